@@ -1,0 +1,37 @@
+#pragma once
+
+// Byte-string helpers shared by the formatter, the options and the printer.
+// Source text is single-byte and never decoded here; upper-casing maps only the
+// plain Latin letters a-z, so bytes of other code pages pass through unchanged.
+
+#include <string>
+#include <string_view>
+
+namespace lw {
+
+inline constexpr std::string_view CrLf = "\r\n";
+// Blank and tab: the characters trimmed from code and comment text.
+inline constexpr std::string_view Whitespace = " \t";
+
+// StripLeading returns text without its leading run of characters from set.
+std::string_view StripLeading(std::string_view text, std::string_view set);
+// StripTrailing returns text without its trailing run of characters from set.
+std::string_view StripTrailing(std::string_view text, std::string_view set);
+// Trim strips both ends.
+std::string_view Trim(std::string_view text, std::string_view set = Whitespace);
+
+constexpr char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string ToUpperAscii(std::string_view text);
+std::string ToLowerAscii(std::string_view text);
+
+// EqualsIgnoreCase compares two texts with a-z and A-Z taken as equal.
+bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+// StartsWithIgnoreCase / ContainsIgnoreCase: the same comparison on a prefix / anywhere.
+bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix);
+bool EndsWithIgnoreCase(std::string_view text, std::string_view suffix);
+bool ContainsIgnoreCase(std::string_view text, std::string_view needle);
+
+}  // namespace lw

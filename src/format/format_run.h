@@ -1,0 +1,96 @@
+#pragma once
+
+// The formatting run: re-indents source files in place, keeping backups.
+//
+// For one file: the source is read line by line and each line re-indented
+// into a temporary file beside it (name ending ".@$@"), which is written,
+// flushed and synced; then the source is renamed to its backup name (last
+// character "!") and the temporary file to the source name, neither rename
+// ever replacing a file. At every moment the previous text is on disk under
+// the source name or the backup name. A file that cannot be formatted (missing,
+// unreadable, not text, a taken temporary or backup name, a write error) is
+// reported as one progress line and left as it was; the run goes on.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/message_service.h"
+#include "common/result.h"
+#include "format/progress_sink.h"
+#include "project/project_reader.h"
+
+namespace lw {
+
+class LineReader;
+
+inline constexpr std::string_view FormatProgressCaption = "Format Progress";
+inline constexpr std::string_view NestingErrorLine = "'<<<<< Nesting error detected!";
+inline constexpr std::string_view CompletedLine = "Processing Completed!";
+inline constexpr std::string_view NoFilesToFormat = "There are no files to format!";
+inline constexpr std::string_view NothingSelected = "Select files to print!";
+
+// TemporaryName: path with its last four characters replaced by ".@$@".
+std::string TemporaryName(std::string_view path);
+// BackupName: path with its last character replaced by "!".
+std::string BackupName(std::string_view path);
+
+// FormattedLineSink receives every line of a formatting pass.
+class FormattedLineSink {
+ public:
+  virtual ~FormattedLineSink() = default;
+  // Line: number from 1, the input line with its original end, and its
+  // formatted text (without a line end).
+  virtual void Line(std::size_t number, std::string_view original, std::string_view originalEnd,
+                    std::string_view formatted) = 0;
+  // NestingError: the block depth went wrong at this line (the line after the
+  // last one when the file ends with blocks open).
+  virtual void NestingError(std::size_t /*number*/) {}
+};
+
+struct PassOutcome {
+  std::size_t lines = 0;
+  int nestingErrors = 0;
+  // changed: some formatted line + CRLF differs from the input line + its end.
+  bool changed = false;
+  Status status;  // the reader's status: read error or "not a text file"
+};
+
+// FormatLines runs the indentation engine over all lines of in with the given
+// width (spaces per level), starting at level 0 with fresh engine state.
+// before is called before every line (the window pumps its events there).
+PassOutcome FormatLines(LineReader& in, int width, FormattedLineSink& sink, ProgressSink* pump = nullptr);
+
+struct FileOutcome {
+  bool formatted = false;  // the file was rewritten and backed up
+  bool failed = false;     // skipped with a reason in the log
+  bool changed = false;    // the new text differs from the old
+  int nestingErrors = 0;
+  std::string sourcePath;  // resolved path on disk (empty when not found)
+  Error error;             // why it failed
+};
+
+// FormatFile formats the source file of one entry of the project in dir.
+FileOutcome FormatFile(const std::string& dir, const ProjectEntry& entry, int width, ProgressSink& sink);
+
+struct RunSummary {
+  bool ran = false;  // false: refused (no entries or nothing selected)
+  int formatted = 0;
+  int failed = 0;
+  int nestingErrors = 0;
+};
+
+// FormatSelected: the Format command. Refuses an empty list or an empty
+// selection through messages; otherwise opens the log, deletes the leftovers
+// of earlier runs (DeleteBackups), formats each selected entry in list order
+// (each distinct file once), appends "Processing Completed!" and finishes.
+RunSummary FormatSelected(const std::string& dir, const std::vector<ProjectEntry>& entries,
+                          const std::vector<bool>& selected, int width, ProgressSink& sink,
+                          MessageService& messages);
+
+// DeleteBackups deletes every "*.@$@" and "*.??!" file of dir (letter case
+// ignored, regular files of dir only). Returns the first failure; goes on.
+Status DeleteBackups(const std::string& dir);
+
+}  // namespace lw

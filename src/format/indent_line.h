@@ -1,0 +1,33 @@
+#pragma once
+
+// IndentLine: re-indents one source line from the block structure.
+//
+// The code text goes to Spaces(width x depth), its comment follows after the
+// next multiple of 4 characters (at least one blank), lines that start with a
+// digit (line numbers) and blank lines go flush left. Only blanks and tabs
+// change: the code and comment texts come out byte for byte as they went in.
+// The level may become negative (a closing line at level 0); the caller
+// reports that as a nesting error and resets it.
+
+#include <string>
+#include <string_view>
+
+#include "format/level_change.h"
+#include "format/split_code_line.h"
+
+namespace lw {
+
+// NestingLevel: the block depth of one file, 0 at its start.
+using NestingLevel = int;
+
+struct IndentState {
+  NestingLevel level = 0;
+  EngineState engine;
+  CodeLine split;  // scratch storage reused from line to line
+};
+
+// IndentLine writes the re-indented form of line into out (replacing what out
+// held; its capacity is reused) and updates state.
+void IndentLine(std::string_view line, int width, IndentState& state, std::string& out);
+
+}  // namespace lw

@@ -1,0 +1,61 @@
+#pragma once
+
+// LineReader reads a text file one line at a time, in constant memory.
+//
+// CRLF, a lone LF and a lone CR all end a line; a last line without an end is
+// a line too; an empty file has no lines. A NUL byte anywhere makes the file
+// "not a text file": Next() stops and status() says so. The line handed out
+// stays valid until the next call to Next(); the reader allocates only when a
+// line is longer than any before it.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/result.h"
+
+namespace lw {
+
+class LineReader {
+ public:
+  LineReader() = default;
+  ~LineReader();
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  // Open opens path for reading ("-" is not special here).
+  Status Open(const std::string& path);
+  // OpenFd reads an already open descriptor (standard input); it is not closed.
+  void OpenFd(int fd, std::string name);
+
+  // Next stores the next line (without its end) in line and returns true, or
+  // returns false at the end of the input or on an error (see status()).
+  bool Next(std::string_view& line);
+
+  // The end of the last line read: "\r\n", "\n", "\r" or "" (no end).
+  std::string_view lastLineEnd() const { return m_lastEnd; }
+  // status: the first read error or "not a text file"; ok at a clean end.
+  const Status& status() const { return m_status; }
+  // Bytes consumed so far (for progress and benchmarks).
+  std::size_t bytesRead() const { return m_bytesRead; }
+
+  void Close();
+
+ private:
+  bool Fill();
+
+  int m_fd = -1;
+  bool m_ownsFd = false;
+  std::string m_path;
+  std::vector<char> m_buffer;
+  std::size_t m_pos = 0;
+  std::size_t m_end = 0;
+  bool m_eof = false;
+  std::string m_line;  // holds a line that spans two buffer fills
+  std::string_view m_lastEnd;
+  std::size_t m_bytesRead = 0;
+  Status m_status;
+};
+
+}  // namespace lw

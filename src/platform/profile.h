@@ -1,0 +1,48 @@
+#pragma once
+
+// The profile (INI) service: Windows-style private profile files.
+//
+// Semantics that stored files rely on:
+//  - sections "[name]" and keys "key=value" are found with letter case ignored;
+//  - blanks around a key and around a value are not part of them;
+//  - setting a key replaces its value where it stands, or appends the key at
+//    the end of its section; a missing section is appended at the end of the
+//    file, a missing file is created;
+//  - every other line (comments, other sections and keys, odd lines) is kept
+//    byte for byte, line ends included;
+//  - a value is cut at its first CR or LF, so a value can never add a key.
+// The text functions are pure (and fuzzed); the file functions write through a
+// temporary file in the same directory and a rename, so a reader never sees a
+// half-written file.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/result.h"
+
+namespace lw {
+
+// ProfileLookup finds key in section of an INI text; nullopt when missing.
+std::optional<std::string> ProfileLookup(std::string_view text, std::string_view section, std::string_view key);
+
+// ProfileAssign returns text with key of section set to value (see above).
+std::string ProfileAssign(std::string_view text, std::string_view section, std::string_view key,
+                          std::string_view value);
+
+// ReadProfileFile reads a whole INI file; a missing file gives an empty text.
+Result<std::string> ReadProfileFile(const std::string& path);
+
+// WriteProfileFile replaces the file with text atomically (temporary + rename).
+Status WriteProfileFile(const std::string& path, std::string_view text);
+
+// GetPrivateProfileString: the value, or fallback when file, section or key is
+// missing or the file cannot be read.
+std::string GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view fallback,
+                                    const std::string& file);
+
+// WritePrivateProfileString sets one key in the file.
+Status WritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value,
+                                 const std::string& file);
+
+}  // namespace lw
