@@ -30,6 +30,10 @@ inline constexpr std::string_view NestingErrorLine = "'<<<<< Nesting error detec
 inline constexpr std::string_view CompletedLine = "Processing Completed!";
 inline constexpr std::string_view NoFilesToFormat = "There are no files to format!";
 inline constexpr std::string_view NothingSelected = "Select files to print!";
+// The leftovers of earlier runs: temporary files, and every file whose
+// three-character extension ends in "!" (written apart: "??!" is a trigraph).
+inline constexpr std::string_view TemporaryPattern = "*.@$@";
+inline constexpr std::string_view BackupPattern = "*.?" "?!";
 
 // TemporaryName: path with its last four characters replaced by ".@$@".
 std::string TemporaryName(std::string_view path);
@@ -59,7 +63,7 @@ struct PassOutcome {
 
 // FormatLines runs the indentation engine over all lines of in with the given
 // width (spaces per level), starting at level 0 with fresh engine state.
-// before is called before every line (the window pumps its events there).
+// pump->Pump() is called before every line (the window pumps its events there).
 PassOutcome FormatLines(LineReader& in, int width, FormattedLineSink& sink, ProgressSink* pump = nullptr);
 
 struct FileOutcome {
@@ -74,11 +78,16 @@ struct FileOutcome {
 // FormatFile formats the source file of one entry of the project in dir.
 FileOutcome FormatFile(const std::string& dir, const ProjectEntry& entry, int width, ProgressSink& sink);
 
+// PreviewFile formats the entry's file as FormatFile would, but writes
+// nothing: every line goes to sink (for --check and --diff).
+FileOutcome PreviewFile(const std::string& dir, const ProjectEntry& entry, int width, FormattedLineSink& sink);
+
 struct RunSummary {
   bool ran = false;  // false: refused (no entries or nothing selected)
   int formatted = 0;
   int failed = 0;
   int nestingErrors = 0;
+  std::vector<Error> errors;  // one per failed file, and a failed clean-up
 };
 
 // FormatSelected: the Format command. Refuses an empty list or an empty

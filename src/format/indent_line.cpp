@@ -1,1 +1,58 @@
-// placeholder
+#include "format/indent_line.h"
+
+#include "common/text.h"
+
+namespace lw {
+namespace {
+
+void AppendSpaces(std::string& out, long count) {
+  if (count > 0) out.append(static_cast<std::size_t>(count), ' ');
+}
+
+}  // namespace
+
+void IndentLine(std::string_view line, int width, IndentState& state, std::string& out) {
+  SplitCodeLine(line, state.split);
+  const CodeLine& split = state.split;
+  const long step = width > 0 ? width : 0;
+
+  out.clear();
+  if (split.keyword.empty()) {
+    AppendSpaces(out, step * state.level);
+  } else {
+    switch (LevelChange(split.code, split.keyword, state.engine)) {
+      case ChangeCode::Divides:
+        AppendSpaces(out, step * (state.level - 1));
+        break;
+      case ChangeCode::Closes:
+        AppendSpaces(out, step * (state.level - 1));
+        --state.level;
+        if (state.engine.formBlockOpen && state.level == 0) state.engine.formBlockOpen = false;
+        break;
+      case ChangeCode::Plain:
+        AppendSpaces(out, step * state.level);
+        break;
+      case ChangeCode::Opens:
+        AppendSpaces(out, step * state.level);
+        ++state.level;
+        break;
+    }
+    out.append(split.code);
+  }
+
+  if (!split.comment.empty() && !split.code.empty()) {
+    // The comment starts in the column after the next multiple of 4.
+    out.append(4 - out.size() % 4, ' ');
+  }
+  out.append(split.comment);
+
+  // Blank lines and numbered lines go flush left.
+  const auto first = out.find_first_not_of(' ');
+  if (first == std::string::npos) {
+    out.clear();
+  } else if (first > 0 && IsDigit(out[first])) {
+    out.erase(0, first);
+  }
+}
+
+}  // namespace lw

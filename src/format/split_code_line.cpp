@@ -1,1 +1,73 @@
-// placeholder
+#include "format/split_code_line.h"
+
+#include "common/text.h"
+
+namespace lw {
+namespace {
+
+// IsRemMarker: an upper-case REM word starting at i.
+bool IsRemMarker(std::string_view line, std::size_t i) {
+  if (line.compare(i, 3, "REM") != 0) return false;
+  if (i > 0) {
+    const char before = line[i - 1];
+    if (before != ' ' && before != '\t' && before != ':') return false;
+  }
+  return i + 3 == line.size() || line[i + 3] == ' ';
+}
+
+// AssignUpper copies text upper-cased into out, reusing out's storage.
+void AssignUpper(std::string_view text, std::string& out) {
+  out.assign(text);
+  for (char& c : out) c = AsciiUpper(c);
+}
+
+std::string_view FirstWord(std::string_view text) {
+  const auto space = text.find(' ');
+  return space == std::string_view::npos ? text : text.substr(0, space);
+}
+
+}  // namespace
+
+std::size_t CommentStart(std::string_view line) {
+  // Scanning forward with the quote state counted from the start of the line:
+  // the first marker outside a string literal starts the comment, whatever
+  // quotes the comment itself holds.
+  bool inString = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == '"') {
+      inString = !inString;
+    } else if (!inString && (c == '\'' || (c == 'R' && IsRemMarker(line, i)))) {
+      return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
+void SplitCodeLine(std::string_view line, CodeLine& out) {
+  const std::size_t marker = CommentStart(line);
+  if (marker == std::string_view::npos) {
+    out.code = Trim(line);
+    out.comment = {};
+  } else {
+    out.code = Trim(line.substr(0, marker));
+    out.comment = Trim(line.substr(marker));
+  }
+
+  const std::string_view word = FirstWord(out.code);
+  if (!word.empty() && IsDigit(word.front())) {
+    // A line number or numeric label: the keyword is the statement's first
+    // word after it, or the label itself when only one word follows it.
+    const auto space = out.code.find(' ');
+    if (space != std::string_view::npos) {
+      const std::string_view rest = StripLeading(out.code.substr(space + 1), " ");
+      if (rest.find(' ') != std::string_view::npos) {
+        AssignUpper(FirstWord(rest), out.keyword);
+        return;
+      }
+    }
+  }
+  AssignUpper(word, out.keyword);
+}
+
+}  // namespace lw
