@@ -122,7 +122,7 @@ FileOutcome FormatFile(const std::string& dir, const ProjectEntry& entry, int wi
     return Skip(std::move(outcome), name, Error{"cannot open", source, "not a regular file"}, sink);
   }
   if (PathExists(backup)) {
-    return Skip(std::move(outcome), name, Error{"cannot back up", backup, "backup name " + FileNameOf(backup) + " is taken"},
+    return Skip(std::move(outcome), name, Error{"cannot back up", backup, "backup name " + FileNameOf(backup) + " is already taken"},
                 sink);
   }
 

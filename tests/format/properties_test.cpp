@@ -1,0 +1,115 @@
+// Properties of the engine over generated input: only blanks change, the line
+// count is kept, formatting twice equals formatting once, and balanced code
+// reports no nesting error.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "format/indent_line.h"
+#include "vbgen.h"
+
+namespace lw {
+namespace {
+
+std::vector<std::string> SplitCrLf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const auto end = text.find("\r\n", start);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+struct Formatted {
+  std::vector<std::string> lines;
+  int nestingErrors = 0;
+};
+
+// Format runs the engine as the formatting run does, level reset included.
+Formatted Format(const std::vector<std::string>& lines, int width) {
+  Formatted result;
+  IndentState state;
+  std::string out;
+  for (const std::string& line : lines) {
+    IndentLine(line, width, state, out);
+    result.lines.push_back(out);
+    if (state.level < 0) {
+      ++result.nestingErrors;
+      state.level = 0;
+    }
+  }
+  if (state.level != 0) ++result.nestingErrors;
+  return result;
+}
+
+std::string WithoutBlanks(const std::string& line) {
+  std::string out;
+  for (char c : line) {
+    if (c != ' ' && c != '\t') out += c;
+  }
+  return out;
+}
+
+void ExpectOnlyBlanksChange(const std::vector<std::string>& in, const std::vector<std::string>& out) {
+  ASSERT_EQ(in.size(), out.size());
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    ASSERT_EQ(WithoutBlanks(in[i]), WithoutBlanks(out[i])) << "line " << i + 1 << ": " << in[i];
+  }
+}
+
+TEST(Properties, GeneratedModulesAndForms) {
+  for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+    for (const bool balanced : {true, false}) {
+      for (const bool form : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << "seed " << seed << (balanced ? " balanced" : " unbalanced")
+                                          << (form ? " form" : " module"));
+        const std::string text = form ? GenerateForm(seed, 300, balanced) : GenerateModule(seed, 300, balanced);
+        const std::vector<std::string> lines = SplitCrLf(text);
+        const int width = static_cast<int>(seed % 5);
+        const Formatted once = Format(lines, width);
+        ExpectOnlyBlanksChange(lines, once.lines);
+        const Formatted twice = Format(once.lines, width);
+        EXPECT_EQ(twice.lines, once.lines);
+        if (balanced) EXPECT_EQ(once.nestingErrors, 0);
+      }
+    }
+  }
+}
+
+// Any bytes at all: only blanks change and nothing crashes.
+TEST(Properties, ArbitraryBytes) {
+  std::uint32_t state = 12345;
+  auto next = [&state] {
+    state = state * 1103515245u + 12345u;
+    return state >> 16;
+  };
+  const std::string alphabet = " \t'\"REMremIFThen_:0123456789ENDBeginx=\x80\xff";
+  for (int file = 0; file < 200; ++file) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 50; ++i) {
+      std::string line;
+      const unsigned length = next() % 40;
+      for (unsigned j = 0; j < length; ++j) {
+        line += (next() % 4 == 0) ? static_cast<char>(next() % 256) : alphabet[next() % alphabet.size()];
+      }
+      std::erase(line, '\r');
+      std::erase(line, '\n');
+      lines.push_back(line);
+    }
+    const Formatted once = Format(lines, 2);
+    ExpectOnlyBlanksChange(lines, once.lines);
+    EXPECT_EQ(Format(once.lines, 2).lines, once.lines);
+  }
+}
+
+}  // namespace
+}  // namespace lw

@@ -1,0 +1,294 @@
+// The formatting run on real files: progress lines, backups, leftovers, and
+// failures that must never lose the user's text.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "format/format_run.h"
+#include "temp_dir.h"
+
+namespace lw {
+namespace {
+
+using lw::testing::TempDir;
+
+class RecordingSink : public ProgressSink {
+ public:
+  void Open(std::string_view caption) override {
+    caption_ = caption;
+    lines.clear();
+  }
+  void Append(std::string_view line) override { lines.emplace_back(line); }
+  void Finish() override { finished = true; }
+  void Beep() override { ++beeps; }
+
+  std::string caption_;
+  std::vector<std::string> lines;
+  bool finished = false;
+  int beeps = 0;
+};
+
+class RecordingMessages : public MessageService {
+ public:
+  void Refuse(std::string_view text) override { refusals.emplace_back(text); }
+  std::vector<std::string> refusals;
+};
+
+const std::string Balanced = "Sub A()\r\nx = 1\r\nEnd Sub\r\n";
+const std::string BalancedFormatted = "Sub A()\r\n  x = 1\r\nEnd Sub\r\n";
+
+struct Run {
+  RunSummary summary;
+  RecordingSink sink;
+  RecordingMessages messages;
+};
+
+Run FormatAllSelected(const TempDir& dir, const std::vector<ProjectEntry>& entries, int width = 2) {
+  Run run;
+  run.summary = FormatSelected(dir.path(), entries, std::vector<bool>(entries.size(), true), width, run.sink, run.messages);
+  return run;
+}
+
+TEST(FormatSelected, RefusesAnEmptyListOrSelection) {
+  TempDir dir;
+  Run empty;
+  empty.summary = FormatSelected(dir.path(), {}, {}, 2, empty.sink, empty.messages);
+  EXPECT_FALSE(empty.summary.ran);
+  EXPECT_EQ(empty.messages.refusals, std::vector<std::string>{"There are no files to format!"});
+  EXPECT_TRUE(empty.sink.caption_.empty());
+
+  Run none;
+  none.summary = FormatSelected(dir.path(), {"a.bas"}, {false}, 2, none.sink, none.messages);
+  EXPECT_FALSE(none.summary.ran);
+  EXPECT_EQ(none.messages.refusals, std::vector<std::string>{"Select files to print!"});
+  EXPECT_TRUE(none.sink.caption_.empty());
+}
+
+TEST(FormatSelected, FormatsSelectedEntriesInListOrder) {
+  TempDir dir;
+  dir.Write("a.bas", Balanced);
+  dir.Write("b.bas", Balanced);
+  dir.Write("module1.bas", Balanced);
+  Run run;
+  run.summary = FormatSelected(dir.path(), {"a.bas", "b.bas", "module=module1; module1.bas"}, {true, false, true}, 2,
+                               run.sink, run.messages);
+  EXPECT_EQ(run.sink.caption_, "Format Progress");
+  const std::vector<std::string> expected = {
+      "Processing a.bas",           "Renaming a.bas",           "Renaming a.@$@",
+      "Processing module1.bas",     "Renaming module1.bas",     "Renaming module1.@$@",
+      "Processing Completed!",
+  };
+  EXPECT_EQ(run.sink.lines, expected);
+  EXPECT_TRUE(run.sink.finished);
+  EXPECT_EQ(run.summary.formatted, 2);
+  EXPECT_EQ(run.summary.failed, 0);
+  EXPECT_EQ(dir.Read("a.bas"), BalancedFormatted);
+  EXPECT_EQ(dir.Read("a.ba!"), Balanced);
+  EXPECT_EQ(dir.Read("b.bas"), Balanced);
+  EXPECT_FALSE(dir.Exists("b.ba!"));
+  EXPECT_EQ(dir.Read("module1.ba!"), Balanced);
+  EXPECT_FALSE(dir.Exists("module1.@$@"));
+}
+
+TEST(FormatSelected, FindsFilesWhateverTheirCaseAndKeepsTheirMode) {
+  TempDir dir;
+  dir.Write("MainFrm.frm", Balanced);
+  ASSERT_EQ(::chmod((dir / "MainFrm.frm").c_str(), 0600), 0);
+  const Run run = FormatAllSelected(dir, {"form=mainfrm.frm"});
+  EXPECT_EQ(run.sink.lines.front(), "Processing mainfrm.frm");
+  EXPECT_EQ(dir.Read("MainFrm.frm"), BalancedFormatted);
+  EXPECT_EQ(dir.Read("MainFrm.fr!"), Balanced);
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "MainFrm.frm").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST(FormatSelected, DeletesLeftoversOfEarlierRunsFirst) {
+  TempDir dir;
+  dir.Write("a.bas", Balanced);
+  dir.Write("a.ba!", "old backup");
+  dir.Write("mainfrm.fr!", "old");
+  dir.Write("STRAY.@$@", "temp");
+  dir.Write("notes.tx!", "any three-character extension ending in !");
+  dir.Write("keep.b!", "two characters");
+  dir.Write("keep.txt", "text");
+  dir.Write("sub/deep.fr!", "other directory");
+  const Run run = FormatAllSelected(dir, {"a.bas"});
+  EXPECT_EQ(run.summary.failed, 0);
+  EXPECT_EQ(dir.Read("a.ba!"), Balanced);
+  EXPECT_FALSE(dir.Exists("mainfrm.fr!"));
+  EXPECT_FALSE(dir.Exists("STRAY.@$@"));
+  EXPECT_FALSE(dir.Exists("notes.tx!"));
+  EXPECT_TRUE(dir.Exists("keep.b!"));
+  EXPECT_TRUE(dir.Exists("keep.txt"));
+  EXPECT_TRUE(dir.Exists("sub/deep.fr!"));
+}
+
+TEST(FormatSelected, ReportsNestingErrorsAndStillWritesTheFile) {
+  TempDir dir;
+  dir.Write("open.bas", "Sub A()\r\nIf x Then\r\nEnd Sub\r\n");
+  dir.Write("stray.bas", "End If\r\nSub B()\r\nx = 1\r\nEnd Sub\r\n");
+  const Run run = FormatAllSelected(dir, {"open.bas", "stray.bas"});
+  const std::vector<std::string> expected = {
+      "Processing open.bas",  "'<<<<< Nesting error detected!", "Renaming open.bas",  "Renaming open.@$@",
+      "Processing stray.bas", "'<<<<< Nesting error detected!", "Renaming stray.bas", "Renaming stray.@$@",
+      "Processing Completed!",
+  };
+  EXPECT_EQ(run.sink.lines, expected);
+  EXPECT_EQ(run.sink.beeps, 2);
+  EXPECT_EQ(run.summary.nestingErrors, 2);
+  EXPECT_EQ(run.summary.failed, 0);
+  EXPECT_EQ(dir.Read("open.bas"), "Sub A()\r\n  If x Then\r\n  End Sub\r\n");
+  EXPECT_EQ(dir.Read("stray.bas"), "End If\r\nSub B()\r\n  x = 1\r\nEnd Sub\r\n");
+}
+
+TEST(FormatSelected, LineEndsAndEmptyFiles) {
+  TempDir dir;
+  dir.Write("empty.bas", "");
+  dir.Write("lf.bas", "Sub A()\nx = 1\rEnd Sub");
+  FormatAllSelected(dir, {"empty.bas", "lf.bas"});
+  EXPECT_EQ(dir.Read("empty.bas"), "");
+  EXPECT_EQ(dir.Read("lf.bas"), BalancedFormatted);
+}
+
+TEST(FormatSelected, FormatsAFileOnceWhenTheProjectNamesItTwice) {
+  TempDir dir;
+  dir.Write("Dlg.frm", Balanced);
+  const Run run = FormatAllSelected(dir, {"dlg.frm", "form=dlg.frm", "form=dlg.frm"});
+  EXPECT_EQ(run.summary.formatted, 1);
+  EXPECT_EQ(run.sink.lines.size(), 4u);
+  EXPECT_EQ(dir.Read("Dlg.fr!"), Balanced);
+}
+
+TEST(FormatSelected, FormDefinitionStateDoesNotLeakIntoTheNextFile) {
+  TempDir dir;
+  const std::string module = "Sub Quit()\r\nEnd\r\nEnd Sub\r\n";
+  dir.Write("a.frm", "Begin VB.Form A\r\nBegin VB.Label L\r\n");  // broken definition block
+  dir.Write("b.bas", module);
+  FormatAllSelected(dir, {"a.frm", "b.bas"});
+  EXPECT_EQ(dir.Read("b.bas"), "Sub Quit()\r\n  End\r\nEnd Sub\r\n");
+}
+
+// Each failure leaves one "Skipped" line, the file as it was, no temporary
+// file, and the run goes on with the next entry.
+TEST(FormatSelected, SkipsFilesThatCannotBeFormatted) {
+  TempDir dir;
+  const std::string binary("Sub A()\r\n\0\x01\x02\r\nEnd Sub\r\n", 19);
+  dir.Write("bin.bas", binary);
+  dir.Write("good.bas", Balanced);
+  dir.Write("other/taken.bas", Balanced);
+  dir.Write("other/taken.ba!", "an older backup");
+  dir.Write("folder.bas/x", "");
+  const Run run = FormatAllSelected(
+      dir, {"bin.bas", "c:\\abs.bas", "folder.bas", "good.bas", "missing.bas", "module=m.bas", "other\\taken.bas"});
+  const std::vector<std::string> expected = {
+      "Processing bin.bas",
+      "Skipped bin.bas: not a text file",
+      "Processing c:\\abs.bas",
+      "Skipped c:\\abs.bas: cannot locate source file",
+      "Processing folder.bas",
+      "Skipped folder.bas: not a regular file",
+      "Processing good.bas",
+      "Renaming good.bas",
+      "Renaming good.@$@",
+      "Processing missing.bas",
+      "Skipped missing.bas: No such file or directory",
+      "Processing module=m.bas",
+      "Skipped module=m.bas: cannot locate source file",
+      "Processing other\\taken.bas",
+      "Skipped other\\taken.bas: backup name taken.ba! is already taken",
+      "Processing Completed!",
+  };
+  EXPECT_EQ(run.sink.lines, expected);
+  EXPECT_EQ(run.summary.failed, 6);
+  EXPECT_EQ(run.summary.errors.size(), 6u);
+  EXPECT_EQ(run.summary.formatted, 1);
+  EXPECT_EQ(dir.Read("bin.bas"), binary);
+  EXPECT_FALSE(dir.Exists("bin.@$@"));
+  EXPECT_FALSE(dir.Exists("bin.ba!"));
+  EXPECT_EQ(dir.Read("other/taken.bas"), Balanced);
+  EXPECT_EQ(dir.Read("other/taken.ba!"), "an older backup");
+  EXPECT_FALSE(dir.Exists("other/taken.@$@"));
+}
+
+TEST(FormatSelected, SourceRemovedAfterTheProjectWasRead) {
+  TempDir dir;
+  dir.Write("gone.bas", Balanced);
+  const std::vector<ProjectEntry> entries = {"gone.bas"};
+  ASSERT_EQ(::unlink((dir / "gone.bas").c_str()), 0);
+  const Run run = FormatAllSelected(dir, entries);
+  EXPECT_EQ(run.summary.failed, 1);
+  EXPECT_EQ(run.sink.lines.at(1), "Skipped gone.bas: No such file or directory");
+  EXPECT_FALSE(dir.Exists("gone.@$@"));
+}
+
+TEST(FormatSelected, ReadOnlyDirectoryKeepsTheSource) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
+  TempDir dir;
+  dir.Write("ro/a.bas", Balanced);
+  ASSERT_EQ(::chmod((dir / "ro").c_str(), 0555), 0);
+  const Run run = FormatAllSelected(dir, {"ro\\a.bas"});
+  EXPECT_EQ(run.summary.failed, 1);
+  EXPECT_EQ(run.sink.lines.at(1), "Skipped ro\\a.bas: Permission denied");
+  EXPECT_EQ(dir.Read("ro/a.bas"), Balanced);
+  ::chmod((dir / "ro").c_str(), 0755);
+}
+
+// A full disk while the temporary file is written: the write fails, the
+// temporary file goes, the source stays as it was.
+TEST(FormatSelected, FullDiskKeepsTheSource) {
+  TempDir dir;
+  std::string big;
+  for (int i = 0; i < 2000; ++i) big += "x = " + std::to_string(i) + "\r\n";
+  dir.Write("big.bas", big);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    RecordingSink sink;
+    RecordingMessages messages;
+    const RunSummary summary = FormatSelected(dir.path(), {"big.bas"}, {true}, 2, sink, messages);
+    const bool skipped = sink.lines.size() == 3 && sink.lines[1].rfind("Skipped big.bas: ", 0) == 0;
+    ::_exit(summary.failed == 1 && skipped ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(dir.Read("big.bas"), big);
+  EXPECT_FALSE(dir.Exists("big.@$@"));
+  EXPECT_FALSE(dir.Exists("big.ba!"));
+}
+
+TEST(DeleteBackups, RemovesOnlyLeftoversOfThatDirectory) {
+  TempDir dir;
+  dir.Write("A.FR!", "");
+  dir.Write("b.@$@", "");
+  dir.Write("c.bas", "");
+  dir.Write("d.fr!/inside", "");  // a directory with a matching name stays
+  EXPECT_TRUE(DeleteBackups(dir.path()).ok());
+  EXPECT_FALSE(dir.Exists("A.FR!"));
+  EXPECT_FALSE(dir.Exists("b.@$@"));
+  EXPECT_TRUE(dir.Exists("c.bas"));
+  EXPECT_TRUE(dir.Exists("d.fr!/inside"));
+}
+
+TEST(NamesOfTheRun, TemporaryAndBackup) {
+  EXPECT_EQ(TemporaryName("/p/mainfrm.frm"), "/p/mainfrm.@$@");
+  EXPECT_EQ(BackupName("/p/mainfrm.frm"), "/p/mainfrm.fr!");
+  EXPECT_EQ(BackupName("/p/Module1.BAS"), "/p/Module1.BA!");
+  // A name too short to lose four characters stays in its directory.
+  EXPECT_EQ(TemporaryName("/p/bas"), "/p/bas.@$@");
+}
+
+}  // namespace
+}  // namespace lw
