@@ -52,7 +52,13 @@ FileOutcome Skip(FileOutcome outcome, std::string_view name, Error error, Progre
   std::string line = "Skipped ";
   line += name;
   line += ": ";
-  line += error.reason.empty() ? error.what : error.reason;
+  // The reason alone says enough ("not a text file"), except where the step
+  // itself is the news: a file that cannot be located.
+  if (error.reason.empty() || error.what == "cannot locate source file") {
+    line += error.what;
+    if (!error.reason.empty()) line += ": ";
+  }
+  line += error.reason;
   sink.Append(line);
   outcome.failed = true;
   outcome.formatted = false;
@@ -217,15 +223,22 @@ RunSummary FormatSelected(const std::string& dir, const std::vector<ProjectEntry
     summary.errors.push_back(cleaned.error());
   }
 
-  // Each file once, however often (and under whichever names) the project lists it.
-  std::set<std::pair<dev_t, ino_t>> done;
-  const std::size_t count = entries.size();
-  for (std::size_t i = 0; i < count; ++i) {
+  // Each file once, however often (and under whichever names) the project
+  // lists it. The files are told apart before any is replaced, since
+  // formatting gives a file a new inode.
+  std::set<std::pair<dev_t, ino_t>> seen;
+  std::vector<bool> duplicate(entries.size(), false);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
     if (i >= selected.size() || !selected[i]) continue;
     if (auto path = ProjectEntryPath(dir, entries[i]); path) {
       struct stat st {};
-      if (::stat(path.value().c_str(), &st) == 0 && !done.insert({st.st_dev, st.st_ino}).second) continue;
+      if (::stat(path.value().c_str(), &st) == 0) duplicate[i] = !seen.insert({st.st_dev, st.st_ino}).second;
     }
+  }
+
+  const std::size_t count = entries.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i >= selected.size() || !selected[i] || duplicate[i]) continue;
     const FileOutcome outcome = FormatFile(dir, entries[i], width, sink);
     summary.nestingErrors += outcome.nestingErrors;
     if (outcome.failed) {

@@ -28,7 +28,7 @@ struct GoldenCase {
 
 const GoldenCase Cases[] = {
     {"worked_example", 2, 0, true}, {"form_file", 2, 0, true},    {"mends", 2, 0, true},
-    {"old_dialects", 4, 0, true},   {"nesting_errors", 2, 3, true}, {"comments", 3, 0, true},
+    {"old_dialects", 4, 0, true},   {"nesting_errors", 2, 2, true}, {"comments", 3, 0, true},
     {"line_ends", 2, 0, true},      {"mixed_ends", 2, 0, true},
 };
 

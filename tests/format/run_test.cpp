@@ -44,27 +44,27 @@ class RecordingMessages : public MessageService {
 const std::string Balanced = "Sub A()\r\nx = 1\r\nEnd Sub\r\n";
 const std::string BalancedFormatted = "Sub A()\r\n  x = 1\r\nEnd Sub\r\n";
 
-struct Run {
+struct RunResult {
   RunSummary summary;
   RecordingSink sink;
   RecordingMessages messages;
 };
 
-Run FormatAllSelected(const TempDir& dir, const std::vector<ProjectEntry>& entries, int width = 2) {
-  Run run;
+RunResult FormatAllSelected(const TempDir& dir, const std::vector<ProjectEntry>& entries, int width = 2) {
+  RunResult run;
   run.summary = FormatSelected(dir.path(), entries, std::vector<bool>(entries.size(), true), width, run.sink, run.messages);
   return run;
 }
 
 TEST(FormatSelected, RefusesAnEmptyListOrSelection) {
   TempDir dir;
-  Run empty;
+  RunResult empty;
   empty.summary = FormatSelected(dir.path(), {}, {}, 2, empty.sink, empty.messages);
   EXPECT_FALSE(empty.summary.ran);
   EXPECT_EQ(empty.messages.refusals, std::vector<std::string>{"There are no files to format!"});
   EXPECT_TRUE(empty.sink.caption_.empty());
 
-  Run none;
+  RunResult none;
   none.summary = FormatSelected(dir.path(), {"a.bas"}, {false}, 2, none.sink, none.messages);
   EXPECT_FALSE(none.summary.ran);
   EXPECT_EQ(none.messages.refusals, std::vector<std::string>{"Select files to print!"});
@@ -76,7 +76,7 @@ TEST(FormatSelected, FormatsSelectedEntriesInListOrder) {
   dir.Write("a.bas", Balanced);
   dir.Write("b.bas", Balanced);
   dir.Write("module1.bas", Balanced);
-  Run run;
+  RunResult run;
   run.summary = FormatSelected(dir.path(), {"a.bas", "b.bas", "module=module1; module1.bas"}, {true, false, true}, 2,
                                run.sink, run.messages);
   EXPECT_EQ(run.sink.caption_, "Format Progress");
@@ -101,7 +101,7 @@ TEST(FormatSelected, FindsFilesWhateverTheirCaseAndKeepsTheirMode) {
   TempDir dir;
   dir.Write("MainFrm.frm", Balanced);
   ASSERT_EQ(::chmod((dir / "MainFrm.frm").c_str(), 0600), 0);
-  const Run run = FormatAllSelected(dir, {"form=mainfrm.frm"});
+  const RunResult run = FormatAllSelected(dir, {"form=mainfrm.frm"});
   EXPECT_EQ(run.sink.lines.front(), "Processing mainfrm.frm");
   EXPECT_EQ(dir.Read("MainFrm.frm"), BalancedFormatted);
   EXPECT_EQ(dir.Read("MainFrm.fr!"), Balanced);
@@ -120,7 +120,7 @@ TEST(FormatSelected, DeletesLeftoversOfEarlierRunsFirst) {
   dir.Write("keep.b!", "two characters");
   dir.Write("keep.txt", "text");
   dir.Write("sub/deep.fr!", "other directory");
-  const Run run = FormatAllSelected(dir, {"a.bas"});
+  const RunResult run = FormatAllSelected(dir, {"a.bas"});
   EXPECT_EQ(run.summary.failed, 0);
   EXPECT_EQ(dir.Read("a.ba!"), Balanced);
   EXPECT_FALSE(dir.Exists("mainfrm.fr!"));
@@ -135,7 +135,7 @@ TEST(FormatSelected, ReportsNestingErrorsAndStillWritesTheFile) {
   TempDir dir;
   dir.Write("open.bas", "Sub A()\r\nIf x Then\r\nEnd Sub\r\n");
   dir.Write("stray.bas", "End If\r\nSub B()\r\nx = 1\r\nEnd Sub\r\n");
-  const Run run = FormatAllSelected(dir, {"open.bas", "stray.bas"});
+  const RunResult run = FormatAllSelected(dir, {"open.bas", "stray.bas"});
   const std::vector<std::string> expected = {
       "Processing open.bas",  "'<<<<< Nesting error detected!", "Renaming open.bas",  "Renaming open.@$@",
       "Processing stray.bas", "'<<<<< Nesting error detected!", "Renaming stray.bas", "Renaming stray.@$@",
@@ -161,7 +161,7 @@ TEST(FormatSelected, LineEndsAndEmptyFiles) {
 TEST(FormatSelected, FormatsAFileOnceWhenTheProjectNamesItTwice) {
   TempDir dir;
   dir.Write("Dlg.frm", Balanced);
-  const Run run = FormatAllSelected(dir, {"dlg.frm", "form=dlg.frm", "form=dlg.frm"});
+  const RunResult run = FormatAllSelected(dir, {"dlg.frm", "form=dlg.frm", "form=dlg.frm"});
   EXPECT_EQ(run.summary.formatted, 1);
   EXPECT_EQ(run.sink.lines.size(), 4u);
   EXPECT_EQ(dir.Read("Dlg.fr!"), Balanced);
@@ -186,22 +186,22 @@ TEST(FormatSelected, SkipsFilesThatCannotBeFormatted) {
   dir.Write("other/taken.bas", Balanced);
   dir.Write("other/taken.ba!", "an older backup");
   dir.Write("folder.bas/x", "");
-  const Run run = FormatAllSelected(
+  const RunResult run = FormatAllSelected(
       dir, {"bin.bas", "c:\\abs.bas", "folder.bas", "good.bas", "missing.bas", "module=m.bas", "other\\taken.bas"});
   const std::vector<std::string> expected = {
       "Processing bin.bas",
       "Skipped bin.bas: not a text file",
       "Processing c:\\abs.bas",
-      "Skipped c:\\abs.bas: cannot locate source file",
+      "Skipped c:\\abs.bas: cannot locate source file: absolute path outside the project directory",
       "Processing folder.bas",
       "Skipped folder.bas: not a regular file",
       "Processing good.bas",
       "Renaming good.bas",
       "Renaming good.@$@",
       "Processing missing.bas",
-      "Skipped missing.bas: No such file or directory",
+      "Skipped missing.bas: cannot locate source file: No such file or directory",
       "Processing module=m.bas",
-      "Skipped module=m.bas: cannot locate source file",
+      "Skipped module=m.bas: cannot locate source file: module line without \";\"",
       "Processing other\\taken.bas",
       "Skipped other\\taken.bas: backup name taken.ba! is already taken",
       "Processing Completed!",
@@ -223,21 +223,44 @@ TEST(FormatSelected, SourceRemovedAfterTheProjectWasRead) {
   dir.Write("gone.bas", Balanced);
   const std::vector<ProjectEntry> entries = {"gone.bas"};
   ASSERT_EQ(::unlink((dir / "gone.bas").c_str()), 0);
-  const Run run = FormatAllSelected(dir, entries);
+  const RunResult run = FormatAllSelected(dir, entries);
   EXPECT_EQ(run.summary.failed, 1);
-  EXPECT_EQ(run.sink.lines.at(1), "Skipped gone.bas: No such file or directory");
+  EXPECT_EQ(run.sink.lines.at(1), "Skipped gone.bas: cannot locate source file: No such file or directory");
   EXPECT_FALSE(dir.Exists("gone.@$@"));
 }
 
+// Runs body in a child process and returns its exit code. Run as root, the
+// child drops to an unprivileged user first, so file permissions apply.
+template <typename Body>
+int InChildProcess(Body body, bool unprivileged) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (unprivileged && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+    ::_exit(body());
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
 TEST(FormatSelected, ReadOnlyDirectoryKeepsTheSource) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
   TempDir dir;
   dir.Write("ro/a.bas", Balanced);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
   ASSERT_EQ(::chmod((dir / "ro").c_str(), 0555), 0);
-  const Run run = FormatAllSelected(dir, {"ro\\a.bas"});
-  EXPECT_EQ(run.summary.failed, 1);
-  EXPECT_EQ(run.sink.lines.at(1), "Skipped ro\\a.bas: Permission denied");
+  const int code = InChildProcess(
+      [&] {
+        RecordingSink sink;
+        RecordingMessages messages;
+        const RunSummary summary = FormatSelected(dir.path(), {"ro\\a.bas"}, {true}, 2, sink, messages);
+        return summary.failed == 1 && sink.lines.size() == 3 && sink.lines[1] == "Skipped ro\\a.bas: Permission denied"
+                   ? 0
+                   : 1;
+      },
+      true);
+  EXPECT_EQ(code, 0);
   EXPECT_EQ(dir.Read("ro/a.bas"), Balanced);
+  EXPECT_FALSE(dir.Exists("ro/a.@$@"));
   ::chmod((dir / "ro").c_str(), 0755);
 }
 
@@ -248,22 +271,19 @@ TEST(FormatSelected, FullDiskKeepsTheSource) {
   std::string big;
   for (int i = 0; i < 2000; ++i) big += "x = " + std::to_string(i) + "\r\n";
   dir.Write("big.bas", big);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{4096, 4096};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    RecordingSink sink;
-    RecordingMessages messages;
-    const RunSummary summary = FormatSelected(dir.path(), {"big.bas"}, {true}, 2, sink, messages);
-    const bool skipped = sink.lines.size() == 3 && sink.lines[1].rfind("Skipped big.bas: ", 0) == 0;
-    ::_exit(summary.failed == 1 && skipped ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const int code = InChildProcess(
+      [&] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        RecordingSink sink;
+        RecordingMessages messages;
+        const RunSummary summary = FormatSelected(dir.path(), {"big.bas"}, {true}, 2, sink, messages);
+        const bool skipped = sink.lines.size() == 3 && sink.lines[1] == "Skipped big.bas: File too large";
+        return summary.failed == 1 && skipped ? 0 : 1;
+      },
+      false);
+  EXPECT_EQ(code, 0);
   EXPECT_EQ(dir.Read("big.bas"), big);
   EXPECT_FALSE(dir.Exists("big.@$@"));
   EXPECT_FALSE(dir.Exists("big.ba!"));

@@ -6,9 +6,9 @@ FNB = X + 1
 END DEF
 Sub Loops ()
 10 FOR I = 1 TO 10
-20 WHILE J < I
+WHILE J < I
 30 J = J + 1
-40 WEND
+  WEND
 50 NEXT I
 ErrHandler:
 #If Win32 Then
