@@ -1,1 +1,215 @@
-// placeholder
+#include "platform/file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+
+#include "common/text.h"
+
+#ifndef RENAME_NOREPLACE
+#define RENAME_NOREPLACE (1 << 0)
+#endif
+
+namespace lw {
+
+namespace {
+
+struct DirCloser {
+  void operator()(DIR* dir) const { ::closedir(dir); }
+};
+using DirHandle = std::unique_ptr<DIR, DirCloser>;
+
+// ReadNames lists the entries of dir, without "." and "..".
+Result<std::vector<std::string>> ReadNames(const std::string& dir, const char* what) {
+  DirHandle handle(::opendir(dir.empty() ? "." : dir.c_str()));
+  if (!handle) return SystemError(what, dir);
+  std::vector<std::string> names;
+  while (true) {
+    errno = 0;
+    const dirent* entry = ::readdir(handle.get());
+    if (entry == nullptr) {
+      if (errno != 0) return SystemError(what, dir);
+      break;
+    }
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    names.emplace_back(name);
+  }
+  return names;
+}
+
+bool NameExists(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+std::string RenameLabel(const std::string& from, const std::string& to) { return from + " -> " + to; }
+
+}  // namespace
+
+std::string JoinPath(std::string_view dir, std::string_view name) {
+  std::string out;
+  out.reserve(dir.size() + 1 + name.size());
+  out.append(dir);
+  if (!out.empty() && out.back() != '/') out.push_back('/');
+  for (char c : name) out.push_back(c == '\\' ? '/' : c);
+  return out;
+}
+
+bool IsAbsoluteEntryName(std::string_view name) {
+  if (name.empty()) return false;
+  if (name[0] == '\\' || name[0] == '/') return true;
+  const char letter = AsciiUpper(name[0]);
+  return name.size() >= 2 && letter >= 'A' && letter <= 'Z' && name[1] == ':';
+}
+
+Result<std::string> ResolveCaseInsensitive(std::string_view base, std::string_view relative) {
+  const std::string wanted = JoinPath(base, relative);
+  std::string current(base);
+  std::size_t start = 0;
+  while (start <= relative.size()) {
+    std::size_t stop = relative.find('/', start);
+    if (stop == std::string_view::npos) stop = relative.size();
+    const std::string_view component = relative.substr(start, stop - start);
+    start = stop + 1;
+    if (component.empty()) continue;  // "a//b" or a trailing "/"
+
+    std::string exact = JoinPath(current, component);
+    if (component == "." || component == ".." || NameExists(exact)) {
+      current = std::move(exact);
+      continue;
+    }
+    auto names = ReadNames(current, "cannot locate source file");
+    if (!names) {
+      Error error = names.error();
+      error.path = wanted;
+      return error;
+    }
+    const std::string* match = nullptr;
+    for (const std::string& name : names.value()) {
+      if (!EqualsIgnoreCase(name, component)) continue;
+      if (match != nullptr) {
+        return Error{"cannot locate source file", wanted, "several files match with letter case ignored"};
+      }
+      match = &name;
+    }
+    if (match == nullptr) return SystemError("cannot locate source file", wanted, ENOENT);
+    current = JoinPath(current, *match);
+  }
+  return current;
+}
+
+bool DosWildcardMatch(std::string_view pattern, std::string_view name) {
+  // Greedy match with one backtrack point: the last "*" seen and where in name
+  // it began to match. Linear enough for file names and never recursive.
+  std::size_t p = 0;
+  std::size_t n = 0;
+  std::size_t starAt = std::string_view::npos;
+  std::size_t starName = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      starAt = p++;
+      starName = n;
+    } else if (p < pattern.size() && (pattern[p] == '?' || AsciiUpper(pattern[p]) == AsciiUpper(name[n]))) {
+      ++p;
+      ++n;
+    } else if (starAt != std::string_view::npos) {
+      p = starAt + 1;
+      n = ++starName;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+Result<std::vector<std::string>> FindMatching(const std::string& dir, std::string_view pattern) {
+  auto names = ReadNames(dir, "cannot read directory");
+  if (!names) return names.error();
+  std::vector<std::string> found;
+  for (std::string& name : names.value()) {
+    if (!DosWildcardMatch(pattern, name)) continue;
+    // lstat: a symbolic link is never taken for the file (or directory) it points to.
+    struct stat info {};
+    if (::lstat(JoinPath(dir, name).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    found.push_back(std::move(name));
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+Status DeleteMatching(const std::string& dir, std::string_view pattern) {
+  auto names = FindMatching(dir, pattern);
+  if (!names) return names.error();
+  Status first;
+  for (const std::string& name : names.value()) {
+    Status removed = RemoveFile(JoinPath(dir, name));
+    if (!removed && first.ok()) first = std::move(removed);
+  }
+  return first;
+}
+
+Status RenameByLink(const std::string& from, const std::string& to) {
+  if (::link(from.c_str(), to.c_str()) != 0) return SystemError("cannot rename", RenameLabel(from, to));
+  if (::unlink(from.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(to.c_str());  // undo: the file keeps only its old name
+    return SystemError("cannot rename", RenameLabel(from, to), err);
+  }
+  return {};
+}
+
+Status RenameNoReplace(const std::string& from, const std::string& to) {
+  if (::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+  if (errno != EINVAL && errno != ENOSYS) return SystemError("cannot rename", RenameLabel(from, to));
+  // The file system (or kernel) cannot rename without replacing: a hard link
+  // fails with EEXIST when to exists, which is the check we need.
+  return RenameByLink(from, to);
+}
+
+Status RemoveFile(const std::string& path) {
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return SystemError("cannot delete", path);
+  return {};
+}
+
+bool PathExists(const std::string& path) { return NameExists(path); }
+
+bool IsDirectory(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+Result<std::tm> LastModified(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return SystemError("cannot read the date of", path);
+  std::tm local{};
+  if (::localtime_r(&info.st_mtime, &local) == nullptr) return SystemError("cannot read the date of", path);
+  return local;
+}
+
+std::string DirectoryOf(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return {};
+  if (slash == 0) return "/";
+  return std::string(path.substr(0, slash));
+}
+
+std::string FileNameOf(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+}  // namespace lw

@@ -46,6 +46,9 @@ Status DeleteMatching(const std::string& dir, std::string_view pattern);
 // RenameNoReplace renames from to to, failing (EEXIST) when to already exists:
 // renameat2(RENAME_NOREPLACE) where the file system has it, else link + unlink.
 Status RenameNoReplace(const std::string& from, const std::string& to);
+// RenameByLink is that fallback on its own (link, then unlink of from); public
+// so that tests reach it on file systems where renameat2 works.
+Status RenameByLink(const std::string& from, const std::string& to);
 
 // RemoveFile deletes one file; a file that is already gone is not an error.
 Status RemoveFile(const std::string& path);

@@ -4,7 +4,9 @@
 //
 // CRLF, a lone LF and a lone CR all end a line; a last line without an end is
 // a line too; an empty file has no lines. A NUL byte anywhere makes the file
-// "not a text file": Next() stops and status() says so. The line handed out
+// "not a text file": Next() stops and status() says so (lines of earlier
+// buffer fills may have come out already, so check status() at the end before
+// using what was read; no line with a NUL is handed out). The line handed out
 // stays valid until the next call to Next(); the reader allocates only when a
 // line is longer than any before it.
 
@@ -19,7 +21,10 @@ namespace lw {
 
 class LineReader {
  public:
+  // The default buffer holds 64 KiB. bufferSize (at least 1) is for tests: a
+  // tiny buffer makes lines and CRLF pairs span buffer fills.
   LineReader() = default;
+  explicit LineReader(std::size_t bufferSize) : m_bufferSize(bufferSize == 0 ? 1 : bufferSize) {}
   ~LineReader();
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
@@ -48,6 +53,7 @@ class LineReader {
   int m_fd = -1;
   bool m_ownsFd = false;
   std::string m_path;
+  std::size_t m_bufferSize = 64 * 1024;
   std::vector<char> m_buffer;
   std::size_t m_pos = 0;
   std::size_t m_end = 0;

@@ -31,7 +31,7 @@ class LineWriter {
   void WriteLine(std::string_view line);
   // Write appends bytes as they are.
   void Write(std::string_view bytes);
-  void SetLineEnd(std::string_view end) { m_lineEnd = end; }
+  void SetLineEnd(std::string_view end);
 
   Status Commit();
   void Abandon();

@@ -1,0 +1,331 @@
+#include "platform/file_system.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "temp_dir.h"
+
+namespace lw {
+namespace {
+
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+
+TEST(PathText, JoinPath) {
+  struct Case {
+    const char* dir;
+    const char* name;
+    const char* joined;
+  } const cases[] = {
+      {"proj", "main.frm", "proj/main.frm"},
+      {"proj/", "main.frm", "proj/main.frm"},
+      {"", "main.frm", "main.frm"},
+      {"/", "main.frm", "/main.frm"},
+      {"proj", "forms\\main.frm", "proj/forms/main.frm"},
+      {"proj", "..\\common\\util.bas", "proj/../common/util.bas"},
+      {"proj", "a/b\\c", "proj/a/b/c"},
+      {"proj", "", "proj/"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(JoinPath(c.dir, c.name), c.joined) << "dir '" << c.dir << "' name '" << c.name << "'";
+  }
+}
+
+TEST(PathText, IsAbsoluteEntryName) {
+  struct Case {
+    const char* name;
+    bool absolute;
+  } const cases[] = {
+      {"c:\\vb\\main.frm", true}, {"C:main.frm", true},   {"\\vb\\main.frm", true}, {"/vb/main.frm", true},
+      {"main.frm", false},        {"forms\\a.frm", false}, {"..\\a.frm", false},     {"", false},
+      {"1:a.frm", false},         {" c:\\a.frm", false},   {"c", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsAbsoluteEntryName(c.name), c.absolute) << "'" << c.name << "'";
+}
+
+TEST(PathText, DirectoryAndFileName) {
+  struct Case {
+    const char* path;
+    const char* dir;
+    const char* file;
+  } const cases[] = {
+      {"proj/main.frm", "proj", "main.frm"},
+      {"/a/b/c.bas", "/a/b", "c.bas"},
+      {"/c.bas", "/", "c.bas"},
+      {"c.bas", "", "c.bas"},
+      {"proj/", "proj", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DirectoryOf(c.path), c.dir) << c.path;
+    EXPECT_EQ(FileNameOf(c.path), c.file) << c.path;
+    // Joining the parts again gives the path back.
+    if (*c.file != '\0') {
+      EXPECT_EQ(JoinPath(DirectoryOf(c.path), FileNameOf(c.path)), c.path);
+    }
+  }
+}
+
+TEST(Wildcard, DosWildcardMatch) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool matches;
+  } const cases[] = {
+      {"*.?\?!", "a.fr!", true},
+      {"*.?\?!", "A.FR!", true},
+      {"*.?\?!", "main.ba!", true},
+      {"*.?\?!", "a.frm!", false},  // four characters before the "!"
+      {"*.?\?!", "a.bas!", false},
+      {"*.?\?!", "a.f!", false},
+      {"*.?\?!", "a.frm", false},
+      {"*.?\?!", ".fr!", true},
+      {"*.?\?!", "x.y.fr!", true},
+      {"*.@$@", "main.@$@", true},
+      {"*.@$@", "MAIN.@$@", true},
+      {"*.@$@", "main.frm", false},
+      {"*.@$@", "main.@$@x", false},
+      {"*", "", true},
+      {"*", "anything", true},
+      {"", "", true},
+      {"", "a", false},
+      {"?", "", false},
+      {"?", "a", true},
+      {"a*b*c", "aXbYc", true},
+      {"a*b*c", "abcabc", true},
+      {"a*b*c", "acb", false},
+      {"**.frm", "x.FRM", true},
+      {"*.frm*", "x.frm", true},
+      {"main.frm", "MainFrm.frm", false},
+      {"MAINFRM.FRM", "MainFrm.frm", true},
+      {"\xe4.bas", "\xc4.bas", false},  // only a-z/A-Z fold
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DosWildcardMatch(c.pattern, c.name), c.matches) << "pattern '" << c.pattern << "' name '" << c.name << "'";
+  }
+}
+
+class ResolveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(::mkdir((dir / "Forms").c_str(), 0755), 0);
+    WriteBytes(dir / "MainFrm.frm", "main");
+    WriteBytes(dir / "Forms/About.FRM", "about");
+    WriteBytes(dir / "a.frm", "lower");
+    WriteBytes(dir / "A.frm", "upper");
+    WriteBytes(dir / "Dup.bas", "1");
+    WriteBytes(dir / "DUP.bas", "2");
+  }
+  TempDir dir;
+};
+
+TEST_F(ResolveTest, FindsFiles) {
+  struct Case {
+    const char* relative;
+    const char* resolved;
+  } const cases[] = {
+      {"MainFrm.frm", "MainFrm.frm"},
+      {"mainfrm.frm", "MainFrm.frm"},
+      {"MAINFRM.FRM", "MainFrm.frm"},
+      {"forms/about.frm", "Forms/About.FRM"},
+      {"Forms/About.FRM", "Forms/About.FRM"},
+      {"forms/../mainfrm.frm", "Forms/../MainFrm.frm"},
+      {"./mainfrm.frm", "./MainFrm.frm"},
+      {"forms//about.frm", "Forms/About.FRM"},
+      // Exact names come first, even when another file differs only in case.
+      {"a.frm", "a.frm"},
+      {"A.frm", "A.frm"},
+      {"Dup.bas", "Dup.bas"},
+      {"forms", "Forms"},
+  };
+  for (const Case& c : cases) {
+    auto resolved = ResolveCaseInsensitive(dir.path(), c.relative);
+    ASSERT_TRUE(resolved.ok()) << c.relative << ": " << resolved.error().Message();
+    EXPECT_EQ(resolved.value(), dir / c.resolved) << c.relative;
+  }
+}
+
+TEST_F(ResolveTest, RefusesMissingAndAmbiguousNames) {
+  const std::string several = "several files match with letter case ignored";
+  struct Case {
+    const char* relative;
+    std::string reason;
+  } const cases[] = {
+      {"a.FRM", several},
+      {"dup.bas", several},
+      {"nosuch.frm", std::strerror(ENOENT)},
+      {"nosuch/about.frm", std::strerror(ENOENT)},
+      {"forms/nosuch.frm", std::strerror(ENOENT)},
+      {"mainfrm.frm/x.bas", std::strerror(ENOTDIR)},
+  };
+  for (const Case& c : cases) {
+    auto resolved = ResolveCaseInsensitive(dir.path(), c.relative);
+    ASSERT_FALSE(resolved.ok()) << c.relative << " resolved to " << resolved.value();
+    EXPECT_EQ(resolved.error().path, JoinPath(dir.path(), c.relative)) << c.relative;
+    EXPECT_EQ(resolved.error().reason, c.reason) << c.relative;
+    EXPECT_FALSE(resolved.error().what.empty());
+  }
+}
+
+class DirectoryListingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"b.fr!", "A.BA!", "c.frm!", "d.fr", "main.@$@", "MOD.@$@", "keep.frm"}) {
+      WriteBytes(dir / name, name);
+    }
+    ASSERT_EQ(::mkdir((dir / "e.fr!").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((dir / "sub.@$@").c_str(), 0755), 0);
+    WriteBytes(dir / "sub.@$@/inner.@$@", "inner");
+    WriteBytes(dir / "e.fr!/inner.fr!", "inner");
+    // Links are not regular files: neither a link to a directory nor one to a file.
+    ASSERT_EQ(::symlink("e.fr!", (dir / "f.fr!").c_str()), 0);
+    ASSERT_EQ(::symlink("keep.frm", (dir / "g.@$@").c_str()), 0);
+  }
+  TempDir dir;
+};
+
+TEST_F(DirectoryListingTest, FindMatchingListsRegularFilesOfTheDirectory) {
+  struct Case {
+    const char* pattern;
+    std::vector<std::string> names;
+  } const cases[] = {
+      {"*.?\?!", {"A.BA!", "b.fr!"}},
+      {"*.@$@", {"MOD.@$@", "main.@$@"}},
+      {"*.FRM", {"keep.frm"}},
+      {"*.xyz", {}},
+  };
+  for (const Case& c : cases) {
+    auto found = FindMatching(dir.path(), c.pattern);
+    ASSERT_TRUE(found.ok()) << found.error().Message();
+    EXPECT_EQ(found.value(), c.names) << c.pattern;
+  }
+}
+
+TEST_F(DirectoryListingTest, FindMatchingInMissingDirectoryIsAnError) {
+  auto found = FindMatching(dir / "nosuch", "*");
+  ASSERT_FALSE(found.ok());
+  EXPECT_EQ(found.error().path, dir / "nosuch");
+  EXPECT_EQ(found.error().reason, std::strerror(ENOENT));
+}
+
+TEST_F(DirectoryListingTest, DeleteMatchingDeletesOnlyMatchingRegularFiles) {
+  ASSERT_TRUE(DeleteMatching(dir.path(), "*.@$@").ok());
+  EXPECT_FALSE(PathExists(dir / "main.@$@"));
+  EXPECT_FALSE(PathExists(dir / "MOD.@$@"));
+  EXPECT_TRUE(IsDirectory(dir / "sub.@$@"));
+  EXPECT_EQ(ReadBytes(dir / "sub.@$@/inner.@$@"), "inner");
+  EXPECT_TRUE(PathExists(dir / "g.@$@"));
+  EXPECT_EQ(ReadBytes(dir / "keep.frm"), "keep.frm");
+  EXPECT_EQ(ReadBytes(dir / "b.fr!"), "b.fr!");
+
+  ASSERT_TRUE(DeleteMatching(dir.path(), "*.?\?!").ok());
+  EXPECT_FALSE(PathExists(dir / "b.fr!"));
+  EXPECT_FALSE(PathExists(dir / "A.BA!"));
+  EXPECT_TRUE(PathExists(dir / "c.frm!"));
+  EXPECT_EQ(ReadBytes(dir / "e.fr!/inner.fr!"), "inner");
+}
+
+TEST_F(DirectoryListingTest, DeleteMatchingInMissingDirectoryIsAnError) {
+  EXPECT_FALSE(DeleteMatching(dir / "nosuch", "*.@$@").ok());
+}
+
+// Both the public rename and its link fallback must keep the same promises.
+struct RenameFunction {
+  const char* name;
+  std::function<Status(const std::string&, const std::string&)> rename;
+};
+
+void PrintTo(const RenameFunction& function, std::ostream* out) { *out << function.name; }
+
+class RenameTest : public ::testing::TestWithParam<RenameFunction> {
+ protected:
+  TempDir dir;
+};
+
+TEST_P(RenameTest, MovesTheFile) {
+  WriteBytes(dir / "main.frm", "text");
+  ASSERT_TRUE(GetParam().rename(dir / "main.frm", dir / "main.fr!").ok());
+  EXPECT_FALSE(PathExists(dir / "main.frm"));
+  EXPECT_EQ(ReadBytes(dir / "main.fr!"), "text");
+}
+
+TEST_P(RenameTest, NeverReplacesAnExistingFile) {
+  WriteBytes(dir / "main.@$@", "new");
+  WriteBytes(dir / "main.frm", "old");
+  const Status moved = GetParam().rename(dir / "main.@$@", dir / "main.frm");
+  ASSERT_FALSE(moved.ok());
+  EXPECT_EQ(moved.error().reason, std::strerror(EEXIST));
+  EXPECT_NE(moved.error().path.find("main.@$@"), std::string::npos);
+  EXPECT_NE(moved.error().path.find("main.frm"), std::string::npos);
+  EXPECT_EQ(ReadBytes(dir / "main.@$@"), "new");
+  EXPECT_EQ(ReadBytes(dir / "main.frm"), "old");
+}
+
+TEST_P(RenameTest, MissingSourceIsAnError) {
+  const Status moved = GetParam().rename(dir / "nosuch", dir / "target");
+  ASSERT_FALSE(moved.ok());
+  EXPECT_EQ(moved.error().reason, std::strerror(ENOENT));
+  EXPECT_FALSE(PathExists(dir / "target"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Platform, RenameTest,
+                         ::testing::Values(RenameFunction{"RenameNoReplace", RenameNoReplace},
+                                           RenameFunction{"RenameByLink", RenameByLink}),
+                         [](const ::testing::TestParamInfo<RenameFunction>& info) { return info.param.name; });
+
+TEST(FileQueries, RemoveFileAndKinds) {
+  TempDir dir;
+  WriteBytes(dir / "f", "x");
+  ASSERT_EQ(::mkdir((dir / "d").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink("nosuch", (dir / "dangling").c_str()), 0);
+
+  EXPECT_TRUE(PathExists(dir / "f"));
+  EXPECT_TRUE(IsRegularFile(dir / "f"));
+  EXPECT_FALSE(IsDirectory(dir / "f"));
+  EXPECT_TRUE(IsDirectory(dir / "d"));
+  EXPECT_FALSE(IsRegularFile(dir / "d"));
+  EXPECT_TRUE(PathExists(dir / "dangling"));  // the name is taken
+  EXPECT_FALSE(IsRegularFile(dir / "dangling"));
+  EXPECT_FALSE(PathExists(dir / "nosuch"));
+
+  EXPECT_TRUE(RemoveFile(dir / "f").ok());
+  EXPECT_FALSE(PathExists(dir / "f"));
+  EXPECT_TRUE(RemoveFile(dir / "f").ok()) << "a file already gone is not an error";
+  const Status removed = RemoveFile(dir / "d");
+  EXPECT_FALSE(removed.ok());
+  EXPECT_TRUE(IsDirectory(dir / "d"));
+}
+
+TEST(FileQueries, LastModifiedIsLocalTime) {
+  TempDir dir;
+  WriteBytes(dir / "f", "x");
+  const std::time_t when = 825528600;  // 1996-02-28, a fixed moment
+  const timeval times[2] = {{when, 0}, {when, 0}};
+  ASSERT_EQ(::utimes((dir / "f").c_str(), times), 0);
+  std::tm expected{};
+  ASSERT_NE(::localtime_r(&when, &expected), nullptr);
+
+  auto modified = LastModified(dir / "f");
+  ASSERT_TRUE(modified.ok()) << modified.error().Message();
+  EXPECT_EQ(modified.value().tm_year, expected.tm_year);
+  EXPECT_EQ(modified.value().tm_mon, expected.tm_mon);
+  EXPECT_EQ(modified.value().tm_mday, expected.tm_mday);
+  EXPECT_EQ(modified.value().tm_hour, expected.tm_hour);
+  EXPECT_EQ(modified.value().tm_min, expected.tm_min);
+
+  auto missing = LastModified(dir / "nosuch");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().path, dir / "nosuch");
+  EXPECT_EQ(missing.error().reason, std::strerror(ENOENT));
+}
+
+}  // namespace
+}  // namespace lw
