@@ -79,7 +79,9 @@ TEST(Properties, GeneratedModulesAndForms) {
         ExpectOnlyBlanksChange(lines, once.lines);
         const Formatted twice = Format(once.lines, width);
         EXPECT_EQ(twice.lines, once.lines);
-        if (balanced) EXPECT_EQ(once.nestingErrors, 0);
+        if (balanced) {
+          EXPECT_EQ(once.nestingErrors, 0);
+        }
       }
     }
   }

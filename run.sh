@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# run.sh: installs what the build needs (only what is missing), builds
+# Linewright (Release, in build/) and shows it at work: it formats a copy of
+# the bundled example project, prints the progress lines and the changes.
+# Safe to run again: every run formats a fresh copy.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev)
+
+install_missing() {
+  local missing=() package
+  for package in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$package")
+    fi
+  done
+  if [ "${#missing[@]}" -eq 0 ]; then
+    return
+  fi
+  local sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    sudo=(sudo)
+  fi
+  echo "Installing: ${missing[*]}"
+  "${sudo[@]}" apt-get update
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+}
+
+install_missing "${packages[@]}"
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+cmake --build build --target linewright -j"$(nproc)"
+program=build/src/cli/linewright
+
+copy=$(mktemp -d "${TMPDIR:-/tmp}/linewright-example.XXXXXX")
+cp -R examples/vb4/. "$copy/"
+
+echo
+echo "== linewright format $copy/OrderDesk.vbp"
+# Report.bas lacks an End If on purpose: the run reports a nesting error.
+status=0
+"$program" format "$copy/OrderDesk.vbp" || status=$?
+
+echo
+echo "== Changes (diff -u examples/vb4 $copy; backups ending in \"!\" left out)"
+diff -ru -x '*!' examples/vb4 "$copy" || true
+
+echo
+echo "The formatted copy is in $copy; its backups end in \"!\"."
+echo "Try: $program --help"
+exit "$status"

@@ -1,0 +1,178 @@
+#include "cli/cli.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/exit_codes.h"
+#include "version.h"
+
+namespace lw {
+namespace {
+
+constexpr const char* Usage =
+    "Usage:\n"
+    "  linewright list PROJECT\n"
+    "  linewright format [--indent N] [--check | --diff] [--ini FILE] PROJECT [FILE...]\n"
+    "  linewright --help | --version\n"
+    "\n"
+    "Re-indents the forms (.frm) and modules (.bas) of a Visual Basic project\n"
+    "(.mak or .vbp) from the block structure of their code, keeping the previous\n"
+    "text of every file as a backup beside it (last letter replaced by \"!\").\n"
+    "\n"
+    "Commands:\n"
+    "  list PROJECT          print the project's forms and modules, one a line\n"
+    "  format PROJECT [FILE...]\n"
+    "                        re-indent every form and module of the project, or\n"
+    "                        only the FILEs given (names as the project lists them)\n"
+    "\n"
+    "Options of format:\n"
+    "  --indent N            spaces per block level, 0 to 20 (default: the Indent\n"
+    "                        option of kavro.ini, else 2)\n"
+    "  --check               write nothing; print each file that would change\n"
+    "  --diff                write nothing; print the changes as a unified diff\n"
+    "  --ini FILE            read the options from FILE (also: LINEWRIGHT_INI);\n"
+    "                        the command line never writes the options file\n"
+    "\n"
+    "Exit status: 0 done (nesting errors are reported but leave it 0),\n"
+    "1 --check or --diff found files that would change, 2 usage error,\n"
+    "unreadable project, or a file that could not be formatted.\n";
+
+constexpr const char* WindowNote =
+    "The desktop window of Linewright comes with a later version; until then\n"
+    "use the commands below.\n\n";
+
+int UsageError(std::ostream& err, std::string_view message) {
+  err << ProgramName << ": " << message << "\nTry 'linewright --help' for more information.\n";
+  return ExitFailure;
+}
+
+bool IsHelp(std::string_view arg) { return arg == "--help" || arg == "-h"; }
+
+// ParseIndent accepts a plain decimal number from 0 to 20.
+bool ParseIndent(std::string_view text, int& value) {
+  if (text.empty() || text.size() > 3) return false;
+  int n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + (c - '0');
+  }
+  if (n > 20) return false;
+  value = n;
+  return true;
+}
+
+// OptionValue: for "--name VALUE" and "--name=VALUE". Returns false when arg is
+// not this option; sets missing when the value is absent.
+bool OptionValue(const std::vector<std::string_view>& args, std::size_t& i, std::string_view name,
+                 std::string_view& value, bool& missing) {
+  const std::string_view arg = args[i];
+  if (arg == name) {
+    if (i + 1 >= args.size()) {
+      missing = true;
+      return true;
+    }
+    value = args[++i];
+    return true;
+  }
+  if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
+    value = arg.substr(name.size() + 1);
+    return true;
+  }
+  return false;
+}
+
+int RunList(const std::vector<std::string_view>& args, std::ostream& out, std::ostream& err) {
+  std::vector<std::string_view> positional;
+  bool optionsDone = false;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (!optionsDone && arg == "--") {
+      optionsDone = true;
+    } else if (!optionsDone && IsHelp(arg)) {
+      out << Usage;
+      return ExitOk;
+    } else if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
+      return UsageError(err, "list: unknown option " + std::string(arg));
+    } else {
+      positional.push_back(arg);
+    }
+  }
+  if (positional.size() != 1) return UsageError(err, "list needs exactly one PROJECT");
+  return ListCommand(std::string(positional[0]), out, err);
+}
+
+int RunFormat(const std::vector<std::string_view>& args, std::ostream& out, std::ostream& err) {
+  FormatRequest request;
+  bool check = false;
+  bool diff = false;
+  std::vector<std::string_view> positional;
+  bool optionsDone = false;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (optionsDone || arg.size() < 2 || arg[0] != '-') {
+      positional.push_back(arg);
+      continue;
+    }
+    std::string_view value;
+    bool missing = false;
+    if (arg == "--") {
+      optionsDone = true;
+    } else if (IsHelp(arg)) {
+      out << Usage;
+      return ExitOk;
+    } else if (arg == "--check") {
+      check = true;
+    } else if (arg == "--diff") {
+      diff = true;
+    } else if (OptionValue(args, i, "--indent", value, missing)) {
+      if (missing) return UsageError(err, "--indent needs a number from 0 to 20");
+      int indent = 0;
+      if (!ParseIndent(value, indent)) {
+        return UsageError(err, "--indent: '" + std::string(value) + "' is not a number from 0 to 20");
+      }
+      request.indent = indent;
+    } else if (OptionValue(args, i, "--ini", value, missing)) {
+      if (missing || value.empty()) return UsageError(err, "--ini needs a FILE");
+      request.ini = std::string(value);
+    } else {
+      return UsageError(err, "format: unknown option " + std::string(arg));
+    }
+  }
+  if (check && diff) return UsageError(err, "--check and --diff cannot be used together");
+  if (positional.empty()) return UsageError(err, "format needs a PROJECT");
+  request.mode = check ? FormatMode::Check : diff ? FormatMode::Diff : FormatMode::Write;
+  request.project = std::string(positional[0]);
+  for (std::size_t i = 1; i < positional.size(); ++i) request.files.emplace_back(positional[i]);
+  return FormatCommand(request, out, err);
+}
+
+}  // namespace
+
+const char* UsageText() { return Usage; }
+
+int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
+  std::vector<std::string_view> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+
+  if (args.empty()) {
+    out << WindowNote << Usage;
+    return ExitOk;
+  }
+  const std::string_view command = args[0];
+  if (IsHelp(command) || command == "help") {
+    out << Usage;
+    return ExitOk;
+  }
+  if (command == "--version") {
+    out << ProgramName << ' ' << LINEWRIGHT_VERSION << '\n';
+    return ExitOk;
+  }
+  if (command == "list") return RunList(args, out, err);
+  if (command == "format") return RunFormat(args, out, err);
+  if (command.size() > 1 && command[0] == '-') return UsageError(err, "unknown option " + std::string(command));
+  return UsageError(err, "unknown command " + std::string(command));
+}
+
+}  // namespace lw

@@ -1,0 +1,22 @@
+#pragma once
+
+// RunCli: the command-line front end of Linewright.
+//
+//   linewright list PROJECT
+//   linewright format [--indent N] [--check | --diff] [--ini FILE] PROJECT [FILE...]
+//   linewright --help | --version
+//
+// Results go to out, messages ("linewright: PATH: reason") to err. Returns the
+// exit code: 0 done, 1 --check/--diff found changes, 2 usage error,
+// unreadable project or a file that failed. Never throws for bad input.
+
+#include <ostream>
+
+namespace lw {
+
+int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err);
+
+// UsageText: the --help text.
+const char* UsageText();
+
+}  // namespace lw

@@ -1,0 +1,458 @@
+// End-to-end tests of the command line on temporary copies of examples/.
+
+#include "cli/cli.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "version.h"
+
+namespace lw {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+// Snapshot: every file of a directory with its bytes.
+std::map<std::string, std::string> Snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir)) files[entry.path().filename().string()] = ReadBytes(entry.path());
+  return files;
+}
+
+// Squeezed: text without blanks and tabs, line ends unified, so that two
+// texts that differ only in indentation compare equal.
+std::string Squeezed(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == ' ' || c == '\t') continue;
+    if (c == '\r') {
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      out += '\n';
+      continue;
+    }
+    out += c;
+  }
+  return out;
+}
+
+struct Outcome {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+// Invoke runs the command line in this process with the given arguments.
+Outcome Invoke(const std::vector<std::string>& args) {
+  std::vector<std::string> storage = {"linewright"};
+  storage.insert(storage.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : storage) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  std::ostringstream out;
+  std::ostringstream err;
+  Outcome outcome;
+  outcome.code = RunCli(static_cast<int>(storage.size()), argv.data(), out, err);
+  outcome.out = out.str();
+  outcome.err = err.str();
+  return outcome;
+}
+
+class CliTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::path(testing::TempDir()) / "lw_cli_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    m_root = pattern;
+    fs::copy(LW_EXAMPLES_DIR, m_root, fs::copy_options::recursive);
+    // No options file unless a test names one: the defaults apply.
+    m_noIni = (m_root / "absent.ini").string();
+    ::setenv("LINEWRIGHT_INI", m_noIni.c_str(), 1);
+  }
+  void TearDown() override {
+    ::unsetenv("LINEWRIGHT_INI");
+    std::error_code ignored;
+    fs::remove_all(m_root, ignored);
+  }
+
+  fs::path Vb4() const { return m_root / "vb4"; }
+  fs::path Vb3() const { return m_root / "vb3"; }
+  std::string Vbp() const { return (Vb4() / "OrderDesk.vbp").string(); }
+  std::string Original(const std::string& name) const { return ReadBytes(fs::path(LW_EXAMPLES_DIR) / "vb4" / name); }
+
+  fs::path m_root;
+  std::string m_noIni;
+};
+
+TEST_F(CliTest, ListPrintsEntriesInListOrder) {
+  struct Case {
+    fs::path project;
+    const char* expected;
+  };
+  for (const Case& c : {Case{Vb4() / "OrderDesk.vbp", "form=mainfrm.frm\nmodule=orders; orders.bas\nmodule=report; report.bas\n"},
+                        Case{Vb3() / "TALLY.MAK", "main.frm\nutil.bas\n"}}) {
+    SCOPED_TRACE(c.project);
+    const Outcome o = Invoke({"list", c.project.string()});
+    EXPECT_EQ(o.code, 0);
+    EXPECT_EQ(o.out, c.expected);
+    EXPECT_EQ(o.err, "");
+  }
+}
+
+constexpr const char* Vb4Progress =
+    "Processing mainfrm.frm\n"
+    "Renaming mainfrm.frm\n"
+    "Renaming mainfrm.@$@\n"
+    "Processing orders.bas\n"
+    "Renaming orders.bas\n"
+    "Renaming orders.@$@\n"
+    "Processing report.bas\n"
+    "'<<<<< Nesting error detected!\n"
+    "Renaming report.bas\n"
+    "Renaming report.@$@\n"
+    "Processing Completed!\n";
+
+TEST_F(CliTest, FormatRewritesEveryFileWithBackups) {
+  const Outcome o = Invoke({"format", Vbp()});
+  EXPECT_EQ(o.code, 0) << o.err;  // the nesting error of report.bas leaves it 0
+  EXPECT_EQ(o.out, Vb4Progress);
+  EXPECT_EQ(o.err, "");
+
+  for (const char* name : {"MainFrm.frm", "Orders.bas", "Report.bas"}) {
+    SCOPED_TRACE(name);
+    const std::string original = Original(name);
+    const std::string formatted = ReadBytes(Vb4() / name);
+    std::string backup = name;
+    backup.back() = '!';
+    EXPECT_EQ(ReadBytes(Vb4() / backup), original);
+    EXPECT_NE(formatted, original);
+    EXPECT_EQ(Squeezed(formatted), Squeezed(original));  // only blanks changed
+    // Every line ends with CRLF, and nothing else holds a CR or LF.
+    ASSERT_TRUE(formatted.ends_with("\r\n"));
+    for (std::size_t i = 0; i < formatted.size(); ++i) {
+      if (formatted[i] == '\n') {
+        EXPECT_EQ(formatted[i - 1], '\r') << "at byte " << i;
+      }
+      if (formatted[i] == '\r') {
+        EXPECT_EQ(formatted[i + 1], '\n') << "at byte " << i;
+      }
+    }
+  }
+  const std::string form = ReadBytes(Vb4() / "MainFrm.frm");
+  EXPECT_NE(form.find("Private Sub cmdTotal_Click()\r\n  Dim qty As Integer\r\n  Dim i As Integer\r\n"),
+            std::string::npos);
+  EXPECT_NE(form.find("\r\n  Begin VB.Frame fraOrder\r\n"), std::string::npos);
+  EXPECT_NE(form.find("\r\n      Caption         =   \"&Quantity:\"\r\n"), std::string::npos);
+  EXPECT_FALSE(fs::exists(Vb4() / "MainFrm.@$@"));
+}
+
+TEST_F(CliTest, SecondFormatReplacesTheBackupsAndChangesNothing) {
+  ASSERT_EQ(Invoke({"format", Vbp()}).code, 0);
+  const auto once = Snapshot(Vb4());
+  const Outcome again = Invoke({"format", Vbp()});
+  EXPECT_EQ(again.code, 0) << again.err;
+  EXPECT_EQ(again.out, Vb4Progress);
+  const auto twice = Snapshot(Vb4());
+  EXPECT_EQ(twice.at("MainFrm.frm"), once.at("MainFrm.frm"));
+  EXPECT_EQ(twice.at("MainFrm.fr!"), once.at("MainFrm.frm"));  // the backup is the once-formatted text
+}
+
+TEST_F(CliTest, CheckAndDiffWriteNothing) {
+  struct Case {
+    const char* flag;
+    std::string expectedStart;
+  };
+  for (const Case& c :
+       {Case{"--check", (Vb4() / "MainFrm.frm").string() + "\n" + (Vb4() / "Orders.bas").string() + "\n" +
+                            (Vb4() / "Report.bas").string() + "\n"},
+        Case{"--diff", "--- a/MainFrm.frm\n+++ b/MainFrm.frm\n@@ -1,"}}) {
+    SCOPED_TRACE(c.flag);
+    const auto before = Snapshot(Vb4());
+    const Outcome o = Invoke({"format", c.flag, Vbp()});
+    EXPECT_EQ(o.code, 1) << o.err;
+    EXPECT_TRUE(o.out.starts_with(c.expectedStart)) << o.out;
+    EXPECT_EQ(Snapshot(Vb4()), before);
+    // The unbalanced module is reported, as a warning only.
+    EXPECT_NE(o.err.find("Report.bas:21: nesting error detected"), std::string::npos) << o.err;
+  }
+  // After a real format there is nothing left to change.
+  ASSERT_EQ(Invoke({"format", Vbp()}).code, 0);
+  for (const char* flag : {"--check", "--diff"}) {
+    const Outcome o = Invoke({"format", flag, Vbp()});
+    EXPECT_EQ(o.code, 0) << flag << o.err;
+    EXPECT_EQ(o.out, "") << flag;
+  }
+}
+
+TEST_F(CliTest, DiffShowsEachChangedLineWithItsEnds) {
+  const Outcome o = Invoke({"format", "--diff", Vbp(), "orders.bas"});
+  EXPECT_EQ(o.code, 1);
+  EXPECT_TRUE(o.out.starts_with("--- a/Orders.bas\n+++ b/Orders.bas\n")) << o.out;
+  EXPECT_NE(o.out.find("\n-Item As String * 20\r\n"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("\n+  Item As String * 20\r\n"), std::string::npos) << o.out;
+  EXPECT_EQ(o.out.find("MainFrm"), std::string::npos);
+
+  // A file with LF ends changes on every line, even where the blanks stay.
+  std::string lf = "Option Explicit\nSub A()\n  x = 1\nEnd Sub\n";
+  WriteBytes(Vb4() / "Orders.bas", lf);
+  const Outcome ends = Invoke({"format", "--diff", Vbp(), "orders.bas"});
+  EXPECT_EQ(ends.out,
+            "--- a/Orders.bas\n+++ b/Orders.bas\n@@ -1,4 +1,4 @@\n"
+            "-Option Explicit\n-Sub A()\n-  x = 1\n-End Sub\n"
+            "+Option Explicit\r\n+Sub A()\r\n+  x = 1\r\n+End Sub\r\n");
+}
+
+TEST_F(CliTest, FileArgumentsChooseEntries) {
+  struct Case {
+    std::vector<std::string> files;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {{"MainFrm.frm"}, "Processing mainfrm.frm\nRenaming mainfrm.frm\nRenaming mainfrm.@$@\nProcessing Completed!\n"},
+      {{(Vb4() / "ORDERS.BAS").string()},
+       "Processing orders.bas\nRenaming orders.bas\nRenaming orders.@$@\nProcessing Completed!\n"},
+      {{"orders.bas", "mainfrm.frm"},
+       "Processing mainfrm.frm\nRenaming mainfrm.frm\nRenaming mainfrm.@$@\n"
+       "Processing orders.bas\nRenaming orders.bas\nRenaming orders.@$@\nProcessing Completed!\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.files.front());
+    fs::remove_all(Vb4());
+    fs::copy(fs::path(LW_EXAMPLES_DIR) / "vb4", Vb4());
+    std::vector<std::string> args = {"format", Vbp()};
+    args.insert(args.end(), c.files.begin(), c.files.end());
+    const Outcome o = Invoke(args);
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(o.out, c.expected);
+    EXPECT_EQ(ReadBytes(Vb4() / "Report.bas"), Original("Report.bas"));
+  }
+}
+
+TEST_F(CliTest, FileListedTwiceIsFormattedOnce) {
+  WriteBytes(Vb4() / "Twice.vbp", "Form=MainFrm.frm\r\nForm=mainfrm.FRM\r\nModule=Again; MAINFRM.frm\r\n");
+  const Outcome o = Invoke({"format", (Vb4() / "Twice.vbp").string()});
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.out, "Processing mainfrm.frm\nRenaming mainfrm.frm\nRenaming mainfrm.@$@\nProcessing Completed!\n");
+  EXPECT_EQ(ReadBytes(Vb4() / "MainFrm.fr!"), Original("MainFrm.frm"));
+}
+
+TEST_F(CliTest, UsageErrorsExitTwoAndTouchNothing) {
+  const std::string vbp = Vbp();
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {{"frobnicate"}, "unknown command frobnicate"},
+      {{"--bogus"}, "unknown option --bogus"},
+      {{"format"}, "format needs a PROJECT"},
+      {{"format", "--frob", vbp}, "unknown option --frob"},
+      {{"format", "--check", "--diff", vbp}, "--check and --diff cannot be used together"},
+      {{"format", "--indent", "21", vbp}, "'21' is not a number from 0 to 20"},
+      {{"format", "--indent", "-1", vbp}, "'-1' is not a number from 0 to 20"},
+      {{"format", "--indent=abc", vbp}, "'abc' is not a number from 0 to 20"},
+      {{"format", "--indent=2x", vbp}, "'2x' is not a number from 0 to 20"},
+      {{"format", "--indent=", vbp}, "'' is not a number from 0 to 20"},
+      {{"format", vbp, "--indent"}, "--indent needs a number"},
+      {{"format", "--ini", vbp}, "format needs a PROJECT"},
+      {{"format", vbp, "--ini="}, "--ini needs a FILE"},
+      {{"format", vbp, "nosuch.bas"}, "nosuch.bas: not a form or module of"},
+      {{"list"}, "list needs exactly one PROJECT"},
+      {{"list", vbp, vbp}, "list needs exactly one PROJECT"},
+      {{"list", "--long", vbp}, "unknown option --long"},
+  };
+  const auto before = Snapshot(Vb4());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front() + " " + (c.args.size() > 1 ? c.args[1] : ""));
+    const Outcome o = Invoke(c.args);
+    EXPECT_EQ(o.code, 2);
+    EXPECT_TRUE(o.err.starts_with("linewright: ")) << o.err;
+    EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+    EXPECT_EQ(o.out, "");
+  }
+  EXPECT_EQ(Snapshot(Vb4()), before);
+}
+
+TEST_F(CliTest, IndentInRangeIsAccepted) {
+  for (const char* indent : {"0", "4", "20"}) {
+    const Outcome o = Invoke({"format", "--check", std::string("--indent=") + indent, Vbp()});
+    EXPECT_EQ(o.code, 1) << indent << o.err;
+  }
+  const Outcome zero = Invoke({"format", "--indent", "0", Vbp(), "orders.bas"});
+  ASSERT_EQ(zero.code, 0) << zero.err;
+  EXPECT_NE(ReadBytes(Vb4() / "Orders.bas").find("\r\nIf OrderCount >= 50 Then Exit Sub\r\n"), std::string::npos);
+}
+
+TEST_F(CliTest, UnreadableProjectIsReportedWithPath) {
+  for (const std::string command : {"list", "format"}) {
+    const std::string missing = (m_root / "nowhere.vbp").string();
+    const Outcome o = Invoke({command, missing});
+    EXPECT_EQ(o.code, 2) << command;
+    EXPECT_TRUE(o.err.starts_with("linewright: " + missing + ": ")) << o.err;
+    EXPECT_NE(o.err.find("No such file or directory"), std::string::npos) << o.err;
+    EXPECT_EQ(o.out, "");
+  }
+}
+
+TEST_F(CliTest, ProjectWithoutFormsIsRefused) {
+  WriteBytes(Vb4() / "Empty.vbp", "Name=\"Nothing\"\r\nClass=Thing; Thing.cls\r\n");
+  for (const char* flag : {"--check", "--indent=2"}) {
+    const Outcome o = Invoke({"format", flag, (Vb4() / "Empty.vbp").string()});
+    EXPECT_EQ(o.code, 2) << flag;
+    EXPECT_EQ(o.err, "linewright: There are no files to format!\n");
+  }
+}
+
+TEST_F(CliTest, BinarySourceIsSkippedAndTheOthersFormatted) {
+  const std::string binary = std::string("Attribute VB_Name = \"Orders\"\r\n") + std::string("\0\x01\x02\r\n", 5);
+  WriteBytes(Vb4() / "Orders.bas", binary);
+  const Outcome o = Invoke({"format", Vbp()});
+  EXPECT_EQ(o.code, 2);
+  EXPECT_NE(o.out.find("Processing orders.bas\nSkipped orders.bas: not a text file\nProcessing report.bas\n"),
+            std::string::npos)
+      << o.out;
+  EXPECT_TRUE(o.out.ends_with("Processing Completed!\n"));
+  EXPECT_NE(o.err.find("Orders.bas: cannot read: not a text file"), std::string::npos) << o.err;
+  EXPECT_EQ(ReadBytes(Vb4() / "Orders.bas"), binary);
+  EXPECT_FALSE(fs::exists(Vb4() / "Orders.ba!"));
+  EXPECT_FALSE(fs::exists(Vb4() / "Orders.@$@"));
+  EXPECT_EQ(ReadBytes(Vb4() / "MainFrm.fr!"), Original("MainFrm.frm"));
+  EXPECT_EQ(ReadBytes(Vb4() / "Report.ba!"), Original("Report.bas"));
+
+  // Previewing the same file fails the same way.
+  const Outcome check = Invoke({"format", "--check", Vbp()});
+  EXPECT_EQ(check.code, 2);
+  EXPECT_NE(check.err.find("not a text file"), std::string::npos);
+}
+
+TEST_F(CliTest, IniFileIsReadNeverWritten) {
+  const fs::path ini = m_root / "my.ini";
+  const std::string text = "; mine\r\n[Options]\r\nProjectTitle=Kept\r\nIndent=4\r\n";
+  WriteBytes(ini, text);
+  const Outcome o = Invoke({"format", "--ini", ini.string(), Vbp(), "mainfrm.frm"});
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_NE(ReadBytes(Vb4() / "MainFrm.frm").find("Private Sub cmdTotal_Click()\r\n    Dim qty As Integer\r\n"),
+            std::string::npos);
+  EXPECT_EQ(ReadBytes(ini), text);
+  EXPECT_FALSE(fs::exists(m_noIni));  // the default options file is not created either
+
+  // --indent wins over the file.
+  ASSERT_EQ(Invoke({"format", "--ini=" + ini.string(), "--indent", "2", Vbp(), "mainfrm.frm"}).code, 0);
+  EXPECT_NE(ReadBytes(Vb4() / "MainFrm.frm").find("Private Sub cmdTotal_Click()\r\n  Dim qty As Integer\r\n"),
+            std::string::npos);
+}
+
+TEST_F(CliTest, IndentOutsideRangeInIniIsAnError) {
+  const fs::path ini = m_root / "wide.ini";
+  WriteBytes(ini, "[Options]\r\nIndent=99\r\n");
+  const auto before = Snapshot(Vb4());
+  const Outcome o = Invoke({"format", "--ini", ini.string(), Vbp()});
+  EXPECT_EQ(o.code, 2);
+  EXPECT_NE(o.err.find("Indent=99 is outside 0 to 20"), std::string::npos) << o.err;
+  EXPECT_EQ(Snapshot(Vb4()), before);
+}
+
+TEST(CliInfo, HelpVersionAndNoArguments) {
+  const Outcome help = Invoke({"--help"});
+  EXPECT_EQ(help.code, 0);
+  EXPECT_EQ(help.out, UsageText());
+  for (const char* part : {"linewright list PROJECT", "linewright format", "--indent N", "--check", "--diff",
+                           "--ini FILE", "LINEWRIGHT_INI", "Exit status"}) {
+    EXPECT_NE(help.out.find(part), std::string::npos) << part;
+  }
+  EXPECT_EQ(Invoke({"format", "--help"}).out, UsageText());
+  EXPECT_EQ(Invoke({"list", "-h"}).out, UsageText());
+
+  const Outcome version = Invoke({"--version"});
+  EXPECT_EQ(version.code, 0);
+  EXPECT_EQ(version.out, std::string("linewright ") + LINEWRIGHT_VERSION + "\n");
+
+  const Outcome bare = Invoke({});
+  EXPECT_EQ(bare.code, 0);
+  EXPECT_NE(bare.out.find("window"), std::string::npos);
+  EXPECT_TRUE(bare.out.ends_with(UsageText()));
+  EXPECT_EQ(bare.err, "");
+}
+
+// The built program, run as a user would: exit status, streams, environment.
+class ProgramTest : public CliTest {
+ protected:
+  // Quoted: text in single quotes for the shell (test paths hold none).
+  static std::string Quoted(const std::string& text) {
+    std::string out = "'";
+    out += text;
+    out += '\'';
+    return out;
+  }
+
+  // Sh runs the program through the shell with the given environment
+  // prefix and arguments; stdout and stderr are caught in files.
+  Outcome Sh(const std::string& env, const std::string& args) {
+    const fs::path out = m_root / "stdout.txt";
+    const fs::path err = m_root / "stderr.txt";
+    const std::string command = "env -u LINEWRIGHT_INI " + env + " " + Quoted(LW_LINEWRIGHT_BIN) + " " + args +
+                                " >" + Quoted(out.string()) + " 2>" + Quoted(err.string());
+    const int status = std::system(command.c_str());
+    Outcome o;
+    o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    o.out = ReadBytes(out);
+    o.err = ReadBytes(err);
+    fs::remove(out);
+    fs::remove(err);
+    return o;
+  }
+};
+
+TEST_F(ProgramTest, ExitStatusAndStreams) {
+  const std::string vbp = Quoted(Vbp());
+  const std::string noIni = "LINEWRIGHT_INI=" + Quoted(m_noIni);
+  EXPECT_EQ(Sh("", "--version").out, std::string("linewright ") + LINEWRIGHT_VERSION + "\n");
+  EXPECT_EQ(Sh("", "").code, 0);
+  EXPECT_EQ(Sh("", "--nope").code, 2);
+  EXPECT_EQ(Sh(noIni, "format --check " + vbp).code, 1);
+  const Outcome formatted = Sh(noIni, "format " + vbp);
+  EXPECT_EQ(formatted.code, 0) << formatted.err;
+  EXPECT_EQ(formatted.out, Vb4Progress);
+  EXPECT_EQ(Sh(noIni, "format --check " + vbp).code, 0);
+}
+
+TEST_F(ProgramTest, OptionsFileFromEnvironment) {
+  const fs::path ini = m_root / "env.ini";
+  const std::string text = "[Options]\r\nIndent=4\r\nCodeFont=Courier New\r\n";
+  WriteBytes(ini, text);
+  const std::string env = "LINEWRIGHT_INI=" + Quoted(ini.string());
+  const Outcome o = Sh(env, "format " + Quoted(Vbp()) + " mainfrm.frm");
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_NE(ReadBytes(Vb4() / "MainFrm.frm").find("Private Sub cmdTotal_Click()\r\n    Dim qty As Integer\r\n"),
+            std::string::npos);
+  EXPECT_EQ(ReadBytes(ini), text);
+
+  // --ini wins over the environment.
+  const fs::path two = m_root / "two.ini";
+  WriteBytes(two, "[Options]\r\nIndent=2\r\n");
+  ASSERT_EQ(Sh(env, "format --ini " + Quoted(two.string()) + " " + Quoted(Vbp()) + " mainfrm.frm").code, 0);
+  EXPECT_NE(ReadBytes(Vb4() / "MainFrm.frm").find("Private Sub cmdTotal_Click()\r\n  Dim qty As Integer\r\n"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace lw
