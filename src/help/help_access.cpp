@@ -1,0 +1,48 @@
+#include "help/help_access.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace lw {
+
+std::string TopicAnchor(int topic) { return "topic-" + std::to_string(topic); }
+
+std::string HelpFilePath(std::string_view programDir) {
+  std::string path(programDir);
+  if (!path.empty() && path.back() != '/') path.push_back('/');
+  path.append(HelpFileName);
+  return path;
+}
+
+void HelpAccess::HelpInit(HelpViewer* viewer, std::string_view programDir) {
+  m_viewer = viewer;
+  m_helpFile = HelpFilePath(programDir);
+}
+
+Status HelpAccess::CheckReady() const {
+  if (m_viewer == nullptr) return Error{"cannot show help", "", "help is not set up"};
+  struct stat info {};
+  if (::stat(m_helpFile.c_str(), &info) != 0) {
+    return Error{"cannot show help", m_helpFile, errno == ENOENT ? "the help file is missing" : std::strerror(errno)};
+  }
+  if (!S_ISREG(info.st_mode)) return Error{"cannot show help", m_helpFile, "the help file is not a regular file"};
+  return {};
+}
+
+Status HelpAccess::HelpContents() {
+  if (Status ready = CheckReady(); !ready) return ready;
+  return m_viewer->ShowContents(m_helpFile);
+}
+
+Status HelpAccess::HelpContext(int topic) {
+  if (Status ready = CheckReady(); !ready) return ready;
+  return m_viewer->ShowTopic(m_helpFile, TopicAnchor(topic));
+}
+
+void HelpAccess::HelpQuit() {
+  if (m_viewer != nullptr) m_viewer->Close();
+}
+
+}  // namespace lw

@@ -1,0 +1,72 @@
+#pragma once
+
+// Help access: the help document next to the program, its topics, and the
+// three requests the program makes (contents, one topic, close).
+//
+// The document is an HTML file, kavro.html, in the program's directory, with
+// one anchor per topic number ("topic-40"). Showing it is the job of a
+// HelpViewer that the window layer supplies; this model only decides which
+// file and anchor a request means and refuses requests it cannot serve. A
+// failed request changes nothing else: help stays initialised and later
+// requests are tried afresh.
+
+#include <string>
+#include <string_view>
+
+#include "common/result.h"
+
+namespace lw {
+
+// Topic numbers of the help key and the menu items.
+inline constexpr int HelpTopicMainWindow = 40;        // main window (any control)
+inline constexpr int HelpTopicHelpMenu = 220;         // "Help (F1)" menu item
+inline constexpr int HelpTopicExitMenu = 230;         // "E&xit" menu item
+inline constexpr int HelpTopicPreviewWindow = 4333;   // print preview window
+inline constexpr int HelpTopicProgressWindow = 4343;  // progress window
+inline constexpr int HelpTopicFontPicker = 4353;      // font picker
+
+inline constexpr std::string_view HelpFileName = "kavro.html";
+
+// TopicAnchor: the anchor of a topic in the help document, e.g. "topic-40".
+std::string TopicAnchor(int topic);
+
+// HelpFilePath: programDir, one "/" unless it already ends with one, and the
+// help file name.
+std::string HelpFilePath(std::string_view programDir);
+
+// HelpViewer shows the help document; implemented by the window layer (and
+// by fakes in tests). Its answers are Status so that a viewer that cannot
+// start can say why.
+class HelpViewer {
+ public:
+  virtual ~HelpViewer() = default;
+  virtual Status ShowTopic(const std::string& file, const std::string& anchor) = 0;
+  virtual Status ShowContents(const std::string& file) = 0;
+  // Close closes the viewer's window if it is open; nothing otherwise.
+  virtual void Close() = 0;
+};
+
+class HelpAccess {
+ public:
+  // HelpInit remembers the viewer (not owned; it must outlive the requests)
+  // and fixes the help file path for the rest of the run.
+  void HelpInit(HelpViewer* viewer, std::string_view programDir);
+
+  // HelpContents shows the document's contents.
+  Status HelpContents();
+  // HelpContext shows one topic.
+  Status HelpContext(int topic);
+  // HelpQuit closes the viewer's window; the program no longer needs help.
+  void HelpQuit();
+
+  bool initialised() const { return m_viewer != nullptr; }
+  const std::string& helpFile() const { return m_helpFile; }
+
+ private:
+  Status CheckReady() const;
+
+  HelpViewer* m_viewer = nullptr;
+  std::string m_helpFile;
+};
+
+}  // namespace lw

@@ -1,0 +1,31 @@
+#pragma once
+
+// ListingOptions: the user's listing and formatting choices, one field per key
+// of the options file (section "Options" of kavro.ini). The defaults are those
+// of a first run without an options file.
+
+#include <string>
+
+namespace lw {
+
+// Values of ListingOptions::time, as stored in the file.
+inline constexpr int Time24Hour = -1;
+inline constexpr int Time12Hour = 0;
+
+struct ListingOptions {
+  std::string projectTitle;              // ProjectTitle: printed in the page header
+  std::string headerFont = "Arial";      // HeaderFont: page header and footer
+  std::string codeFont = "Courier New";  // CodeFont: the code lines
+  int headerSize = 10;                   // HeaderSize, points
+  int codeSize = 10;                     // CodeSize, points
+  bool boldComments = false;             // BoldComments (0 or 1)
+  bool italComments = false;             // ItalComments (0 or 1)
+  bool index = false;                    // Index: procedure index on a last page
+  bool formDescription = false;          // FormDescription: print form-definition lines
+  int time = Time12Hour;                 // Time: Time24Hour (-1) or Time12Hour (0)
+  int indent = 2;                        // Indent: spaces per indentation level, never negative
+
+  bool operator==(const ListingOptions&) const = default;
+};
+
+}  // namespace lw

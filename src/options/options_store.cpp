@@ -1,0 +1,143 @@
+#include "options/options_store.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <climits>
+#include <optional>
+#include <string>
+
+#include "common/text.h"
+#include "options/ini_file.h"
+#include "platform/file_system.h"
+#include "platform/profile.h"
+
+namespace lw {
+
+namespace {
+
+std::string Lookup(std::string_view text, std::string_view key) {
+  return ProfileLookup(text, OptionsSection, key).value_or(std::string());
+}
+
+std::string Decimal(long long value) { return std::to_string(value); }
+
+// MakeParentDirectories creates the missing directories above path (mode
+// 0700, as for a user's configuration directory).
+Status MakeParentDirectories(const std::string& path) {
+  const std::string parent = DirectoryOf(path);
+  if (parent.empty() || IsDirectory(parent)) return {};
+  std::size_t from = parent.front() == '/' ? 1 : 0;
+  while (from <= parent.size()) {
+    std::size_t slash = parent.find('/', from);
+    if (slash == std::string::npos) slash = parent.size();
+    const std::string prefix = parent.substr(0, slash);
+    from = slash + 1;
+    if (prefix.empty() || prefix.back() == '/') continue;
+    if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return SystemError("cannot create directory", prefix);
+    if (!IsDirectory(prefix)) return SystemError("cannot create directory", prefix, ENOTDIR);
+  }
+  return {};
+}
+
+}  // namespace
+
+int NumericValue(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+
+  // Whole part, held at a bound just past int's range so that it saturates.
+  constexpr long long Bound = static_cast<long long>(INT_MAX) + 2;
+  long long whole = 0;
+  bool digits = false;
+  for (; i < text.size() && IsDigit(text[i]); ++i) {
+    digits = true;
+    if (whole < Bound) whole = whole * 10 + (text[i] - '0');
+  }
+  // Fraction: only its first digit and whether anything non-zero follows
+  // matter for rounding.
+  int firstFraction = 0;
+  bool restNonZero = false;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    if (i < text.size() && IsDigit(text[i])) {
+      digits = true;
+      firstFraction = text[i++] - '0';
+      for (; i < text.size() && IsDigit(text[i]); ++i) restNonZero = restNonZero || text[i] != '0';
+    }
+  }
+  if (!digits) return 0;
+  if (firstFraction > 5 || (firstFraction == 5 && (restNonZero || whole % 2 == 1))) ++whole;
+  if (whole > Bound) whole = Bound;
+  const long long value = negative ? -whole : whole;
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+ListingOptions LoadOptionsFromText(std::string_view text) {
+  ListingOptions options;
+  const ListingOptions defaults;
+  if (std::string font = Lookup(text, "HeaderFont"); !font.empty()) options.headerFont = std::move(font);
+  if (std::string font = Lookup(text, "CodeFont"); !font.empty()) options.codeFont = std::move(font);
+  options.codeSize = NumericValue(Lookup(text, "CodeSize"));
+  if (options.codeSize == 0) options.codeSize = defaults.codeSize;
+  options.headerSize = NumericValue(Lookup(text, "HeaderSize"));
+  if (options.headerSize == 0) options.headerSize = defaults.headerSize;
+  options.projectTitle = Lookup(text, "ProjectTitle");
+  options.boldComments = NumericValue(Lookup(text, "BoldComments")) != 0;
+  options.index = NumericValue(Lookup(text, "Index")) != 0;
+  options.italComments = NumericValue(Lookup(text, "ItalComments")) != 0;
+  options.formDescription = NumericValue(Lookup(text, "FormDescription")) != 0;
+  options.time = NumericValue(Lookup(text, "Time")) == 0 ? Time12Hour : Time24Hour;
+  const std::string indent = Lookup(text, "Indent");
+  options.indent = indent.empty() ? defaults.indent : NumericValue(indent);
+  if (options.indent < 0) options.indent = 0;  // a width cannot be negative
+  return options;
+}
+
+Result<ListingOptions> TryLoadOptions(const std::string& path) {
+  auto text = ReadProfileFile(path);
+  if (!text) return text.error();
+  return LoadOptionsFromText(text.value());
+}
+
+ListingOptions LoadOptions(const std::string& path) {
+  auto options = TryLoadOptions(path);
+  return options ? options.value() : ListingOptions();
+}
+
+std::string SaveOptionsToText(const ListingOptions& options, std::string_view text) {
+  auto flag = [](bool set) { return std::string(set ? "1" : "0"); };
+  const std::string values[] = {
+      std::string(Trim(options.projectTitle, " \t")),
+      options.headerFont,
+      options.codeFont,
+      Decimal(options.headerSize),
+      Decimal(options.codeSize),
+      flag(options.boldComments),
+      flag(options.index),
+      flag(options.italComments),
+      Decimal(options.indent),
+      flag(options.formDescription),
+      Decimal(options.time == Time12Hour ? Time12Hour : Time24Hour),
+  };
+  static_assert(std::size(values) == OptionKeys.size());
+  std::string out(text);
+  for (std::size_t i = 0; i < OptionKeys.size(); ++i)
+    out = ProfileAssign(out, OptionsSection, OptionKeys[i], values[i]);
+  return out;
+}
+
+Status SaveOptions(const ListingOptions& options, const std::string& path) {
+  if (Status made = MakeParentDirectories(path); !made) return made;
+  // A file that exists but cannot be read is never replaced: its other
+  // sections would be lost.
+  auto text = ReadProfileFile(path);
+  if (!text) return text.error();
+  return WriteProfileFile(path, SaveOptionsToText(options, text.value()));
+}
+
+}  // namespace lw

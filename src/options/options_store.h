@@ -1,0 +1,58 @@
+#pragma once
+
+// Loading and saving ListingOptions in the options file.
+//
+// Loading never fails: a missing file, section or key, or a value that is no
+// number, gives the field's default by the rules below. Saving writes all
+// eleven keys in one atomic replacement of the file, keeping every other line
+// of it; a fresh file holds the keys in the order of OptionKeys.
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "common/result.h"
+#include "options/listing_options.h"
+
+namespace lw {
+
+// The keys of section "Options", in the order a fresh file holds them.
+inline constexpr std::array<std::string_view, 11> OptionKeys = {
+    "ProjectTitle", "HeaderFont",   "CodeFont", "HeaderSize",      "CodeSize", "BoldComments",
+    "Index",        "ItalComments", "Indent",   "FormDescription", "Time"};
+
+// NumericValue: the leading number of text. Leading blanks are skipped, then an
+// optional sign, digits and a decimal fraction are read up to the first other
+// character; the number is rounded to the nearest integer (halves to the even
+// one) and held within the range of int. No leading number gives 0.
+int NumericValue(std::string_view text);
+
+// LoadOptionsFromText reads the options from the text of an options file:
+//  - HeaderFont, CodeFont: empty gives the default font;
+//  - HeaderSize, CodeSize: a numeric value of 0 gives 10;
+//  - ProjectTitle: as stored;
+//  - BoldComments, ItalComments, Index, FormDescription: numeric value 0 is
+//    cleared, any other value (1, or 2 of a hand-edited file) is set;
+//  - Time: numeric value 0 is the 12-hour clock, any other the 24-hour clock;
+//  - Indent: an empty value gives 2, else its numeric value (0 stays 0; a
+//    negative value becomes 0).
+ListingOptions LoadOptionsFromText(std::string_view text);
+
+// TryLoadOptions reads the options file at path. A missing file gives the
+// defaults; a file that exists but cannot be read is an error.
+Result<ListingOptions> TryLoadOptions(const std::string& path);
+
+// LoadOptions is TryLoadOptions with every failure giving the defaults.
+ListingOptions LoadOptions(const std::string& path);
+
+// SaveOptionsToText returns text with all eleven keys of options set: the
+// title without blanks at either end, numbers as plain decimal, check boxes 0
+// or 1, Time -1 or 0.
+std::string SaveOptionsToText(const ListingOptions& options, std::string_view text);
+
+// SaveOptions writes options to the file at path in one atomic replacement,
+// creating the parent directories when they are missing. A file that exists
+// but cannot be read is not replaced.
+Status SaveOptions(const ListingOptions& options, const std::string& path);
+
+}  // namespace lw

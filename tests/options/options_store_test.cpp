@@ -1,0 +1,227 @@
+#include "options/options_store.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <string>
+
+#include "../platform/temp_dir.h"
+#include "options/ini_file.h"
+#include "options/listing_options.h"
+
+namespace lw {
+namespace {
+
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+
+const char* const FreshFile =
+    "[Options]\r\n"
+    "ProjectTitle=\r\n"
+    "HeaderFont=Arial\r\n"
+    "CodeFont=Courier New\r\n"
+    "HeaderSize=10\r\n"
+    "CodeSize=10\r\n"
+    "BoldComments=0\r\n"
+    "Index=0\r\n"
+    "ItalComments=0\r\n"
+    "Indent=2\r\n"
+    "FormDescription=0\r\n"
+    "Time=0\r\n";
+
+TEST(NumericValue, LeadingNumberRoundedToNearest) {
+  struct Case {
+    const char* text;
+    int value;
+  } const cases[] = {
+      {"", 0},
+      {"abc", 0},
+      {"12", 12},
+      {"  12", 12},
+      {"\t7", 7},
+      {"12abc", 12},
+      {"-3", -3},
+      {"+4", 4},
+      {"--4", 0},
+      {"- 4", 0},
+      {"1 2", 1},
+      {"72", 72},
+      {"2.4", 2},
+      {"2.6", 3},
+      {"2.5", 2},
+      {"3.5", 4},
+      {"2.50001", 3},
+      {"-2.6", -3},
+      {".6", 1},
+      {".5", 0},
+      {"-.6", -1},
+      {"5.", 5},
+      {".", 0},
+      {"0.49999", 0},
+      {"1e3", 1},
+      {"&H10", 0},
+      {"007", 7},
+      {"1,5", 1},
+      {"99999999999", INT_MAX},
+      {"-99999999999", INT_MIN},
+      {"2147483647", INT_MAX},
+      {"-2147483648", INT_MIN},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NumericValue(c.text), c.value) << "'" << c.text << "'";
+}
+
+TEST(OptionsText, MissingValuesGiveDefaults) {
+  const ListingOptions defaults;
+  EXPECT_EQ(defaults.projectTitle, "");
+  EXPECT_EQ(defaults.headerFont, "Arial");
+  EXPECT_EQ(defaults.codeFont, "Courier New");
+  EXPECT_EQ(defaults.headerSize, 10);
+  EXPECT_EQ(defaults.codeSize, 10);
+  EXPECT_FALSE(defaults.boldComments || defaults.italComments || defaults.index || defaults.formDescription);
+  EXPECT_EQ(defaults.time, Time12Hour);
+  EXPECT_EQ(defaults.indent, 2);
+  for (const char* text : {"", "[Other]\r\nIndent=7\r\n", "[Options]\r\n", "garbage\n\n;x"}) {
+    EXPECT_EQ(LoadOptionsFromText(text), defaults) << "'" << text << "'";
+  }
+}
+
+// The expected options name only the fields that differ from the defaults.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+TEST(OptionsText, LoadRules) {
+  struct Case {
+    const char* lines;  // lines of section Options
+    ListingOptions expected;
+  } const cases[] = {
+      {"Indent=0", {.indent = 0}},
+      {"Indent=", {}},
+      {"Indent=abc", {.indent = 0}},
+      {"Indent=-4", {.indent = 0}},
+      {"Indent= 3.6 ", {.indent = 4}},
+      {"CodeSize=0\r\nHeaderSize=x", {}},
+      {"CodeSize=72\r\nHeaderSize=8", {.headerSize = 8, .codeSize = 72}},
+      {"Time=1", {.time = Time24Hour}},
+      {"Time=-1", {.time = Time24Hour}},
+      {"Time=7", {.time = Time24Hour}},
+      {"Time=0.4", {}},
+      {"BoldComments=1\r\nItalComments=2\r\nIndex=-1\r\nFormDescription=0",
+       {.boldComments = true, .italComments = true, .index = true}},
+      {"FormDescription=yes", {}},
+      {"HeaderFont=\r\nCodeFont=  ", {}},
+      {"headerfont=Times New Roman Bold Italic\r\nCODEFONT = Lucida Console ",
+       {.headerFont = "Times New Roman Bold Italic", .codeFont = "Lucida Console"}},
+      {"ProjectTitle=  Order Desk  ", {.projectTitle = "Order Desk"}},
+  };
+  for (const Case& c : cases) {
+    const std::string text = std::string("[Options]\r\n") + c.lines + "\r\n";
+    EXPECT_EQ(LoadOptionsFromText(text), c.expected) << c.lines;
+  }
+}
+
+#pragma GCC diagnostic pop
+
+TEST(OptionsText, FreshFileHoldsTheElevenKeysInOrder) { EXPECT_EQ(SaveOptionsToText(ListingOptions(), ""), FreshFile); }
+
+TEST(OptionsText, SaveWritesValuesAndKeepsTheRest) {
+  ListingOptions options;
+  options.projectTitle = "  Order Desk \t";
+  options.headerFont = "Times New Roman Bold Italic";
+  options.codeSize = 72;
+  options.boldComments = true;
+  options.time = 1;  // any non-zero value is the 24-hour clock
+  options.indent = 0;
+  const std::string before = "; kept\r\n[Options]\r\nCodeSize = 9\r\n[Other]\nX=1\n";
+  const std::string after = SaveOptionsToText(options, before);
+  EXPECT_EQ(
+      after,
+      "; kept\r\n[Options]\r\nCodeSize = 72\r\nProjectTitle=Order Desk\r\nHeaderFont=Times New Roman Bold Italic\r\n"
+      "CodeFont=Courier New\r\nHeaderSize=10\r\nBoldComments=1\r\nIndex=0\r\nItalComments=0\r\nIndent=0\r\n"
+      "FormDescription=0\r\nTime=-1\r\n[Other]\nX=1\n");
+  ListingOptions expected = options;
+  expected.projectTitle = "Order Desk";
+  expected.time = Time24Hour;
+  EXPECT_EQ(LoadOptionsFromText(after), expected);
+}
+
+TEST(OptionsText, TitleCannotInjectAKey) {
+  ListingOptions options;
+  options.projectTitle = "Title\r\nIndent=9";
+  const ListingOptions loaded = LoadOptionsFromText(SaveOptionsToText(options, ""));
+  EXPECT_EQ(loaded.projectTitle, "Title");
+  EXPECT_EQ(loaded.indent, 2);
+}
+
+TEST(IniFile, AddBackslash) {
+  struct Case {
+    const char* path;
+    const char* result;
+  } const cases[] = {{"/opt/lw", "/opt/lw/"}, {"/opt/lw/", "/opt/lw/"}, {"/", "/"}, {"c:\\vb\\", "c:\\vb\\"}, {"", ""}};
+  for (const Case& c : cases) EXPECT_EQ(AddBackslash(c.path), c.result) << c.path;
+}
+
+class OptionsFile : public ::testing::Test {
+ protected:
+  TempDir dir;
+};
+
+TEST_F(OptionsFile, FirstRunGivesDefaultsAndSavingCreatesTheFile) {
+  const std::string path = dir / "kavro.ini";
+  EXPECT_EQ(LoadOptions(path), ListingOptions());
+  ASSERT_TRUE(SaveOptions(LoadOptions(path), path).ok());
+  EXPECT_EQ(ReadBytes(path), FreshFile);
+}
+
+TEST_F(OptionsFile, ReadIniAndWriteIni) {
+  const std::string path = dir / "kavro.ini";
+  EXPECT_EQ(ReadIni(OptionsSection, "Indent", "", path), "");
+  ASSERT_TRUE(WriteIni(OptionsSection, "Indent", "4", path).ok());
+  EXPECT_EQ(ReadIni("options", "indent", "", path), "4");
+  EXPECT_EQ(ReadIni(OptionsSection, "Missing", "fb", path), "fb");
+}
+
+TEST_F(OptionsFile, RoundTripThroughTheFile) {
+  const std::string path = dir / "kavro.ini";
+  WriteBytes(path, "; hand-edited\n[Options]\nIndent = 3\nTime=1\n\n[Recent]\nFile1=a.vbp\n");
+  ListingOptions options = LoadOptions(path);
+  EXPECT_EQ(options.indent, 3);
+  EXPECT_EQ(options.time, Time24Hour);
+  options.codeFont = "Lucida Console";
+  ASSERT_TRUE(SaveOptions(options, path).ok());
+  EXPECT_EQ(LoadOptions(path), options);
+  const std::string text = ReadBytes(path);
+  EXPECT_EQ(text.rfind("; hand-edited\n[Options]\nIndent = 3\nTime=-1\nProjectTitle=\n", 0), 0u) << text;
+  EXPECT_NE(text.find("\n\n[Recent]\nFile1=a.vbp\n"), std::string::npos) << text;
+}
+
+TEST_F(OptionsFile, SaveCreatesMissingDirectories) {
+  const std::string path = dir / "config/linewright/kavro.ini";
+  ASSERT_TRUE(SaveOptions(ListingOptions(), path).ok());
+  EXPECT_EQ(ReadBytes(path), FreshFile);
+}
+
+TEST_F(OptionsFile, SaveFailuresAreReported) {
+  WriteBytes(dir / "file", "x");
+  const Status belowFile = SaveOptions(ListingOptions(), dir / "file/kavro.ini");
+  EXPECT_FALSE(belowFile.ok());
+  ::mkdir((dir / "folder.ini").c_str(), 0755);
+  EXPECT_FALSE(SaveOptions(ListingOptions(), dir / "folder.ini").ok());
+  EXPECT_EQ(ReadBytes(dir / "file"), "x");
+}
+
+TEST_F(OptionsFile, UnreadableFileGivesDefaultsAndIsNotReplaced) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads files without read permission";
+  const std::string path = dir / "kavro.ini";
+  WriteBytes(path, "[Options]\r\nIndent=7\r\n");
+  ::chmod(path.c_str(), 0200);
+  EXPECT_FALSE(TryLoadOptions(path).ok());
+  EXPECT_EQ(LoadOptions(path), ListingOptions());
+  EXPECT_FALSE(SaveOptions(ListingOptions(), path).ok());
+  ::chmod(path.c_str(), 0600);
+  EXPECT_EQ(ReadBytes(path), "[Options]\r\nIndent=7\r\n");
+}
+
+}  // namespace
+}  // namespace lw

@@ -1,0 +1,223 @@
+#include "project/project_reader.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../platform/temp_dir.h"
+
+namespace lw {
+namespace {
+
+using testing::TempDir;
+using testing::WriteBytes;
+using Entries = std::vector<ProjectEntry>;
+
+TEST(ProjectLines, EntryLineIsASubstringTestInAnyCase) {
+  struct Case {
+    const char* line;
+    bool entry;
+  } const cases[] = {
+      {"MAINFRM.FRM", true},
+      {"Form=frmMain.Frm", true},
+      {"Module=Module1; Module1.BAS", true},
+      {"x.frmold", true},                 // extension followed by other text
+      {"Title=\"Uses util.bas\"", true},  // any line that names such a file
+      {"Class=Class1; Class1.cls", false},
+      {"C:\\VB\\GRID.VBX", false},
+      {"ProjWinSize=152,402,248,215", false},
+      {"Object={F9043C88-F6F2-101A-A3C9-08002B2F49FB}#1.2#0; COMDLG32.OCX", false},
+      {"basic.txt", false},
+      {"frm", false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsProjectEntryLine(c.line), c.entry) << "'" << c.line << "'";
+}
+
+TEST(ProjectLines, AddSortedKeepsByteOrderAndDuplicates) {
+  Entries entries;
+  for (const char* entry : {"module=b; b.bas", "a.frm", "  z.frm", "a.frm", "form=c.frm"}) AddSorted(entries, entry);
+  EXPECT_EQ(entries, (Entries{"  z.frm", "a.frm", "a.frm", "form=c.frm", "module=b; b.bas"}));
+}
+
+TEST(ProjectText, Parse) {
+  struct Case {
+    const char* name;
+    std::string text;
+    Entries entries;
+  } const cases[] = {
+      {"older kind: upper case names, a VBX and a setting",
+       "MAINFRM.FRM\r\nC:\\VB\\GRID.VBX\r\nUTIL.BAS\r\nProjWinSize=152,402,248,215\r\n",
+       {"mainfrm.frm", "util.bas"}},
+      {"older kind with relative paths",
+       "..\\COMMON\\ABOUT.FRM\r\nSub\\Dlg.frm\r\n",
+       {"..\\common\\about.frm", "sub\\dlg.frm"}},
+      {"newer kind: form, module, class and icon-form lines",
+       "Type=Exe\r\nForm=frmMain.frm\r\nModule=Module1; Module1.bas\r\nClass=Class1; Class1.cls\r\n"
+       "IconForm=\"frmMain\"\r\n",
+       {"form=frmmain.frm", "module=module1; module1.bas"}},
+      {"a reference line that happens to hold .bas is taken",
+       "Reference=*\\G{0}#1.0#0#..\\LIB\\MY.BASETYPES.TLB#Types\r\nForm=a.frm\r\n",
+       {"form=a.frm", "reference=*\\g{0}#1.0#0#..\\lib\\my.basetypes.tlb#types"}},
+      {"a title that names a module is an entry", "Title=\"See Util.BAS\"\r\n", {"title=\"see util.bas\""}},
+      {"duplicates stay", "Form=A.frm\r\nForm=a.FRM\r\n", {"form=a.frm", "form=a.frm"}},
+      {"leading blanks stay and sort first", "b.frm\r\n  c.frm\r\na.bas  \r\n", {"  c.frm", "a.bas  ", "b.frm"}},
+      {"LF, CR and a last line without an end", "b.frm\na.frm\rc.bas\r\nd.bas", {"a.frm", "b.frm", "c.bas", "d.bas"}},
+      {"blank lines and CR LF pairs in a row", "\r\n\r\na.frm\r\n\n\r\r", {"a.frm"}},
+      {"only ASCII letters are lower-cased",
+       "\xC4"
+       "BC.FRM\r\n",
+       {"\xC4"
+        "bc.frm"}},
+      {"no forms or modules", "Type=Exe\r\nClass=C; C.cls\r\n", {}},
+      {"empty text", "", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseProjectText(c.text), c.entries) << c.name;
+}
+
+class ProjectFile : public ::testing::Test {
+ protected:
+  TempDir dir;
+};
+
+TEST_F(ProjectFile, ReadsEntriesSorted) {
+  WriteBytes(dir / "p.vbp", "Form=MainFrm.frm\r\nModule=Orders; Orders.bas\r\nStartup=\"MainFrm\"\r\nForm=About.frm");
+  auto entries = ReadProject(dir / "p.vbp");
+  ASSERT_TRUE(entries.ok()) << entries.error().Message();
+  EXPECT_EQ(entries.value(), (Entries{"form=about.frm", "form=mainfrm.frm", "module=orders; orders.bas"}));
+}
+
+TEST_F(ProjectFile, EmptyFileGivesNoEntries) {
+  WriteBytes(dir / "p.mak", "");
+  auto entries = ReadProject(dir / "p.mak");
+  ASSERT_TRUE(entries.ok());
+  EXPECT_TRUE(entries.value().empty());
+}
+
+TEST_F(ProjectFile, FailuresNameThePathAndReason) {
+  WriteBytes(dir / "binary.vbp", std::string("Form=a.frm\r\n\0\x01", 14));
+  ::mkdir((dir / "folder.vbp").c_str(), 0755);
+  struct Case {
+    std::string path;
+    std::string reason;
+  } const cases[] = {
+      {dir / "missing.vbp", std::strerror(ENOENT)},
+      {dir / "folder.vbp", std::strerror(EISDIR)},
+      {dir / "binary.vbp", "not a text file"},
+  };
+  for (const Case& c : cases) {
+    auto entries = ReadProject(c.path);
+    ASSERT_FALSE(entries.ok()) << c.path;
+    EXPECT_EQ(entries.error().path, c.path);
+    EXPECT_EQ(entries.error().reason, c.reason) << c.path;
+  }
+}
+
+TEST_F(ProjectFile, UnreadableFileIsAnError) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads files without read permission";
+  WriteBytes(dir / "locked.mak", "a.frm\r\n");
+  ::chmod((dir / "locked.mak").c_str(), 0);
+  auto entries = ReadProject(dir / "locked.mak");
+  ASSERT_FALSE(entries.ok());
+  EXPECT_EQ(entries.error().reason, std::strerror(EACCES));
+}
+
+TEST(EntryName, ListedFileName) {
+  struct Case {
+    const char* entry;
+    const char* name;  // nullptr: an error
+  } const cases[] = {
+      {"module=module1; module1.bas", "module1.bas"},
+      {"module=module1; sub\\module1.bas", "sub\\module1.bas"},
+      {"module=m; m.bas ' trailing text", "m.bas ' trailing text"},  // runs to the end
+      {"module=m;xm.bas", "m.bas"},                                  // always two characters after ";"
+      {"module=a; b; c.bas", "b; c.bas"},                            // the first ";"
+      {"form=mainfrm.frm", "mainfrm.frm"},
+      {"form=sub\\dlg.frm", "sub\\dlg.frm"},
+      {"form=a=b.frm", "a=b.frm"},  // after the first "="
+      {"about.frm", "about.frm"},
+      {"..\\common\\about.frm", "..\\common\\about.frm"},
+      {"  lead.frm", "  lead.frm"},
+      {"mdiform=mdi.frm", "mdi.frm"},  // contains "form="
+      {"title=\"see util.bas\"", "title=\"see util.bas\""},
+      {"module=module1.bas", nullptr},  // no ";"
+      {"module=m;", nullptr},           // nothing after it
+      {"module=m; ", nullptr},
+      {"form=", nullptr},
+      {"form=.", nullptr},
+      {"form=sub\\", nullptr},
+      {"form=sub\\..", nullptr},
+      {"module=m; sub/.", nullptr},
+      {"c:\\vb\\lib\\util.bas", nullptr},
+      {"\\vb\\util.bas", nullptr},
+      {"/usr/src/util.bas", nullptr},
+      {"form=c:\\forms\\a.frm", nullptr},
+      {"module=m; \\lib\\m.bas", nullptr},
+  };
+  for (const Case& c : cases) {
+    auto name = ListedFileName(c.entry);
+    if (c.name == nullptr) {
+      ASSERT_FALSE(name.ok()) << c.entry << " gave " << name.value();
+      EXPECT_EQ(name.error().what, "cannot locate source file");
+      EXPECT_EQ(name.error().path, c.entry);
+      EXPECT_FALSE(name.error().reason.empty());
+    } else {
+      ASSERT_TRUE(name.ok()) << c.entry << ": " << name.error().Message();
+      EXPECT_EQ(name.value(), c.name) << c.entry;
+    }
+  }
+}
+
+class EntryPath : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::mkdir((dir / "Proj").c_str(), 0755);
+    ::mkdir((dir / "Proj/Sub").c_str(), 0755);
+    ::mkdir((dir / "Common").c_str(), 0755);
+    for (const char* name : {"Proj/MainFrm.frm", "Proj/Module1.BAS", "Proj/Sub/Dlg.frm", "Common/About.FRM",
+                             "Proj/exact.frm", "Proj/EXACT.FRM", "Proj/Twin.frm", "Proj/TWIN.frm"}) {
+      WriteBytes(dir / name, "x\r\n");
+    }
+    proj = dir / "Proj";
+  }
+  TempDir dir;
+  std::string proj;
+};
+
+TEST_F(EntryPath, ResolvesWithLetterCaseIgnored) {
+  struct Case {
+    const char* entry;
+    const char* path;  // below proj
+  } const cases[] = {
+      {"module=module1; module1.bas", "/Module1.BAS"},
+      {"form=sub\\dlg.frm", "/Sub/Dlg.frm"},
+      {"mainfrm.frm", "/MainFrm.frm"},
+      {"..\\common\\about.frm", "/../Common/About.FRM"},
+      {"exact.frm", "/exact.frm"},  // an exact name wins over other-case twins
+  };
+  for (const Case& c : cases) {
+    auto path = ProjectEntryPath(proj, c.entry);
+    ASSERT_TRUE(path.ok()) << c.entry << ": " << path.error().Message();
+    EXPECT_EQ(path.value(), proj + c.path) << c.entry;
+  }
+  auto slashed = ProjectEntryPath(proj + "/", "mainfrm.frm");
+  ASSERT_TRUE(slashed.ok());
+  EXPECT_EQ(slashed.value(), proj + "/MainFrm.frm");
+}
+
+TEST_F(EntryPath, EntriesThatCannotBeLocatedAreErrors) {
+  for (const char* entry : {"missing.frm", "module=m; missing.bas", "module=module1.bas", "c:\\proj\\mainfrm.frm",
+                            "\\mainfrm.frm", "twin.frm", "sub\\missing\\x.frm"}) {
+    auto path = ProjectEntryPath(proj, entry);
+    ASSERT_FALSE(path.ok()) << entry << " gave " << path.value();
+    EXPECT_EQ(path.error().what, "cannot locate source file") << entry;
+    EXPECT_FALSE(path.error().Message().empty());
+  }
+}
+
+}  // namespace
+}  // namespace lw
