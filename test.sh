@@ -2,13 +2,17 @@
 # test.sh: installs what is missing, builds everything with warnings as
 # errors (Release, in build/) and runs every test; then builds the tests with
 # AddressSanitizer and UndefinedBehaviorSanitizer (in build-asan/) and runs
-# them again. With LINEWRIGHT_FUZZ_SECONDS set it also runs a short fuzzing
-# session (fuzz/run.sh). Safe to run again: builds are incremental.
+# them again; last, a short fuzzing run (fuzz/run.sh, 10 s per target, set
+# LINEWRIGHT_FUZZ_SECONDS to change it, 0 to leave it out). Safe to run again:
+# builds are incremental.
 set -euo pipefail
 cd "$(dirname "$0")"
 
+# A short fuzzing run of every fuzz target comes last; LINEWRIGHT_FUZZ_SECONDS=0
+# leaves it out.
+fuzz_seconds="${LINEWRIGHT_FUZZ_SECONDS:-10}"
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev)
-if [ -n "${LINEWRIGHT_FUZZ_SECONDS:-}" ]; then
+if [ "$fuzz_seconds" != 0 ]; then
   packages+=(clang-14 libclang-rt-14-dev)
 fi
 
@@ -45,9 +49,9 @@ cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j"$jobs"
 
-if [ -n "${LINEWRIGHT_FUZZ_SECONDS:-}" ] && [ -f fuzz/run.sh ]; then
-  echo "== Fuzzing for ${LINEWRIGHT_FUZZ_SECONDS}s per target"
-  bash fuzz/run.sh "$LINEWRIGHT_FUZZ_SECONDS"
+if [ "$fuzz_seconds" != 0 ]; then
+  echo "== Fuzzing for ${fuzz_seconds}s per target (build-fuzz/)"
+  bash fuzz/run.sh "$fuzz_seconds"
 fi
 
 echo "All tests passed."

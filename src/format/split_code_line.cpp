@@ -5,14 +5,19 @@
 namespace lw {
 namespace {
 
-// IsRemMarker: an upper-case REM word starting at i.
+// IsRemMarker: an upper-case REM word starting at i. A tab or an apostrophe
+// after it ends the word as a blank does: formatting turns what follows REM
+// there into a line end or blanks, so any other rule would make the second
+// formatting of a line differ from the first.
 bool IsRemMarker(std::string_view line, std::size_t i) {
   if (line.compare(i, 3, "REM") != 0) return false;
   if (i > 0) {
     const char before = line[i - 1];
     if (before != ' ' && before != '\t' && before != ':') return false;
   }
-  return i + 3 == line.size() || line[i + 3] == ' ';
+  if (i + 3 == line.size()) return true;
+  const char after = line[i + 3];
+  return after == ' ' || after == '\t' || after == '\'';
 }
 
 // AssignUpper copies text upper-cased into out, reusing out's storage.

@@ -7,7 +7,8 @@
 // that lies outside a string literal, scanning from the start of the line with
 // the quote state counted from there. REM counts only as a whole upper-case
 // word: at the start of the line or after a blank, tab or colon, and followed
-// by a blank or the end of the line (so TOTALREM and REMARKS stay code).
+// by a blank, a tab, an apostrophe or the end of the line (so TOTALREM and
+// REMARKS stay code).
 //
 // Code and comment are trimmed of blanks and tabs. The first keyword is the
 // first blank-delimited word of the code, upper-cased; when that word starts

@@ -30,7 +30,10 @@ TEST(SplitCodeLine, CutsCodeCommentAndKeyword) {
       {"REM", "", "REM", ""},
       {"REM  whole line", "", "REM  whole line", ""},
       {"\tREM  indented", "", "REM  indented", ""},
-      {"REM\tafter a tab", "REM\tafter a tab", "", "REM\tAFTER"},
+      {"REM\tafter a tab", "", "REM\tafter a tab", ""},
+      {"x REM\t", "x", "REM", "X"},
+      {"CO:REM' c", "CO:", "REM' c", "CO:"},
+      {"x = 1: REM: y", "x = 1: REM: y", "", "X"},
       {"If a Then REM why", "If a Then", "REM why", "IF"},
       // REM only as a whole upper-case word.
       {"X = TOTALREM + 1", "X = TOTALREM + 1", "", "X"},

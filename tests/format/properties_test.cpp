@@ -87,21 +87,27 @@ TEST(Properties, GeneratedModulesAndForms) {
   }
 }
 
-// Any bytes at all: only blanks change and nothing crashes.
+// Lines of keywords, markers, quotes, blanks and arbitrary bytes: only blanks
+// change, and formatting twice equals formatting once.
 TEST(Properties, ArbitraryBytes) {
   std::uint32_t state = 12345;
   auto next = [&state] {
     state = state * 1103515245u + 12345u;
     return state >> 16;
   };
-  const std::string alphabet = " \t'\"REMremIFThen_:0123456789ENDBeginx=\x80\xff";
-  for (int file = 0; file < 200; ++file) {
+  const char* const tokens[] = {" ",  "\t", "'",     "\"",  "REM", "Rem",   "If", "Then", " _", ":",
+                                 "End", "Begin", "Next", "Sub", "100", "x = 1", "(",  "\x80", "\xff"};
+  for (int file = 0; file < 400; ++file) {
     std::vector<std::string> lines;
     for (int i = 0; i < 50; ++i) {
       std::string line;
-      const unsigned length = next() % 40;
+      const unsigned length = next() % 12;
       for (unsigned j = 0; j < length; ++j) {
-        line += (next() % 4 == 0) ? static_cast<char>(next() % 256) : alphabet[next() % alphabet.size()];
+        if (next() % 5 == 0) {
+          line += static_cast<char>(next() % 256);
+        } else {
+          line += tokens[next() % std::size(tokens)];
+        }
       }
       std::erase(line, '\r');
       std::erase(line, '\n');

@@ -1,0 +1,219 @@
+// linewright_bench: speed of the indentation engine and of a whole-file
+// format, over generated Visual Basic-like text.
+//
+//   IndentLine     lines/s (items) and bytes/s of re-indenting lines in memory
+//   SplitCodeLine  the same for the splitting layer alone
+//   FormatLines    MB/s of reading a file and formatting every line
+//   FormatToFile   MB/s of reading, formatting and writing a new file, synced
+//
+// The input lives in a temporary directory that is removed at exit.
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "format/format_run.h"
+#include "format/indent_line.h"
+#include "format/split_code_line.h"
+#include "platform/line_reader.h"
+#include "platform/line_writer.h"
+#include "vbgen.h"
+
+namespace {
+
+constexpr std::size_t kMemoryLines = 100000;
+constexpr std::size_t kFileLines = 200000;
+constexpr int kWidth = 2;
+
+struct Input {
+  std::string text;                    // one generated module, in memory
+  std::vector<std::string_view> lines;  // its lines, without line ends
+  std::string dir;                     // temporary directory
+  std::string file;                    // a generated file of kFileLines lines
+  std::size_t fileBytes = 0;
+};
+
+Input& TheInput() {
+  static Input input;
+  return input;
+}
+
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end;
+    if (start < text.size() && text[start] == '\r') ++start;
+    if (start < text.size() && text[start] == '\n') ++start;
+  }
+  return lines;
+}
+
+bool Prepare() {
+  Input& input = TheInput();
+  input.text = lw::GenerateModule(20240611, kMemoryLines, true);
+  input.lines = SplitLines(input.text);
+
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/lw_bench_XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    std::perror("linewright_bench: cannot create a temporary directory");
+    return false;
+  }
+  input.dir = pattern;
+  input.file = input.dir + "/Bench.bas";
+  const std::string text = lw::GenerateModule(7, kFileLines, true);
+  std::FILE* file = std::fopen(input.file.c_str(), "wb");
+  const bool ok = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  if (file == nullptr || std::fclose(file) != 0 || !ok) {
+    std::perror(("linewright_bench: cannot write " + input.file).c_str());
+    return false;
+  }
+  input.fileBytes = text.size();
+  return true;
+}
+
+void CleanUp() {
+  const Input& input = TheInput();
+  if (input.dir.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(input.dir, ignored);
+}
+
+void BM_IndentLine(benchmark::State& state) {
+  const Input& input = TheInput();
+  const int width = static_cast<int>(state.range(0));
+  std::string out;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    lw::IndentState indent;
+    for (std::string_view line : input.lines) {
+      lw::IndentLine(line, width, indent, out);
+      if (indent.level < 0) indent.level = 0;  // as the formatting run does
+      benchmark::DoNotOptimize(out.data());
+    }
+    bytes += input.text.size();
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * input.lines.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+BENCHMARK(BM_IndentLine)->Arg(2)->Arg(4);
+
+void BM_SplitCodeLine(benchmark::State& state) {
+  const Input& input = TheInput();
+  lw::CodeLine split;
+  for (auto _ : state) {
+    for (std::string_view line : input.lines) {
+      lw::SplitCodeLine(line, split);
+      benchmark::DoNotOptimize(split.code.data());
+    }
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * input.lines.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.text.size()));
+}
+BENCHMARK(BM_SplitCodeLine);
+
+// CountingSink keeps the formatted text observable without storing it.
+class CountingSink : public lw::FormattedLineSink {
+ public:
+  void Line(std::size_t, std::string_view, std::string_view, std::string_view formatted) override {
+    m_bytes += formatted.size();
+  }
+  std::size_t bytes() const { return m_bytes; }
+
+ private:
+  std::size_t m_bytes = 0;
+};
+
+class WritingSink : public lw::FormattedLineSink {
+ public:
+  explicit WritingSink(lw::LineWriter& writer) : m_writer(writer) {}
+  void Line(std::size_t, std::string_view, std::string_view, std::string_view formatted) override {
+    m_writer.WriteLine(formatted);
+  }
+
+ private:
+  lw::LineWriter& m_writer;
+};
+
+void BM_FormatLines(benchmark::State& state) {
+  const Input& input = TheInput();
+  std::size_t lines = 0;
+  for (auto _ : state) {
+    lw::LineReader reader;
+    if (lw::Status status = reader.Open(input.file); !status) {
+      state.SkipWithError(status.error().Message().c_str());
+      return;
+    }
+    CountingSink sink;
+    const lw::PassOutcome outcome = lw::FormatLines(reader, kWidth, sink);
+    if (!outcome.status) {
+      state.SkipWithError(outcome.status.error().Message().c_str());
+      return;
+    }
+    lines += outcome.lines;
+    benchmark::DoNotOptimize(sink.bytes());
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(lines));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.fileBytes));
+}
+BENCHMARK(BM_FormatLines)->Unit(benchmark::kMillisecond);
+
+void BM_FormatToFile(benchmark::State& state) {
+  const Input& input = TheInput();
+  const std::string output = input.dir + "/Bench.@$@";
+  std::size_t lines = 0;
+  for (auto _ : state) {
+    lw::LineReader reader;
+    lw::LineWriter writer;
+    if (lw::Status status = reader.Open(input.file); !status) {
+      state.SkipWithError(status.error().Message().c_str());
+      return;
+    }
+    if (lw::Status status = writer.Create(output); !status) {
+      state.SkipWithError(status.error().Message().c_str());
+      return;
+    }
+    WritingSink sink(writer);
+    const lw::PassOutcome outcome = lw::FormatLines(reader, kWidth, sink);
+    const lw::Status committed = writer.Commit();
+    if (!outcome.status || !committed) {
+      state.SkipWithError((!outcome.status ? outcome.status : committed).error().Message().c_str());
+      std::remove(output.c_str());
+      return;
+    }
+    lines += outcome.lines;
+    state.PauseTiming();
+    std::remove(output.c_str());
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(lines));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.fileBytes));
+}
+BENCHMARK(BM_FormatToFile)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+  if (!Prepare()) {
+    CleanUp();
+    return 2;
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  CleanUp();
+  return 0;
+}

@@ -1,0 +1,192 @@
+#!/usr/bin/env bash
+# bench/run.sh: formats a large generated project and prints, in one run,
+# lines/s and MB/s of `linewright format`, its time beside the time of
+# copying the same files (`cp -r`, and `cp -r` + sync, since formatting
+# syncs every file it writes), their ratio, and peak RSS. A second run with
+# files four times larger (the same number of lines in total) shows whether
+# memory grows with file size.
+#
+# Environment: BUILD_DIR (default build-bench in the repo), FILES (40),
+# LINES per file (25000), SEED (1), INDENT (2), TMPDIR, and BENCH_MICRO=1 to
+# run the Google Benchmark program afterwards.
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(cd "$here/.." && pwd)"
+build="${BUILD_DIR:-$root/build-bench}"
+files="${FILES:-40}"
+lines="${LINES:-25000}"
+seed="${SEED:-1}"
+indent="${INDENT:-2}"
+
+for n in "$files" "$lines" "$seed" "$indent"; do
+  if ! [[ "$n" =~ ^[0-9]+$ ]]; then
+    echo "bench/run.sh: FILES, LINES, SEED and INDENT must be numbers" >&2
+    exit 2
+  fi
+done
+if (( files % 4 != 0 || files == 0 )); then
+  echo "bench/run.sh: FILES must be a positive multiple of 4 (the second run uses FILES/4 files)" >&2
+  exit 2
+fi
+
+echo "== building (Release) in $build"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DLINEWRIGHT_BENCH=ON -DLINEWRIGHT_TESTS=OFF >/dev/null
+targets=(linewright lw_vbgen_tool)
+if [[ "${BENCH_MICRO:-0}" == 1 ]]; then targets+=(linewright_bench); fi
+cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >/dev/null
+
+find_program() {
+  find "$build" -type f -name "$1" -perm -u+x -not -path '*/CMakeFiles/*' | head -n 1
+}
+linewright="$(find_program linewright)"
+vbgen="$(find_program lw_vbgen)"
+if [[ -z "$linewright" || -z "$vbgen" ]]; then
+  echo "bench/run.sh: built programs not found below $build" >&2
+  exit 2
+fi
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/lw_bench.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+# A missing options file: the run uses the defaults and --indent only.
+export LINEWRIGHT_INI="$work/kavro.ini"
+
+now() { date +%s%N; }
+seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", (b - a) / 1e9 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
+
+if [[ -x /usr/bin/time ]] && /usr/bin/time -v true >/dev/null 2>&1; then
+  rss_method="GNU time -v"
+else
+  rss_method="VmHWM sampled from /proc"
+  [[ -r /proc/self/status ]] || rss_method="none"
+fi
+
+# measure LOG CMD...: runs CMD with stdout+stderr to LOG; sets elapsed_ns,
+# status and peak_kb (empty when it cannot be measured).
+measure() {
+  local log="$1"
+  shift
+  local start end
+  peak_kb=""
+  cpu_s=""
+  status=0
+  case "$rss_method" in
+    "GNU time -v")
+      start="$(now)"
+      /usr/bin/time -v -o "$work/time.txt" "$@" >"$log" 2>&1 || status=$?
+      end="$(now)"
+      peak_kb="$(awk -F': *' '/Maximum resident set size/ { print $2 }' "$work/time.txt")"
+      cpu_s="$(awk -F': *' '/User time/ { u = $2 } /System time/ { s = $2 } END { printf "%.3f s user, %.3f s system", u, s }' "$work/time.txt")"
+      ;;
+    "VmHWM sampled from /proc")
+      start="$(now)"
+      "$@" >"$log" 2>&1 &
+      local pid=$! hwm
+      while kill -0 "$pid" 2>/dev/null; do
+        hwm="$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status" 2>/dev/null || true)"
+        [[ -n "$hwm" ]] && peak_kb="$hwm"
+        sleep 0.01
+      done
+      wait "$pid" || status=$?
+      end="$(now)"
+      ;;
+    *)
+      start="$(now)"
+      "$@" >"$log" 2>&1 || status=$?
+      end="$(now)"
+      ;;
+  esac
+  elapsed_ns=$((end - start))
+}
+
+declare -a run_rss=()
+
+bench_run() {
+  local label="$1" nfiles="$2" nlines="$3"
+  local dir="$work/$label"
+  mkdir -p "$dir"
+  "$vbgen" "$dir/gen" "$nfiles" "$nlines" "$seed" >/dev/null
+
+  local total_lines=$((nfiles * nlines))
+  local bytes
+  bytes="$(cat "$dir"/gen/*.bas "$dir"/gen/*.frm 2>/dev/null | wc -c)"
+  sync
+
+  local t0 t1 t2 cp_ns cpsync_ns
+  t0="$(now)"
+  cp -r "$dir/gen" "$dir/copy1"
+  t1="$(now)"
+  cp_ns=$((t1 - t0))
+  t1="$(now)"
+  cp -r "$dir/gen" "$dir/copy2"
+  sync "$dir"/copy2/*
+  t2="$(now)"
+  cpsync_ns=$((t2 - t1))
+  rm -rf "$dir/copy1" "$dir/copy2"
+
+  cp -r "$dir/gen" "$dir/fmt"
+  measure "$dir/format.log" "$linewright" format --indent "$indent" "$dir/fmt/bench.vbp"
+  if [[ "$status" -ne 0 ]]; then
+    echo "bench/run.sh: linewright format exited with $status; its output:" >&2
+    tail -n 20 "$dir/format.log" >&2
+    exit 1
+  fi
+  if ! grep -q "Processing Completed!" "$dir/format.log"; then
+    echo "bench/run.sh: the format run did not complete; its output:" >&2
+    tail -n 20 "$dir/format.log" >&2
+    exit 1
+  fi
+
+  # Nothing lost: every backup equals its original, every result keeps the lines.
+  local f name out_lines=0 n
+  for f in "$dir"/gen/*.bas "$dir"/gen/*.frm; do
+    [[ -e "$f" ]] || continue
+    name="$(basename "$f")"
+    if ! cmp -s "$f" "$dir/fmt/${name%?}!"; then
+      echo "bench/run.sh: backup of $name differs from the original" >&2
+      exit 1
+    fi
+    n="$(wc -l <"$dir/fmt/$name")"
+    out_lines=$((out_lines + n))
+  done
+  if [[ "$out_lines" -ne "$total_lines" ]]; then
+    echo "bench/run.sh: formatted files hold $out_lines lines, expected $total_lines" >&2
+    exit 1
+  fi
+
+  local fmt_s
+  fmt_s="$(seconds 0 "$elapsed_ns")"
+  echo
+  echo "== $label: $nfiles files x $nlines lines = $total_lines lines, $(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1e6 }') MB"
+  printf '  %-26s %s s\n' "cp -r" "$(seconds 0 "$cp_ns")"
+  printf '  %-26s %s s\n' "cp -r + sync" "$(seconds 0 "$cpsync_ns")"
+  printf '  %-26s %s s%s\n' "linewright format" "$fmt_s" "${cpu_s:+ ($cpu_s)}"
+  printf '  %-26s %s lines/s, %s MB/s\n' "format speed" \
+    "$(awk -v l="$total_lines" -v ns="$elapsed_ns" 'BEGIN { printf "%.0f", l / (ns / 1e9) }')" \
+    "$(awk -v b="$bytes" -v ns="$elapsed_ns" 'BEGIN { printf "%.1f", b / 1e6 / (ns / 1e9) }')"
+  printf '  %-26s %s\n' "format / cp -r" "$(ratio "$elapsed_ns" "$cp_ns")"
+  printf '  %-26s %s\n' "format / (cp -r + sync)" "$(ratio "$elapsed_ns" "$cpsync_ns")"
+  if [[ -n "$peak_kb" ]]; then
+    printf '  %-26s %s MB (%s)\n' "peak RSS" "$(awk -v k="$peak_kb" 'BEGIN { printf "%.1f", k / 1024 }')" "$rss_method"
+    run_rss+=("$peak_kb")
+  else
+    printf '  %-26s %s\n' "peak RSS" "not measured (no /usr/bin/time and no /proc)"
+  fi
+  rm -rf "$dir"
+}
+
+echo "== linewright: $linewright"
+bench_run "run 1" "$files" "$lines"
+bench_run "run 2 (files 4x larger)" $((files / 4)) $((lines * 4))
+
+if [[ "${#run_rss[@]}" -eq 2 ]]; then
+  echo
+  echo "peak RSS, run 2 / run 1: $(ratio "${run_rss[1]}" "${run_rss[0]}") (flat when memory does not grow with file size)"
+fi
+
+if [[ "${BENCH_MICRO:-0}" == 1 ]]; then
+  echo
+  echo "== Google Benchmark"
+  "$(find_program linewright_bench)"
+fi

@@ -1,0 +1,549 @@
+#include "vbgen.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <deque>
+#include <string_view>
+#include <vector>
+
+namespace lw {
+namespace {
+
+// Rng: splitmix64. Chosen over std::mt19937 + distributions because those
+// distributions differ between standard libraries, and the texts must not.
+class Rng {
+ public:
+  explicit Rng(std::uint64_t seed) : m_state(seed) {}
+
+  std::uint32_t Next() {
+    std::uint64_t z = (m_state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return static_cast<std::uint32_t>((z ^ (z >> 31)) >> 32);
+  }
+  // Below: uniform enough in [0, n) for n > 0.
+  std::uint32_t Below(std::uint32_t n) { return static_cast<std::uint32_t>((std::uint64_t{Next()} * n) >> 32); }
+  bool OneIn(std::uint32_t n) { return Below(n) == 0; }
+  template <std::size_t N>
+  std::string_view Pick(const std::string_view (&items)[N]) {
+    return items[Below(static_cast<std::uint32_t>(N))];
+  }
+
+ private:
+  std::uint64_t m_state;
+};
+
+constexpr std::string_view kVars[] = {"i", "j", "n", "nCount", "sName", "x%", "total&", "ret", "rs", "sLine$"};
+constexpr std::string_view kProcs[] = {"SaveRecord", "LoadList", "ShowError", "Refresh", "Center"};
+// Texts for string literals: apostrophes, doubled quotes and REM inside them
+// are literal text, never comment markers.
+constexpr std::string_view kLiteralTexts[] = {
+    "It's done",         "Don't \"\"quote\"\" me", "'",       "REM inside a string", "a ' b", "", "O'Brien",
+    "say \"\"hi\"\" ' twice", "100%",               "C:\\VB\\", "Rem"};
+constexpr std::string_view kComments[] = {
+    "' set the counter",      "' it's \"quoted\" here",       "' a \"",
+    "'no blank after the mark", "REM old style note",          "' Rem inside a comment",
+    "''' banner '''",         "' don't touch: \"x = \"\"1\"\"\"", "' TODO: check it's right",
+    "REM",                    "' End If  (not a closer here)"};
+constexpr std::string_view kDeclarations[] = {
+    "Dim mCount As Integer",
+    "Global gName As String",
+    "Public SubTotal As Integer",
+    "Public Const TYPE_A = 1",
+    "Private mTypeName As String",
+    "Private Const MSG As String = \"bad record type\"",
+    "Declare Function GetTickCount Lib \"kernel32\" () As Long",
+    "Private Declare Function SendMessage Lib \"user32\" Alias \"SendMessageA\" (ByVal hWnd As Long) As Long",
+    "Public Declare Sub Sleep Lib \"kernel32\" (ByVal ms As Long)",
+    "Const PI = 3.14159",
+    "DefInt A-Z",
+    "DEF FNA(X) = X * 2",
+    "DEF SEG = 0",
+    "DEF SEG",
+    "Option Base 1",
+    "Private Static mTotal As Long",
+};
+constexpr std::string_view kTypeMembers[] = {"Name As String * 20", "X As Long", "Tag As Variant", "Flags(1 To 4) As Byte"};
+constexpr std::string_view kControls[] = {"VB.CommandButton", "VB.TextBox", "VB.Label", "VB.Frame", "VB.PictureBox"};
+constexpr std::string_view kFormProperties[] = {
+    "Caption         =   \"It's OK\"", "Height          =   495", "Left            =   120",
+    "TabIndex        =   0",           "Text            =   \"don't\"", "Width           =   1215",
+    "Tag             =   \"'\""};
+constexpr std::string_view kFontProperties[] = {"name            =   \"MS Sans Serif\"", "size            =   8.25",
+                                                "weight          =   400", "italic          =   0   'False"};
+
+enum class Kind { Procedure, Type, DefFn, If, HashIf, Select, For, Do, While, With, Control, Property };
+
+struct Block {
+  Kind kind;
+  std::string closer;
+  int body = 0;    // lines written directly inside so far
+  int target = 0;  // body length after which closing becomes likely
+  bool elseSeen = false;
+};
+
+// Generator writes exactly `lines` lines. Invariant: the lines still to write
+// are at least the pending lines plus one closer per open block, so a
+// balanced text can always be closed in time.
+class Generator {
+ public:
+  Generator(std::uint32_t seed, std::size_t lines, bool balanced, std::string name)
+      : m_rng(seed * 0x100000001B3ull + lines), m_total(lines), m_balanced(balanced), m_name(std::move(name)) {
+    m_style = m_rng.Below(3);
+    m_text.reserve(lines * 40);
+  }
+
+  std::string Module() {
+    Pending("Attribute VB_Name = \"" + m_name + "\"");
+    Pending("Option Explicit");
+    Code();
+    return std::move(m_text);
+  }
+
+  std::string Form() {
+    if (m_total >= 40) {
+      std::size_t header = m_total / 10;
+      header = header < 12 ? 12 : (header > 400 ? 400 : header);
+      FormDefinition(header);
+      Pending("Attribute VB_Name = \"" + m_name + "\"");
+    }
+    Code();
+    return std::move(m_text);
+  }
+
+ private:
+  std::size_t Remaining() const { return m_total - m_emitted; }
+  bool Fits(std::size_t extra) const { return Remaining() >= m_stack.size() + m_pending.size() + extra; }
+  std::size_t Depth() const { return m_stack.size(); }
+
+  void Pending(std::string line) { m_pending.push_back(std::move(line)); }
+
+  // Old indentation: what earlier hands and editors left behind.
+  void OldIndent(std::size_t depth) {
+    const std::uint32_t style = m_rng.OneIn(8) ? 3 : m_style;
+    switch (style) {
+      case 0: m_text.append(depth, '\t'); break;
+      case 1: m_text.append(depth * 4, ' '); break;
+      case 2: m_text.append(depth * 3, ' '); break;
+      default: {
+        const std::uint32_t n = m_rng.Below(static_cast<std::uint32_t>(depth * 3 + 2));
+        for (std::uint32_t k = 0; k < n; ++k) m_text.push_back(m_rng.OneIn(3) ? '\t' : ' ');
+      }
+    }
+  }
+
+  void Blanks(std::uint32_t most) {
+    const std::uint32_t n = 1 + m_rng.Below(most);
+    for (std::uint32_t k = 0; k < n; ++k) m_text.push_back(m_rng.OneIn(4) ? '\t' : ' ');
+  }
+
+  // Write one line: old indentation, code, maybe a trailing comment, maybe
+  // trailing blanks, CRLF.
+  void Write(std::size_t depth, std::string_view code, std::string_view comment = {}, bool flushLeft = false) {
+    if (!flushLeft) OldIndent(depth);
+    m_text.append(code);
+    if (!comment.empty()) {
+      const bool glued = !code.empty() && ((code.back() == ':' && comment.substr(0, 3) == "REM") ||
+                                           (comment.front() == '\'' && m_rng.OneIn(6)));
+      if (!code.empty() && !glued) Blanks(6);
+      m_text.append(comment);
+    }
+    if (m_rng.OneIn(20)) {
+      // Not after a closing REM: "REM" and a tab is code, and once the tab is
+      // trimmed away the REM would become a comment on the next pass.
+      if (m_text.ends_with("REM")) {
+        m_text.append(1 + m_rng.Below(3), ' ');
+      } else {
+        Blanks(3);
+      }
+    }
+    m_text.append("\r\n");
+    ++m_emitted;
+  }
+
+  std::string_view MaybeComment() { return m_rng.OneIn(6) ? m_rng.Pick(kComments) : std::string_view(); }
+
+  std::string Number() { return std::to_string(m_rng.Below(1000)); }
+  std::string LineNumber() { return std::to_string(m_lineNumber += 10); }
+
+  std::string Literal() {
+    // Built by append: g++ 12 warns falsely (-Wrestrict) on "\"" + std::string.
+    std::string literal(1, '"');
+    literal.append(m_rng.Pick(kLiteralTexts));
+    literal.push_back('"');
+    return literal;
+  }
+
+  std::string Statement() {
+    const std::string v(m_rng.Pick(kVars));
+    switch (m_rng.Below(20)) {
+      case 0: return v + " = " + std::string(m_rng.Pick(kVars)) + " + " + Number();
+      case 1: return v + " = " + Literal();
+      case 2: return "MsgBox " + Literal() + ", vbOKOnly";
+      case 3: return "Call " + std::string(m_rng.Pick(kProcs)) + "(" + v + ", " + Number() + ")";
+      case 4: return "Debug.Print \"a 'quoted' word\"; " + v;
+      case 5: return "TOTALREM = TOTALREM + 1";
+      case 6: return "REMARKS(1) = 0";
+      case 7: return "Rem mixed case stays code";
+      case 8: return "If " + v + " > " + Number() + " Then " + v + " = 0";
+      case 9: return "If " + v + " Then " + v + " = 1 Else " + v + " = 2";
+      case 10: return "On Error GoTo ErrHandler";
+      case 11: return "ErrHandler:";
+      case 12: return m_rng.OneIn(2) ? "Exit Sub" : "Resume Next";
+      case 13: return "Open \"data.txt\" For Input As #1";
+      case 14: return "Print #1, " + Literal() + "; Tab(5); " + v;
+      case 15: return "s = \"\"\"\"";
+      case 16: return v + " = 1:";
+      case 17: return "Set frm = Nothing";
+      case 18: return "End";
+      default: return ".Text = " + Literal();
+    }
+  }
+
+  void PlainLine() {
+    const std::uint32_t pick = m_rng.Below(100);
+    if (pick < 8) {
+      // A continued statement; its second line is written next.
+      if (Fits(2)) {
+        Write(Depth(), "s = " + Literal() + " & _");
+        Pending(m_rng.OneIn(2) ? std::string("\"tail\" & sName") : std::string("    \"more\""));
+        return;
+      }
+    } else if (pick < 12) {
+      std::string statement = Statement();
+      if (statement == "End") statement = "Beep";  // "100 End" would close a block
+      std::string line = LineNumber() + " " + statement;
+      Write(Depth(), line, MaybeComment(), !m_rng.OneIn(4));
+      return;
+    } else if (pick < 13) {
+      Write(0, LineNumber(), {}, true);  // a bare line number
+      return;
+    }
+    std::string code = Statement();
+    std::string_view comment = MaybeComment();
+    if (code.back() == ':' && m_rng.OneIn(2)) comment = "REM note";
+    Write(Depth(), code, comment);
+  }
+
+  void CommentLine() { Write(Depth(), {}, m_rng.Pick(kComments)); }
+
+  void BlankLine() {
+    if (m_rng.OneIn(3)) {
+      OldIndent(Depth() + 1);  // blanks and tabs only
+      m_text.append("\r\n");
+      ++m_emitted;
+    } else {
+      Write(0, {}, {}, true);
+    }
+  }
+
+  void Open(Kind kind, std::string_view opener, std::string closer, int target, std::string_view comment = {},
+            bool flushLeft = false) {
+    Write(Depth(), opener, comment, flushLeft);
+    m_stack.push_back(Block{kind, std::move(closer), 0, target});
+  }
+
+  void Close() {
+    Block block = std::move(m_stack.back());
+    m_stack.pop_back();
+    Write(Depth(), block.closer, MaybeComment(), !block.closer.empty() && block.closer[0] >= '0' && block.closer[0] <= '9');
+  }
+
+  void Divide() {
+    Block& top = m_stack.back();
+    ++top.body;
+    std::string line;
+    if (top.kind == Kind::Select) {
+      constexpr std::string_view cases[] = {"Case 2, 3", "Case Is > 10", "Case \"It's\"", "Case 5 To 9"};
+      line = top.elseSeen ? "Case 99" : std::string(m_rng.Pick(cases));
+      if (!top.elseSeen && m_rng.OneIn(5)) {
+        line = "Case Else";
+        top.elseSeen = true;
+      }
+    } else {
+      const bool hash = top.kind == Kind::HashIf;
+      if (top.elseSeen) return PlainLine();
+      if (m_rng.OneIn(3)) {
+        line = hash ? "#Else" : "Else";
+        top.elseSeen = true;
+      } else {
+        line = hash ? "#ElseIf Win16 Then" : "ElseIf " + std::string(m_rng.Pick(kVars)) + " < " + Number() + " Then";
+      }
+    }
+    Write(Depth() - 1, line, MaybeComment());
+  }
+
+  void OpenStatementBlock() {
+    const int target = 1 + static_cast<int>(m_rng.Below(10));
+    const std::string v(m_rng.Pick(kVars));
+    const std::uint32_t pick = m_rng.Below(100);
+    if (pick < 30) {
+      switch (m_rng.Below(5)) {
+        case 0: return Open(Kind::If, "If c = 34 Then", "End If", target, "' a \"");
+        case 1:
+          if (Fits(3)) {
+            Open(Kind::If, "If " + v + " > 0 And _", "End If", target);
+            return Pending(v + " < 10 Then");
+          }
+          break;
+        case 2:
+          if (Fits(3)) {
+            Open(Kind::If, "If " + v + " > 0 _", "End If", target);
+            return Pending("Then");
+          }
+          break;
+        default: break;
+      }
+      return Open(Kind::If, "If " + v + " = " + Number() + " Then", "End If", target, MaybeComment());
+    }
+    if (pick < 35) return Open(Kind::HashIf, "#If Win32 Then", "#End If", target);
+    if (pick < 45) {
+      if (!Fits(3)) return PlainLine();
+      Open(Kind::Select, "Select Case " + v, "End Select", target, MaybeComment());
+      return Pending("Case 1");
+    }
+    if (pick < 65) {
+      const bool numbered = m_rng.OneIn(5);
+      std::string opener = m_rng.OneIn(4) ? "For Each ctl In Controls" : "For " + v + " = 1 To " + Number();
+      std::string closer = m_rng.OneIn(2) ? "Next" : "Next " + v;
+      if (numbered) {
+        opener = LineNumber() + " " + opener;
+        closer = LineNumber() + " Next " + v;  // a bare "100 NEXT" would not close
+      }
+      return Open(Kind::For, opener, closer, target, MaybeComment(), numbered);
+    }
+    if (pick < 78) {
+      constexpr std::string_view openers[] = {"Do", "Do While n < 10", "Do Until EOF(1)"};
+      constexpr std::string_view closers[] = {"Loop", "Loop Until n > 5", "Loop While x%"};
+      return Open(Kind::Do, m_rng.Pick(openers), std::string(m_rng.Pick(closers)), target, MaybeComment());
+    }
+    if (pick < 88) return Open(Kind::While, "While " + v + " > 0", "Wend", target, MaybeComment());
+    return Open(Kind::With, "With Form1.Text1", "End With", target, MaybeComment());
+  }
+
+  void OpenProcedure() {
+    const std::string id = std::to_string(m_rng.Below(10000));
+    const int target = 5 + static_cast<int>(m_rng.Below(60));
+    switch (m_rng.Below(10)) {
+      case 0: return Open(Kind::Procedure, "Sub Main ()", "End Sub", target);
+      case 1: return Open(Kind::Procedure, "Private Sub Command" + id + "_Click ()", "End Sub", target);
+      case 2: return Open(Kind::Procedure, "Public Sub Save" + id + " (ByVal sPath As String)", "End Sub", target);
+      case 3: return Open(Kind::Procedure, "Static Sub Tick" + id + " ()", "End Sub", target);
+      case 4: return Open(Kind::Procedure, "Private Static Sub Counter" + id + " ()", "End Sub", target);
+      case 5: return Open(Kind::Procedure, "Function Add" + id + "% (a%, b%)", "End Function", target);
+      case 6:
+        return Open(Kind::Procedure, "Public Function Lookup" + id + " (ByVal key As String) As Long", "End Function",
+                    target, "' it's public");
+      case 7: return Open(Kind::Procedure, "Private  Function IsDone" + id + " () As Boolean", "End Function", target);
+      case 8: return Open(Kind::Procedure, "Property Get Name" + id + " () As String", "End Property", target);
+      default:
+        return Open(Kind::Procedure, "Public Property Let Name" + id + " (ByVal v As String)", "End Property", target);
+    }
+  }
+
+  void ModuleLevel() {
+    const std::uint32_t pick = m_rng.Below(100);
+    if (pick < 45 && Fits(2)) return OpenProcedure();
+    if (pick < 52 && Fits(2)) {
+      constexpr std::string_view openers[] = {"Type TRecord", "Private Type TPoint", "Public Type TItem"};
+      return Open(Kind::Type, m_rng.Pick(openers), "End Type", 1 + static_cast<int>(m_rng.Below(6)));
+    }
+    if (pick < 54 && Fits(2)) return Open(Kind::DefFn, "DEF FNB(X)", "END DEF", 1 + static_cast<int>(m_rng.Below(3)));
+    if (pick < 75) return Write(0, m_rng.Pick(kDeclarations), MaybeComment());
+    if (pick < 88) return CommentLine();
+    BlankLine();
+  }
+
+  // Fault: one of the ways real files go wrong (unbalanced texts only).
+  void Fault() {
+    switch (m_rng.Below(4)) {
+      case 0:  // a closer forgotten
+        if (!m_stack.empty()) {
+          m_stack.pop_back();
+          return;
+        }
+        break;
+      case 1: {  // a stray closer
+        constexpr std::string_view closers[] = {"End If", "Next", "Loop", "Wend", "End Sub", "End", "End Select"};
+        return Write(Depth(), m_rng.Pick(closers));
+      }
+      case 2:  // a tab is no word break: this If opens nothing, its End If unbalances
+        if (Fits(2)) return Open(Kind::If, "If\tx Then", "End If", 2);
+        break;
+      default:  // "100 NEXT" keeps its label as keyword and closes nothing
+        if (Fits(2)) return Open(Kind::For, "FOR I = 1 TO 10", LineNumber() + " NEXT", 2);
+        break;
+    }
+    PlainLine();
+  }
+
+  void CodeStep() {
+    if (!m_pending.empty()) {
+      Write(Depth(), m_pending.front());
+      m_pending.pop_front();
+      return;
+    }
+    if (m_stack.empty()) return ModuleLevel();
+    if (Remaining() <= m_stack.size()) {
+      if (!m_balanced && m_rng.OneIn(3)) {
+        m_stack.pop_back();  // left open at the end of the file
+        return;
+      }
+      return Close();
+    }
+    if (!m_balanced && m_rng.OneIn(300)) return Fault();
+    Block& top = m_stack.back();
+    if (top.body >= top.target && m_rng.OneIn(2)) return Close();
+    ++top.body;
+    if (top.kind == Kind::Type) return Write(Depth(), m_rng.Pick(kTypeMembers), MaybeComment());
+    if (top.kind == Kind::DefFn) return Write(Depth(), "FNB = X * 3");
+    const std::uint32_t pick = m_rng.Below(100);
+    if (pick < 20 && Depth() < 9 && Fits(2)) return OpenStatementBlock();
+    if (pick < 28 && (top.kind == Kind::If || top.kind == Kind::HashIf || top.kind == Kind::Select)) return Divide();
+    if (pick < 36) return CommentLine();
+    if (pick < 41) return BlankLine();
+    PlainLine();
+  }
+
+  void Code() {
+    while (m_emitted < m_total) CodeStep();
+  }
+
+  // The form definition: nested Begin ... End and BeginProperty ...
+  // EndProperty, indented by VB's three blanks, of exactly `lines` lines.
+  void FormDefinition(std::size_t lines) {
+    const std::size_t end = m_emitted + lines;
+    Write(0, m_rng.OneIn(2) ? "VERSION 4.00" : "VERSION 5.00", {}, true);
+    m_text.append("Begin VB.Form " + m_name + " \r\n");
+    ++m_emitted;
+    m_stack.push_back(Block{Kind::Control, "End", 0, 1000});
+    while (m_emitted < end) {
+      const std::size_t left = end - m_emitted;
+      if (m_stack.empty()) {
+        FormLine(1, "Caption = \"broken\"");  // after a missing End
+        continue;
+      }
+      if (left <= m_stack.size()) {
+        if (!m_balanced && m_stack.size() == 1 && m_rng.OneIn(2)) {
+          m_stack.pop_back();  // the form's own End is missing
+          continue;
+        }
+        FormClose();
+        continue;
+      }
+      Block& top = m_stack.back();
+      ++top.body;
+      const std::uint32_t pick = m_rng.Below(100);
+      if (top.kind == Kind::Control && pick < 10 && left >= m_stack.size() + 2) {
+        FormOpen(Kind::Property, "BeginProperty Font ", "EndProperty", 1 + static_cast<int>(m_rng.Below(4)));
+      } else if (top.kind == Kind::Control && pick < 25 && m_stack.size() < 5 && left >= m_stack.size() + 2) {
+        FormOpen(Kind::Control, "Begin " + std::string(m_rng.Pick(kControls)) + " Ctl" + Number() + " ",
+                 "End", 2 + static_cast<int>(m_rng.Below(8)));
+      } else if (m_stack.size() > 1 && top.body > top.target && pick < 60) {
+        FormClose();
+      } else {
+        FormLine(m_stack.size(),
+                 top.kind == Kind::Property ? m_rng.Pick(kFontProperties) : m_rng.Pick(kFormProperties));
+      }
+    }
+    m_stack.clear();
+  }
+
+  void FormLine(std::size_t depth, std::string_view text) {
+    if (m_rng.OneIn(10)) {
+      OldIndent(depth);
+    } else {
+      m_text.append(depth * 3, ' ');
+    }
+    m_text.append(text);
+    m_text.append("\r\n");
+    ++m_emitted;
+  }
+
+  void FormOpen(Kind kind, std::string opener, std::string closer, int target) {
+    FormLine(m_stack.size(), opener);
+    m_stack.push_back(Block{kind, std::move(closer), 0, target});
+  }
+
+  void FormClose() {
+    Block block = std::move(m_stack.back());
+    m_stack.pop_back();
+    FormLine(m_stack.size(), block.closer);
+  }
+
+  Rng m_rng;
+  std::size_t m_total;
+  std::size_t m_emitted = 0;
+  bool m_balanced;
+  std::string m_name;
+  std::uint32_t m_style = 0;
+  std::uint32_t m_lineNumber = 0;
+  std::vector<Block> m_stack;
+  std::deque<std::string> m_pending;
+  std::string m_text;
+};
+
+std::uint32_t FileSeed(std::uint32_t seed, std::size_t index) {
+  return seed ^ static_cast<std::uint32_t>((index + 1) * 0x9E3779B9u);
+}
+
+std::string Numbered(const char* stem, std::size_t index) {
+  char digits[32];
+  std::snprintf(digits, sizeof digits, "%04zu", index);
+  return std::string(stem) + digits;
+}
+
+Status WriteWhole(const std::string& path, std::string_view text) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return SystemError("cannot create", path);
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  const int writeErr = errno;
+  if (std::fclose(file) != 0 || !written) {
+    const int err = written ? errno : writeErr;
+    std::remove(path.c_str());
+    return SystemError("cannot write", path, err);
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string GenerateModule(std::uint32_t seed, std::size_t lines, bool balanced) {
+  return Generator(seed, lines, balanced, "Module" + std::to_string(seed % 10000)).Module();
+}
+
+std::string GenerateForm(std::uint32_t seed, std::size_t lines, bool balanced) {
+  return Generator(seed, lines, balanced, "Form" + std::to_string(seed % 10000)).Form();
+}
+
+Status WriteProject(const std::string& dir, std::size_t files, std::size_t linesPerFile, std::uint32_t seed) {
+  if (::mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) return SystemError("cannot create directory", dir);
+  struct stat info {};
+  if (::stat(dir.c_str(), &info) != 0) return SystemError("cannot create directory", dir);
+  if (!S_ISDIR(info.st_mode)) return Error{"cannot create directory", dir, "Not a directory"};
+
+  std::string project = "Type=Exe\r\n";
+  std::string startup;
+  for (std::size_t i = 0; i < files; ++i) {
+    const bool form = i % 5 == 4;
+    const std::string name = Numbered(form ? "Form" : "Module", i);
+    const std::string fileName = name + (form ? ".frm" : ".bas");
+    const std::uint32_t fileSeed = FileSeed(seed, i);
+    std::string text = form ? Generator(fileSeed, linesPerFile, true, name).Form()
+                            : Generator(fileSeed, linesPerFile, true, name).Module();
+    if (Status status = WriteWhole(dir + "/" + fileName, text); !status) return status;
+    if (form) {
+      project += "Form=" + fileName + "\r\n";
+      if (startup.empty()) startup = name;
+    } else {
+      project += "Module=" + name + "; " + fileName + "\r\n";
+    }
+  }
+  project += "Startup=\"" + (startup.empty() ? std::string("Sub Main") : startup) + "\"\r\n";
+  project += "Name=\"Bench\"\r\nTitle=\"Bench\"\r\nExeName32=\"Bench.exe\"\r\nHelpFile=\"\"\r\n";
+  return WriteWhole(dir + "/" + GeneratedProjectName, project);
+}
+
+}  // namespace lw

@@ -1,0 +1,8 @@
+MAINFRM.FRM
+MODULE1.BAS
+  indented.bas
+\ROOT.BAS
+C:\VB\GLOBAL.BAS
+GRID.VBX
+ProjWinSize=152,402,248,215
+ProjWinShow=2

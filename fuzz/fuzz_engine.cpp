@@ -1,0 +1,108 @@
+// fuzz_engine: the indentation engine over any bytes.
+//
+// The input is one source file; every line (CRLF, LF or CR ends it) goes
+// through SplitCodeLine and IndentLine, at width 2 and at a width taken from
+// the input's size. Aborts when
+//  - the formatted line differs from the source line in anything but blanks
+//    and tabs;
+//  - the split is not made of pieces of the line (code and comment trimmed,
+//    keyword upper case and empty exactly when the code is, comment from its
+//    marker, CommentStart agreeing);
+//  - the formatted line has a leading tab or trailing blanks;
+//  - formatting the formatted line again from the same state gives another
+//    line or another state (formatting twice must equal formatting once).
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "format/indent_line.h"
+#include "format/split_code_line.h"
+
+namespace {
+
+std::string WithoutBlanks(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c != ' ' && c != '\t') out.push_back(c);
+  }
+  return out;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+[[noreturn]] void Fail(const char* what, std::string_view line, std::string_view out = {}) {
+  std::fprintf(stderr, "fuzz_engine: %s\n  line: [%.*s]\n  out:  [%.*s]\n", what, static_cast<int>(line.size()),
+               line.data(), static_cast<int>(out.size()), out.data());
+  std::abort();
+}
+
+bool Within(std::string_view part, std::string_view whole) {
+  return part.empty() || (part.data() >= whole.data() && part.data() + part.size() <= whole.data() + whole.size());
+}
+
+bool Trimmed(std::string_view text) { return text.empty() || (!IsBlank(text.front()) && !IsBlank(text.back())); }
+
+void CheckSplit(std::string_view line, lw::CodeLine& split) {
+  lw::SplitCodeLine(line, split);
+  if (!Within(split.code, line) || !Within(split.comment, line)) Fail("split pieces outside the line", line);
+  if (!Trimmed(split.code) || !Trimmed(split.comment)) Fail("split pieces not trimmed", line);
+  if (split.keyword.empty() != split.code.empty()) Fail("keyword empty and code empty disagree", line);
+  for (char c : split.keyword) {
+    if (c >= 'a' && c <= 'z') Fail("keyword not upper case", line);
+  }
+  const std::size_t marker = lw::CommentStart(line);
+  if ((marker == std::string_view::npos) != split.comment.empty()) Fail("CommentStart and comment disagree", line);
+  if (!split.comment.empty()) {
+    if (split.comment.data() != line.data() + marker) Fail("comment does not start at its marker", line);
+    if (split.comment.front() != '\'' && split.comment.substr(0, 3) != "REM") Fail("comment without marker", line);
+    if (!split.code.empty() && split.code.data() + split.code.size() > split.comment.data()) {
+      Fail("code runs into the comment", line);
+    }
+  }
+  std::string pieces(split.code);
+  pieces.append(split.comment);
+  if (WithoutBlanks(pieces) != WithoutBlanks(line)) Fail("code and comment lose text", line);
+}
+
+void FormatAll(std::string_view text, int width) {
+  lw::IndentState state;
+  lw::CodeLine split;
+  std::string out;
+  std::string again;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(start, end - start);
+    start = end + 1;  // past CR or LF, and past the LF of a CRLF
+    if (end < text.size() && text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
+
+    CheckSplit(line, split);
+    const lw::IndentState before = state;
+    lw::IndentLine(line, width, state, out);
+    if (WithoutBlanks(out) != WithoutBlanks(line)) Fail("more than blanks changed", line, out);
+    if (!out.empty() && (out.front() == '\t' || IsBlank(out.back()))) Fail("leading tab or trailing blank", line, out);
+
+    lw::IndentState twice = before;
+    lw::IndentLine(out, width, twice, again);
+    if (again != out) Fail("formatting twice differs from formatting once", line, again);
+    if (twice.level != state.level || twice.engine.formBlockOpen != state.engine.formBlockOpen) {
+      Fail("formatting the formatted line changes the block state", line, out);
+    }
+    if (state.level < 0) state.level = 0;  // as the formatting run does after a nesting error
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  FormatAll(text, 2);
+  FormatAll(text, static_cast<int>(size % 21));
+  return 0;
+}
