@@ -37,8 +37,9 @@ void IndentLine(std::string_view line, int width, IndentState& state, std::strin
         ++state.level;
         break;
     }
-    out.append(split.code);
   }
+  const std::size_t indent = out.size();
+  out.append(split.code);
 
   if (!split.comment.empty() && !split.code.empty()) {
     // The comment starts in the column after the next multiple of 4.
@@ -46,12 +47,12 @@ void IndentLine(std::string_view line, int width, IndentState& state, std::strin
   }
   out.append(split.comment);
 
-  // Blank lines and numbered lines go flush left.
-  const auto first = out.find_first_not_of(' ');
-  if (first == std::string::npos) {
-    out.clear();
-  } else if (first > 0 && IsDigit(out[first])) {
-    out.erase(0, first);
+  // Blank lines and numbered lines go flush left. Only the indentation can
+  // stand before the code or the comment, so the line needs no scan.
+  if (split.code.empty()) {
+    if (split.comment.empty()) out.clear();
+  } else if (IsDigit(split.code.front())) {
+    out.erase(0, indent);
   }
 }
 

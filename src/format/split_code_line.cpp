@@ -1,5 +1,6 @@
 #include "format/split_code_line.h"
 
+#include "common/byte_search.h"
 #include "common/text.h"
 
 namespace lw {
@@ -38,11 +39,13 @@ std::size_t CommentStart(std::string_view line) {
   // the first marker outside a string literal starts the comment, whatever
   // quotes the comment itself holds.
   bool inString = false;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (c == '"') {
+  const char* const begin = line.data();
+  const char* const end = begin + line.size();
+  for (const char* p = begin; (p = FindAnyOf<'"', '\'', 'R'>(p, end)) != end; ++p) {
+    const auto i = static_cast<std::size_t>(p - begin);
+    if (*p == '"') {
       inString = !inString;
-    } else if (!inString && (c == '\'' || (c == 'R' && IsRemMarker(line, i)))) {
+    } else if (!inString && (*p == '\'' || IsRemMarker(line, i))) {
       return i;
     }
   }
@@ -52,11 +55,11 @@ std::size_t CommentStart(std::string_view line) {
 void SplitCodeLine(std::string_view line, CodeLine& out) {
   const std::size_t marker = CommentStart(line);
   if (marker == std::string_view::npos) {
-    out.code = Trim(line);
+    out.code = TrimBlanks(line);
     out.comment = {};
   } else {
-    out.code = Trim(line.substr(0, marker));
-    out.comment = Trim(line.substr(marker));
+    out.code = TrimBlanks(line.substr(0, marker));
+    out.comment = TrimBlanks(line.substr(marker));
   }
 
   const std::string_view word = FirstWord(out.code);

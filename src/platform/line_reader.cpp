@@ -1,5 +1,7 @@
 #include "platform/line_reader.h"
 
+#include "common/byte_search.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,12 +19,7 @@ constexpr std::string_view kCr = "\r";
 constexpr std::string_view kNoEnd = "";
 
 // FindLineEnd returns the first CR or LF in [begin, end), or end.
-const char* FindLineEnd(const char* begin, const char* end) {
-  for (const char* p = begin; p != end; ++p) {
-    if (*p == '\r' || *p == '\n') return p;
-  }
-  return end;
-}
+const char* FindLineEnd(const char* begin, const char* end) { return FindAnyOf<'\r', '\n'>(begin, end); }
 
 }  // namespace
 
