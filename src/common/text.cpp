@@ -1,7 +1,5 @@
 #include "common/text.h"
 
-#include "common/byte_search.h"
-
 namespace lw {
 
 std::string_view StripLeading(std::string_view text, std::string_view set) {
@@ -16,15 +14,6 @@ std::string_view StripTrailing(std::string_view text, std::string_view set) {
 
 std::string_view Trim(std::string_view text, std::string_view set) {
   return StripTrailing(StripLeading(text, set), set);
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-  const char* const begin = text.data();
-  const char* const end = begin + text.size();
-  const char* first = SkipBlanks(begin, end);
-  const char* last = end;
-  while (last > first && (last[-1] == ' ' || last[-1] == '\t')) --last;
-  return std::string_view(first, static_cast<std::size_t>(last - first));
 }
 
 std::string ToUpperAscii(std::string_view text) {

@@ -19,8 +19,6 @@ std::string_view StripLeading(std::string_view text, std::string_view set);
 std::string_view StripTrailing(std::string_view text, std::string_view set);
 // Trim strips both ends.
 std::string_view Trim(std::string_view text, std::string_view set = Whitespace);
-// TrimBlanks: Trim with the set of blank and tab, for the formatter's hot path.
-std::string_view TrimBlanks(std::string_view text);
 
 constexpr char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 constexpr char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }

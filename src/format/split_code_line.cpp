@@ -32,16 +32,15 @@ std::string_view FirstWord(std::string_view text) {
   return space == std::string_view::npos ? text : text.substr(0, space);
 }
 
-}  // namespace
-
-std::size_t CommentStart(std::string_view line) {
+// CommentStartFrom: CommentStart for a line whose first from bytes are blanks.
+std::size_t CommentStartFrom(std::string_view line, std::size_t from) {
   // Scanning forward with the quote state counted from the start of the line:
   // the first marker outside a string literal starts the comment, whatever
   // quotes the comment itself holds.
   bool inString = false;
   const char* const begin = line.data();
   const char* const end = begin + line.size();
-  for (const char* p = begin; (p = FindAnyOf<'"', '\'', 'R'>(p, end)) != end; ++p) {
+  for (const char* p = begin + from; (p = FindAnyOf<'"', '\'', 'R'>(p, end)) != end; ++p) {
     const auto i = static_cast<std::size_t>(p - begin);
     if (*p == '"') {
       inString = !inString;
@@ -52,14 +51,25 @@ std::size_t CommentStart(std::string_view line) {
   return std::string_view::npos;
 }
 
+std::string_view StripTrailingBlanks(std::string_view text) {
+  std::size_t last = text.size();
+  while (last > 0 && (text[last - 1] == ' ' || text[last - 1] == '\t')) --last;
+  return text.substr(0, last);
+}
+
+}  // namespace
+
+std::size_t CommentStart(std::string_view line) { return CommentStartFrom(line, 0); }
+
 void SplitCodeLine(std::string_view line, CodeLine& out) {
-  const std::size_t marker = CommentStart(line);
+  const auto start = static_cast<std::size_t>(SkipBlanks(line.data(), line.data() + line.size()) - line.data());
+  const std::size_t marker = CommentStartFrom(line, start);
   if (marker == std::string_view::npos) {
-    out.code = TrimBlanks(line);
+    out.code = StripTrailingBlanks(line.substr(start));
     out.comment = {};
   } else {
-    out.code = TrimBlanks(line.substr(0, marker));
-    out.comment = TrimBlanks(line.substr(marker));
+    out.code = StripTrailingBlanks(line.substr(start, marker - start));
+    out.comment = StripTrailingBlanks(line.substr(marker));
   }
 
   const std::string_view word = FirstWord(out.code);
