@@ -7,13 +7,12 @@
 #include <sys/wait.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
 #include "version.h"
 
 namespace lw {
@@ -21,15 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
 
 // Snapshot: every file of a directory with its bytes.
 std::map<std::string, std::string> Snapshot(const fs::path& dir) {
@@ -77,28 +70,24 @@ Outcome Invoke(const std::vector<std::string>& args) {
   return outcome;
 }
 
-class CliTest : public testing::Test {
+class CliTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::path(testing::TempDir()) / "lw_cli_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    m_root = pattern;
+    ASSERT_FALSE(m_dir.path().empty());
+    m_root = m_dir.path();
     fs::copy(LW_EXAMPLES_DIR, m_root, fs::copy_options::recursive);
     // No options file unless a test names one: the defaults apply.
     m_noIni = (m_root / "absent.ini").string();
     ::setenv("LINEWRIGHT_INI", m_noIni.c_str(), 1);
   }
-  void TearDown() override {
-    ::unsetenv("LINEWRIGHT_INI");
-    std::error_code ignored;
-    fs::remove_all(m_root, ignored);
-  }
+  void TearDown() override { ::unsetenv("LINEWRIGHT_INI"); }
 
   fs::path Vb4() const { return m_root / "vb4"; }
   fs::path Vb3() const { return m_root / "vb3"; }
   std::string Vbp() const { return (Vb4() / "OrderDesk.vbp").string(); }
   std::string Original(const std::string& name) const { return ReadBytes(fs::path(LW_EXAMPLES_DIR) / "vb4" / name); }
 
+  TempDir m_dir;
   fs::path m_root;
   std::string m_noIni;
 };

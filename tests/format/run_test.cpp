@@ -5,18 +5,19 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "format/format_run.h"
-#include "temp_dir.h"
+#include "support/child_process.h"
+#include "support/temp_dir.h"
 
 namespace lw {
 namespace {
 
+using lw::testing::InChildProcess;
 using lw::testing::TempDir;
 
 class RecordingSink : public ProgressSink {
@@ -227,20 +228,6 @@ TEST(FormatSelected, SourceRemovedAfterTheProjectWasRead) {
   EXPECT_EQ(run.summary.failed, 1);
   EXPECT_EQ(run.sink.lines.at(1), "Skipped gone.bas: cannot locate source file: No such file or directory");
   EXPECT_FALSE(dir.Exists("gone.@$@"));
-}
-
-// Runs body in a child process and returns its exit code. Run as root, the
-// child drops to an unprivileged user first, so file permissions apply.
-template <typename Body>
-int InChildProcess(Body body, bool unprivileged) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    if (unprivileged && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
-    ::_exit(body());
-  }
-  int status = 0;
-  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
 }
 
 TEST(FormatSelected, ReadOnlyDirectoryKeepsTheSource) {

@@ -4,16 +4,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
+#include <filesystem>
+#include <iterator>
 #include <string>
 
-#include "../platform/temp_dir.h"
 #include "options/ini_file.h"
 #include "options/listing_options.h"
+#include "support/child_process.h"
+#include "support/temp_dir.h"
 
 namespace lw {
 namespace {
 
+using testing::GiveToChild;
+using testing::InChildProcess;
 using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
@@ -211,16 +218,29 @@ TEST_F(OptionsFile, SaveFailuresAreReported) {
   EXPECT_EQ(ReadBytes(dir / "file"), "x");
 }
 
+// The file belongs to the child, which may write it but not read it; run as
+// root, the child drops its rights so that this binds it too.
 TEST_F(OptionsFile, UnreadableFileGivesDefaultsAndIsNotReplaced) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads files without read permission";
   const std::string path = dir / "kavro.ini";
-  WriteBytes(path, "[Options]\r\nIndent=7\r\n");
-  ::chmod(path.c_str(), 0200);
-  EXPECT_FALSE(TryLoadOptions(path).ok());
-  EXPECT_EQ(LoadOptions(path), ListingOptions());
-  EXPECT_FALSE(SaveOptions(ListingOptions(), path).ok());
-  ::chmod(path.c_str(), 0600);
-  EXPECT_EQ(ReadBytes(path), "[Options]\r\nIndent=7\r\n");
+  const std::string original = "[Options]\r\nIndent=7\r\n";
+  WriteBytes(path, original);
+  ASSERT_TRUE(GiveToChild(dir.path()) && GiveToChild(path));
+  ASSERT_EQ(::chmod(path.c_str(), 0200), 0);
+  const int code = InChildProcess(
+      [&] {
+        if (TryLoadOptions(path).ok()) return 10;
+        if (!(LoadOptions(path) == ListingOptions())) return 11;
+        const Status saved = SaveOptions(ListingOptions(), path);
+        if (saved.ok()) return 12;
+        if (saved.error().reason != std::strerror(EACCES)) return 13;
+        return 0;
+      },
+      true);
+  EXPECT_EQ(code, 0) << "10: loaded, 11: not the defaults, 12: saved, 13: another reason";
+  ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+  EXPECT_EQ(ReadBytes(path), original);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1)
+      << "no temporary file is left";
 }
 
 }  // namespace

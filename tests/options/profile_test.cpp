@@ -11,12 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "../platform/temp_dir.h"
 #include "common/text.h"
+#include "support/child_process.h"
+#include "support/temp_dir.h"
 
 namespace lw {
 namespace {
 
+using testing::GiveToChild;
+using testing::InChildProcess;
 using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
@@ -117,10 +120,11 @@ TEST(ProfileText, AssignedValueReadsBack) {
 
 class ProfileFile : public ::testing::Test {
  protected:
-  // Names in dir other than the given ones: leftover temporary files.
-  std::vector<std::string> Names() const {
+  // Names in dir, or in its folder sub: more than expected are leftover
+  // temporary files.
+  std::vector<std::string> Names(const std::string& sub = "") const {
     std::vector<std::string> names;
-    if (DIR* handle = ::opendir(dir.path().c_str())) {
+    if (DIR* handle = ::opendir((sub.empty() ? dir.path() : dir / sub).c_str())) {
       while (const dirent* entry = ::readdir(handle)) {
         const std::string name = entry->d_name;
         if (name != "." && name != "..") names.push_back(name);
@@ -198,26 +202,41 @@ TEST_F(ProfileFile, FailedWriteKeepsTheFileAndLeavesNoTemporary) {
   EXPECT_EQ(Names(), std::vector<std::string>{"kavro.ini"});
 }
 
-TEST_F(ProfileFile, ReadOnlyDirectoryIsAnErrorAndKeepsTheFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
+// The permission cases run in a child that owns the folder and the file but
+// lacks one right on them; run as root, the child drops its rights so that
+// the missing right binds it too. Returns 0 when the write was refused.
+class ProfilePermissions : public ProfileFile {
+ protected:
+  int RefusedInChild(const std::string& path) {
+    return InChildProcess([&] { return WritePrivateProfileString("Options", "Indent", "8", path).ok() ? 1 : 0; },
+                          true);
+  }
+};
+
+TEST_F(ProfilePermissions, ReadOnlyDirectoryIsAnErrorAndKeepsTheFile) {
+  const std::string ro = dir / "ro";
   const std::string path = dir / "ro/kavro.ini";
-  ::mkdir((dir / "ro").c_str(), 0755);
-  WriteBytes(path, "[Options]\r\nIndent=4\r\n");
-  ::chmod((dir / "ro").c_str(), 0555);
-  const Status wrote = WritePrivateProfileString("Options", "Indent", "8", path);
-  ::chmod((dir / "ro").c_str(), 0755);
-  ASSERT_FALSE(wrote.ok());
-  EXPECT_EQ(ReadBytes(path), "[Options]\r\nIndent=4\r\n");
+  const std::string original = "[Options]\r\nIndent=4\r\n";
+  ASSERT_EQ(::mkdir(ro.c_str(), 0755), 0);
+  WriteBytes(path, original);
+  ASSERT_TRUE(GiveToChild(dir.path()) && GiveToChild(ro) && GiveToChild(path));
+  ASSERT_EQ(::chmod(ro.c_str(), 0555), 0);
+  EXPECT_EQ(RefusedInChild(path), 0);
+  ASSERT_EQ(::chmod(ro.c_str(), 0755), 0);
+  EXPECT_EQ(ReadBytes(path), original);
+  EXPECT_EQ(Names("ro"), std::vector<std::string>{"kavro.ini"});
 }
 
-TEST_F(ProfileFile, UnreadableFileIsNeverReplaced) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads files without read permission";
+TEST_F(ProfilePermissions, UnreadableFileIsNeverReplaced) {
   const std::string path = dir / "kavro.ini";
-  WriteBytes(path, "[Keep]\r\nA=1\r\n");
-  ::chmod(path.c_str(), 0200);
-  EXPECT_FALSE(WritePrivateProfileString("Options", "Indent", "8", path).ok());
-  ::chmod(path.c_str(), 0600);
-  EXPECT_EQ(ReadBytes(path), "[Keep]\r\nA=1\r\n");
+  const std::string original = "[Keep]\r\nA=1\r\n";
+  WriteBytes(path, original);
+  ASSERT_TRUE(GiveToChild(dir.path()) && GiveToChild(path));
+  ASSERT_EQ(::chmod(path.c_str(), 0200), 0);
+  EXPECT_EQ(RefusedInChild(path), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+  EXPECT_EQ(ReadBytes(path), original);
+  EXPECT_EQ(Names(), std::vector<std::string>{"kavro.ini"});
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,11 +12,13 @@
 #include <string>
 
 #include "platform/file_system.h"
-#include "temp_dir.h"
+#include "support/child_process.h"
+#include "support/temp_dir.h"
 
 namespace lw {
 namespace {
 
+using testing::InChildProcess;
 using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
@@ -176,14 +177,7 @@ int FullDiskChild(const std::string& path) {
 TEST(LineWriter, FullDiskIsReportedByCommitAndAbandonLeavesNothing) {
   TempDir dir;
   const std::string path = dir / "main.@$@";
-  std::fflush(nullptr);
-  const pid_t child = ::fork();
-  ASSERT_NE(child, -1);
-  if (child == 0) ::_exit(FullDiskChild(path));
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "child ended by a signal";
-  EXPECT_EQ(WEXITSTATUS(status), kFullDiskOk);
+  EXPECT_EQ(InChildProcess([&] { return FullDiskChild(path); }, false), kFullDiskOk);
   EXPECT_FALSE(PathExists(path));
 }
 

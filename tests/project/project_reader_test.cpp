@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "../platform/temp_dir.h"
+#include "support/child_process.h"
+#include "support/temp_dir.h"
 
 namespace lw {
 namespace {
 
+using testing::GiveToChild;
+using testing::InChildProcess;
 using testing::TempDir;
 using testing::WriteBytes;
 using Entries = std::vector<ProjectEntry>;
@@ -117,13 +120,23 @@ TEST_F(ProjectFile, FailuresNameThePathAndReason) {
   }
 }
 
+// Run as root, the child drops its rights, so that the missing read
+// permission binds it as it binds the owner.
 TEST_F(ProjectFile, UnreadableFileIsAnError) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads files without read permission";
-  WriteBytes(dir / "locked.mak", "a.frm\r\n");
-  ::chmod((dir / "locked.mak").c_str(), 0);
-  auto entries = ReadProject(dir / "locked.mak");
-  ASSERT_FALSE(entries.ok());
-  EXPECT_EQ(entries.error().reason, std::strerror(EACCES));
+  const std::string path = dir / "locked.mak";
+  WriteBytes(path, "a.frm\r\n");
+  ASSERT_TRUE(GiveToChild(dir.path()) && GiveToChild(path));
+  ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+  const int code = InChildProcess(
+      [&] {
+        auto entries = ReadProject(path);
+        if (entries.ok()) return 10;
+        if (entries.error().path != path) return 11;
+        if (entries.error().reason != std::strerror(EACCES)) return 12;
+        return 0;
+      },
+      true);
+  EXPECT_EQ(code, 0) << "10: read, 11: another path named, 12: another reason";
 }
 
 TEST(EntryName, ListedFileName) {
