@@ -3,11 +3,15 @@
 // Byte searches for the formatter's hot loops (line ends, comment markers,
 // leading blanks). They test eight bytes at a time, which matters on files of
 // millions of lines, and fall back to plain loops for the last few bytes and
-// on big-endian machines.
+// on big-endian machines. With SSE2 (every x86-64) they test sixteen.
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace lw {
 
@@ -37,6 +41,13 @@ template <char... Wanted>
 const char* FindAnyOf(const char* begin, const char* end) {
   using namespace byte_search_detail;
   const char* p = begin;
+#if defined(__SSE2__)
+  for (; end - p >= 16; p += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hits = (_mm_cmpeq_epi8(block, _mm_set1_epi8(Wanted)) | ...);
+    if (const int mask = _mm_movemask_epi8(hits); mask != 0) return p + std::countr_zero(static_cast<unsigned>(mask));
+  }
+#endif
   if constexpr (Wide) {
     for (; end - p >= 8; p += 8) {
       const std::uint64_t word = Load(p);
@@ -54,6 +65,15 @@ const char* FindAnyOf(const char* begin, const char* end) {
 inline const char* SkipBlanks(const char* begin, const char* end) {
   using namespace byte_search_detail;
   const char* p = begin;
+#if defined(__SSE2__)
+  for (; end - p >= 16; p += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i blank = _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(block, _mm_set1_epi8('\t')));
+    if (const int mask = _mm_movemask_epi8(blank) ^ 0xffff; mask != 0) {
+      return p + std::countr_zero(static_cast<unsigned>(mask));
+    }
+  }
+#endif
   if constexpr (Wide) {
     for (; end - p >= 8; p += 8) {
       const std::uint64_t word = Load(p);
