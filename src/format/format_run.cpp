@@ -128,7 +128,12 @@ FileOutcome FormatFile(const std::string& dir, const ProjectEntry& entry, int wi
     return Skip(std::move(outcome), name, Error{"cannot open", source, "not a regular file"}, sink);
   }
   if (PathExists(backup)) {
-    return Skip(std::move(outcome), name, Error{"cannot back up", backup, "backup name " + FileNameOf(backup) + " is already taken"},
+    return Skip(std::move(outcome), name,
+                Error{"cannot back up", backup, "backup name " + FileNameOf(backup) + " is already taken"}, sink);
+  }
+  if (PathExists(temporary)) {
+    return Skip(std::move(outcome), name,
+                Error{"cannot create", temporary, "temporary name " + FileNameOf(temporary) + " is already taken"},
                 sink);
   }
 

@@ -186,9 +186,12 @@ TEST(FormatSelected, SkipsFilesThatCannotBeFormatted) {
   dir.Write("good.bas", Balanced);
   dir.Write("other/taken.bas", Balanced);
   dir.Write("other/taken.ba!", "an older backup");
+  dir.Write("other/busy.bas", Balanced);
+  dir.Write("other/busy.@$@", "a stray temporary file");
   dir.Write("folder.bas/x", "");
   const RunResult run = FormatAllSelected(
-      dir, {"bin.bas", "c:\\abs.bas", "folder.bas", "good.bas", "missing.bas", "module=m.bas", "other\\taken.bas"});
+      dir, {"bin.bas", "c:\\abs.bas", "folder.bas", "good.bas", "missing.bas", "module=m.bas", "other\\busy.bas",
+            "other\\taken.bas"});
   const std::vector<std::string> expected = {
       "Processing bin.bas",
       "Skipped bin.bas: not a text file",
@@ -203,13 +206,15 @@ TEST(FormatSelected, SkipsFilesThatCannotBeFormatted) {
       "Skipped missing.bas: cannot locate source file: No such file or directory",
       "Processing module=m.bas",
       "Skipped module=m.bas: cannot locate source file: module line without \";\"",
+      "Processing other\\busy.bas",
+      "Skipped other\\busy.bas: temporary name busy.@$@ is already taken",
       "Processing other\\taken.bas",
       "Skipped other\\taken.bas: backup name taken.ba! is already taken",
       "Processing Completed!",
   };
   EXPECT_EQ(run.sink.lines, expected);
-  EXPECT_EQ(run.summary.failed, 6);
-  EXPECT_EQ(run.summary.errors.size(), 6u);
+  EXPECT_EQ(run.summary.failed, 7);
+  EXPECT_EQ(run.summary.errors.size(), 7u);
   EXPECT_EQ(run.summary.formatted, 1);
   EXPECT_EQ(dir.Read("bin.bas"), binary);
   EXPECT_FALSE(dir.Exists("bin.@$@"));
@@ -217,6 +222,9 @@ TEST(FormatSelected, SkipsFilesThatCannotBeFormatted) {
   EXPECT_EQ(dir.Read("other/taken.bas"), Balanced);
   EXPECT_EQ(dir.Read("other/taken.ba!"), "an older backup");
   EXPECT_FALSE(dir.Exists("other/taken.@$@"));
+  EXPECT_EQ(dir.Read("other/busy.bas"), Balanced);
+  EXPECT_EQ(dir.Read("other/busy.@$@"), "a stray temporary file");
+  EXPECT_FALSE(dir.Exists("other/busy.ba!"));
 }
 
 TEST(FormatSelected, SourceRemovedAfterTheProjectWasRead) {
