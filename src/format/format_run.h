@@ -48,8 +48,8 @@ class FormattedLineSink {
   // formatted text (without a line end).
   virtual void Line(std::size_t number, std::string_view original, std::string_view originalEnd,
                     std::string_view formatted) = 0;
-  // NestingError: the block depth went wrong at this line (the line after the
-  // last one when the file ends with blocks open).
+  // NestingError: the block depth went wrong at this line (a closing line
+  // with no block to close), or the file ends with blocks open (its last line).
   virtual void NestingError(std::size_t /*number*/) {}
 };
 
