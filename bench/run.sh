@@ -7,8 +7,9 @@
 # memory grows with file size.
 #
 # Environment: BUILD_DIR (default build-bench in the repo), FILES (40),
-# LINES per file (25000), SEED (1), INDENT (2), TMPDIR, and BENCH_MICRO=1 to
-# run the Google Benchmark program afterwards.
+# LINES per file (25000), SEED (1), INDENT (2), JOBS (files formatted at
+# once; default: linewright's own choice, one per processor), TMPDIR, and
+# BENCH_MICRO=1 to run the Google Benchmark program afterwards.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -18,10 +19,11 @@ files="${FILES:-40}"
 lines="${LINES:-25000}"
 seed="${SEED:-1}"
 indent="${INDENT:-2}"
+jobs="${JOBS:-}"
 
-for n in "$files" "$lines" "$seed" "$indent"; do
+for n in "$files" "$lines" "$seed" "$indent" ${jobs:+"$jobs"}; do
   if ! [[ "$n" =~ ^[0-9]+$ ]]; then
-    echo "bench/run.sh: FILES, LINES, SEED and INDENT must be numbers" >&2
+    echo "bench/run.sh: FILES, LINES, SEED, INDENT and JOBS must be numbers" >&2
     exit 2
   fi
 done
@@ -126,7 +128,7 @@ bench_run() {
   rm -rf "$dir/copy1" "$dir/copy2"
 
   cp -r "$dir/gen" "$dir/fmt"
-  measure "$dir/format.log" "$linewright" format --indent "$indent" "$dir/fmt/bench.vbp"
+  measure "$dir/format.log" "$linewright" format --indent "$indent" ${jobs:+--jobs "$jobs"} "$dir/fmt/bench.vbp"
   if [[ "$status" -ne 0 ]]; then
     echo "bench/run.sh: linewright format exited with $status; its output:" >&2
     tail -n 20 "$dir/format.log" >&2

@@ -14,7 +14,8 @@ namespace {
 constexpr const char* Usage =
     "Usage:\n"
     "  linewright list PROJECT\n"
-    "  linewright format [--indent N] [--check | --diff] [--ini FILE] PROJECT [FILE...]\n"
+    "  linewright format [--indent N] [--check | --diff] [--ini FILE] [--jobs N]\n"
+    "                    PROJECT [FILE...]\n"
     "  linewright --help | --version\n"
     "\n"
     "Re-indents the forms (.frm) and modules (.bas) of a Visual Basic project\n"
@@ -34,6 +35,8 @@ constexpr const char* Usage =
     "  --diff                write nothing; print the changes as a unified diff\n"
     "  --ini FILE            read the options from FILE (also: LINEWRIGHT_INI);\n"
     "                        the command line never writes the options file\n"
+    "  --jobs N              format up to N files at once, 1 to 64 (default: one\n"
+    "                        per processor); the output is the same for every N\n"
     "\n"
     "Exit status: 0 done (nesting errors are reported but leave it 0),\n"
     "1 --check or --diff found files that would change, 2 usage error,\n"
@@ -50,15 +53,15 @@ int UsageError(std::ostream& err, std::string_view message) {
 
 bool IsHelp(std::string_view arg) { return arg == "--help" || arg == "-h"; }
 
-// ParseIndent accepts a plain decimal number from 0 to 20.
-bool ParseIndent(std::string_view text, int& value) {
+// ParseNumber accepts a plain decimal number from low to high.
+bool ParseNumber(std::string_view text, int low, int high, int& value) {
   if (text.empty() || text.size() > 3) return false;
   int n = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return false;
     n = n * 10 + (c - '0');
   }
-  if (n > 20) return false;
+  if (n < low || n > high) return false;
   value = n;
   return true;
 }
@@ -129,10 +132,17 @@ int RunFormat(const std::vector<std::string_view>& args, std::ostream& out, std:
     } else if (OptionValue(args, i, "--indent", value, missing)) {
       if (missing) return UsageError(err, "--indent needs a number from 0 to 20");
       int indent = 0;
-      if (!ParseIndent(value, indent)) {
+      if (!ParseNumber(value, 0, 20, indent)) {
         return UsageError(err, "--indent: '" + std::string(value) + "' is not a number from 0 to 20");
       }
       request.indent = indent;
+    } else if (OptionValue(args, i, "--jobs", value, missing)) {
+      if (missing) return UsageError(err, "--jobs needs a number from 1 to 64");
+      int jobs = 0;
+      if (!ParseNumber(value, 1, 64, jobs)) {
+        return UsageError(err, "--jobs: '" + std::string(value) + "' is not a number from 1 to 64");
+      }
+      request.jobs = jobs;
     } else if (OptionValue(args, i, "--ini", value, missing)) {
       if (missing || value.empty()) return UsageError(err, "--ini needs a FILE");
       request.ini = std::string(value);

@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <set>
+#include <thread>
 #include <string_view>
 #include <utility>
 
@@ -246,7 +248,8 @@ int FormatCommand(const FormatRequest& request, std::ostream& out, std::ostream&
 
   ConsoleProgress progress(out);
   ConsoleMessages messages(err);
-  const RunSummary summary = FormatSelected(place.dir, entries, selected, width, progress, messages);
+  const int jobs = request.jobs ? *request.jobs : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+  const RunSummary summary = FormatSelected(place.dir, entries, selected, width, progress, messages, jobs);
   out.flush();
   if (!summary.ran) return ExitFailure;
   for (const Error& error : summary.errors) PrintError(err, error);

@@ -26,6 +26,7 @@ struct FormatRequest {
   std::optional<int> indent;       // from --indent; else the options file's Indent
   std::string ini;                 // from --ini; empty: the usual place of kavro.ini
   FormatMode mode = FormatMode::Write;
+  std::optional<int> jobs;  // from --jobs; else one per processor
 };
 
 // FormatCommand formats (or previews) the wanted entries of the project. A

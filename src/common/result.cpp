@@ -18,7 +18,9 @@ std::string Error::Message() const {
 }
 
 Error SystemError(std::string what, std::string path, int err) {
-  return Error{std::move(what), std::move(path), std::strerror(err)};
+  // strerror_r: formatting runs may report errors from several threads.
+  char buffer[256];
+  return Error{std::move(what), std::move(path), ::strerror_r(err, buffer, sizeof buffer)};
 }
 
 }  // namespace lw

@@ -2,7 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <set>
+#include <thread>
 #include <utility>
 
 #include "common/busy_pointer.h"
@@ -107,8 +112,11 @@ PassOutcome FormatLines(LineReader& in, int width, FormattedLineSink& sink, Prog
   return outcome;
 }
 
-FileOutcome FormatFile(const std::string& dir, const ProjectEntry& entry, int width, ProgressSink& sink) {
-  BusyPointer busy;
+namespace {
+
+// FormatOneFile: FormatFile without the busy pointer, which belongs to the
+// window's thread (parallel runs hold it once around the whole run).
+FileOutcome FormatOneFile(const std::string& dir, const ProjectEntry& entry, int width, ProgressSink& sink) {
   FileOutcome outcome;
   const std::string name = DisplayName(entry);
   sink.Append("Processing " + name);
@@ -181,6 +189,76 @@ FileOutcome FormatFile(const std::string& dir, const ProjectEntry& entry, int wi
   return outcome;
 }
 
+// RecordingSink keeps the log of one file formatted on a worker thread, to be
+// replayed in list order on the caller's thread.
+class RecordingSink : public ProgressSink {
+ public:
+  void Open(std::string_view) override {}
+  void Append(std::string_view line) override { m_events.emplace_back(line); }
+  void Finish() override {}
+  void Beep() override { m_events.emplace_back(); }  // an empty event is a beep
+
+  void ReplayInto(ProgressSink& sink) const {
+    for (const std::string& event : m_events) {
+      if (event.empty()) {
+        sink.Beep();
+      } else {
+        sink.Append(event);
+      }
+    }
+  }
+
+ private:
+  std::vector<std::string> m_events;
+};
+
+// FormatInParallel formats the files on up to jobs worker threads. The log
+// reads exactly as a run one file after the other: each file's lines are
+// passed on, in list order, once that file is done. Files are independent
+// (the engine keeps its state per file), so only the hand-over is shared.
+template <typename Add>
+void FormatInParallel(const std::string& dir, const std::vector<const ProjectEntry*>& work, int width,
+                      std::size_t jobs, ProgressSink& sink, Add add) {
+  struct Slot {
+    RecordingSink log;
+    FileOutcome outcome;
+    bool done = false;
+  };
+  std::vector<Slot> slots(work.size());
+  std::mutex mutex;
+  std::condition_variable doneChanged;
+  std::atomic<std::size_t> next{0};
+
+  auto worker = [&] {
+    for (std::size_t i = next++; i < work.size(); i = next++) {
+      FileOutcome outcome = FormatOneFile(dir, *work[i], width, slots[i].log);
+      const std::lock_guard lock(mutex);
+      slots[i].outcome = std::move(outcome);
+      slots[i].done = true;
+      doneChanged.notify_all();
+    }
+  };
+  BusyPointer busy;
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < std::min(jobs, work.size()); ++t) threads.emplace_back(worker);
+  for (Slot& slot : slots) {
+    {
+      std::unique_lock lock(mutex);
+      doneChanged.wait(lock, [&slot] { return slot.done; });
+    }
+    slot.log.ReplayInto(sink);
+    add(slot.outcome);
+  }
+  for (std::thread& thread : threads) thread.join();
+}
+
+}  // namespace
+
+FileOutcome FormatFile(const std::string& dir, const ProjectEntry& entry, int width, ProgressSink& sink) {
+  BusyPointer busy;
+  return FormatOneFile(dir, entry, width, sink);
+}
+
 FileOutcome PreviewFile(const std::string& dir, const ProjectEntry& entry, int width, FormattedLineSink& sink) {
   FileOutcome outcome;
   auto path = ProjectEntryPath(dir, entry);
@@ -208,7 +286,7 @@ FileOutcome PreviewFile(const std::string& dir, const ProjectEntry& entry, int w
 
 RunSummary FormatSelected(const std::string& dir, const std::vector<ProjectEntry>& entries,
                           const std::vector<bool>& selected, int width, ProgressSink& sink,
-                          MessageService& messages) {
+                          MessageService& messages, int jobs) {
   RunSummary summary;
   if (entries.empty()) {
     messages.Refuse(NoFilesToFormat);
@@ -241,10 +319,11 @@ RunSummary FormatSelected(const std::string& dir, const std::vector<ProjectEntry
     }
   }
 
-  const std::size_t count = entries.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    if (i >= selected.size() || !selected[i] || duplicate[i]) continue;
-    const FileOutcome outcome = FormatFile(dir, entries[i], width, sink);
+  std::vector<const ProjectEntry*> work;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (i < selected.size() && selected[i] && !duplicate[i]) work.push_back(&entries[i]);
+  }
+  auto add = [&summary](const FileOutcome& outcome) {
     summary.nestingErrors += outcome.nestingErrors;
     if (outcome.failed) {
       ++summary.failed;
@@ -252,6 +331,11 @@ RunSummary FormatSelected(const std::string& dir, const std::vector<ProjectEntry
     } else if (outcome.formatted) {
       ++summary.formatted;
     }
+  };
+  if (jobs > 1 && work.size() > 1) {
+    FormatInParallel(dir, work, width, static_cast<std::size_t>(jobs), sink, add);
+  } else {
+    for (const ProjectEntry* entry : work) add(FormatFile(dir, *entry, width, sink));
   }
   sink.Append(CompletedLine);
   sink.Finish();

@@ -94,9 +94,14 @@ struct RunSummary {
 // selection through messages; otherwise opens the log, deletes the leftovers
 // of earlier runs (DeleteBackups), formats each selected entry in list order
 // (each distinct file once), appends "Processing Completed!" and finishes.
+//
+// jobs > 1 formats up to that many files at once on worker threads (the
+// command line does so); the log and the files come out exactly as with one
+// job, each file's lines in list order, but a file's lines reach the sink only
+// when it is done and Pump is not called. The window runs with one job.
 RunSummary FormatSelected(const std::string& dir, const std::vector<ProjectEntry>& entries,
                           const std::vector<bool>& selected, int width, ProgressSink& sink,
-                          MessageService& messages);
+                          MessageService& messages, int jobs = 1);
 
 // DeleteBackups deletes every "*.@$@" and "*.??!" file of dir (letter case
 // ignored, regular files of dir only). Returns the first failure; goes on.

@@ -262,6 +262,10 @@ TEST_F(CliTest, UsageErrorsExitTwoAndTouchNothing) {
       {{"format", "--indent=2x", vbp}, "'2x' is not a number from 0 to 20"},
       {{"format", "--indent=", vbp}, "'' is not a number from 0 to 20"},
       {{"format", vbp, "--indent"}, "--indent needs a number"},
+      {{"format", "--jobs", "0", vbp}, "'0' is not a number from 1 to 64"},
+      {{"format", "--jobs=65", vbp}, "'65' is not a number from 1 to 64"},
+      {{"format", "--jobs=two", vbp}, "'two' is not a number from 1 to 64"},
+      {{"format", vbp, "--jobs"}, "--jobs needs a number"},
       {{"format", "--ini", vbp}, "format needs a PROJECT"},
       {{"format", vbp, "--ini="}, "--ini needs a FILE"},
       {{"format", vbp, "nosuch.bas"}, "nosuch.bas: not a form or module of"},
@@ -365,7 +369,7 @@ TEST(CliInfo, HelpVersionAndNoArguments) {
   EXPECT_EQ(help.code, 0);
   EXPECT_EQ(help.out, UsageText());
   for (const char* part : {"linewright list PROJECT", "linewright format", "--indent N", "--check", "--diff",
-                           "--ini FILE", "LINEWRIGHT_INI", "Exit status"}) {
+                           "--ini FILE", "--jobs N", "LINEWRIGHT_INI", "Exit status"}) {
     EXPECT_NE(help.out.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(Invoke({"format", "--help"}).out, UsageText());

@@ -227,6 +227,48 @@ TEST(FormatSelected, SkipsFilesThatCannotBeFormatted) {
   EXPECT_FALSE(dir.Exists("other/busy.ba!"));
 }
 
+// Several jobs give the log, the summary and the files of a run with one.
+TEST(FormatSelected, ParallelRunReadsAsASequentialOne) {
+  auto fill = [](const TempDir& dir) {
+    for (int i = 0; i < 12; ++i) {
+      const std::string n = std::to_string(i);
+      std::string text;
+      for (int k = 0; k <= i * 50; ++k) text += "Sub S" + std::to_string(k) + "()\r\nx = 1\r\nEnd Sub\r\n";
+      if (i % 4 == 1) text += "If x Then\r\n";  // open at the end
+      if (i % 4 == 2) text = "Next\r\n" + text;  // nothing to close
+      dir.Write("m" + n + ".bas", i == 7 ? std::string("Sub\0", 4) : text);
+    }
+  };
+  std::vector<ProjectEntry> entries;
+  for (int i = 0; i < 12; ++i) entries.push_back("module=m" + std::to_string(i) + "; m" + std::to_string(i) + ".bas");
+  entries.push_back("missing.bas");
+  entries.push_back("m3.bas");  // the same file again
+  const std::vector<bool> selected(entries.size(), true);
+
+  TempDir one;
+  TempDir many;
+  fill(one);
+  fill(many);
+  RecordingSink oneSink;
+  RecordingSink manySink;
+  RecordingMessages messages;
+  const RunSummary a = FormatSelected(one.path(), entries, selected, 2, oneSink, messages, 1);
+  const RunSummary b = FormatSelected(many.path(), entries, selected, 2, manySink, messages, 4);
+  EXPECT_EQ(manySink.lines, oneSink.lines);
+  EXPECT_EQ(manySink.beeps, oneSink.beeps);
+  EXPECT_TRUE(manySink.finished);
+  EXPECT_EQ(b.formatted, a.formatted);
+  EXPECT_EQ(b.failed, a.failed);
+  EXPECT_EQ(b.nestingErrors, a.nestingErrors);
+  EXPECT_EQ(a.failed, 2);
+  EXPECT_EQ(a.nestingErrors, 6);
+  for (int i = 0; i < 12; ++i) {
+    const std::string n = std::to_string(i);
+    EXPECT_EQ(many.Read("m" + n + ".bas"), one.Read("m" + n + ".bas")) << n;
+    EXPECT_EQ(many.Exists("m" + n + ".ba!"), one.Exists("m" + n + ".ba!")) << n;
+  }
+}
+
 TEST(FormatSelected, SourceRemovedAfterTheProjectWasRead) {
   TempDir dir;
   dir.Write("gone.bas", Balanced);
