@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -212,10 +213,49 @@ class RecordingSink : public ProgressSink {
   std::vector<std::string> m_events;
 };
 
-// FormatInParallel formats the files on up to jobs worker threads. The log
-// reads exactly as a run one file after the other: each file's lines are
-// passed on, in list order, once that file is done. Files are independent
-// (the engine keeps its state per file), so only the hand-over is shared.
+// Chains groups the files that must be formatted one after the other: those
+// that share a temporary or backup name (mainfrm.frm and mainfrm.bas both use
+// mainfrm.@$@), in list order. Files of different chains touch no common name.
+std::vector<std::vector<std::size_t>> Chains(const std::string& dir, const std::vector<const ProjectEntry*>& work) {
+  std::vector<std::vector<std::size_t>> chains;
+  std::map<std::string, std::size_t> chainOfName;
+  for (std::size_t i = 0; i < work.size(); ++i) {
+    auto path = ProjectEntryPath(dir, *work[i]);
+    if (!path) {
+      chains.push_back({i});  // fails at once; touches nothing
+      continue;
+    }
+    const std::string names[] = {TemporaryName(path.value()), BackupName(path.value())};
+    std::size_t chain = chains.size();
+    for (const std::string& name : names) {
+      if (auto found = chainOfName.find(name); found != chainOfName.end()) chain = std::min(chain, found->second);
+    }
+    if (chain == chains.size()) chains.emplace_back();
+    chains[chain].push_back(i);
+    for (const std::string& name : names) {
+      auto [place, added] = chainOfName.emplace(name, chain);
+      if (!added && place->second != chain) {
+        // The file joins two chains: the later one moves into this one, and
+        // its files keep their list order.
+        const std::size_t other = place->second;
+        for (std::size_t k : chains[other]) chains[chain].push_back(k);
+        std::sort(chains[chain].begin(), chains[chain].end());
+        chains[other].clear();
+        for (auto& [key, value] : chainOfName) {
+          if (value == other) value = chain;
+        }
+      }
+    }
+  }
+  std::erase_if(chains, [](const std::vector<std::size_t>& chain) { return chain.empty(); });
+  return chains;
+}
+
+// FormatInParallel formats the files on up to jobs worker threads, each chain
+// of files (see Chains) on one thread in list order. The log reads exactly as
+// a run one file after the other: each file's lines are passed on, in list
+// order, once that file is done. Files are otherwise independent (the engine
+// keeps its state per file), so only the hand-over is shared.
 template <typename Add>
 void FormatInParallel(const std::string& dir, const std::vector<const ProjectEntry*>& work, int width,
                       std::size_t jobs, ProgressSink& sink, Add add) {
@@ -224,23 +264,26 @@ void FormatInParallel(const std::string& dir, const std::vector<const ProjectEnt
     FileOutcome outcome;
     bool done = false;
   };
+  const std::vector<std::vector<std::size_t>> chains = Chains(dir, work);
   std::vector<Slot> slots(work.size());
   std::mutex mutex;
   std::condition_variable doneChanged;
   std::atomic<std::size_t> next{0};
 
   auto worker = [&] {
-    for (std::size_t i = next++; i < work.size(); i = next++) {
-      FileOutcome outcome = FormatOneFile(dir, *work[i], width, slots[i].log);
-      const std::lock_guard lock(mutex);
-      slots[i].outcome = std::move(outcome);
-      slots[i].done = true;
-      doneChanged.notify_all();
+    for (std::size_t c = next++; c < chains.size(); c = next++) {
+      for (std::size_t i : chains[c]) {
+        FileOutcome outcome = FormatOneFile(dir, *work[i], width, slots[i].log);
+        const std::lock_guard lock(mutex);
+        slots[i].outcome = std::move(outcome);
+        slots[i].done = true;
+        doneChanged.notify_all();
+      }
     }
   };
   BusyPointer busy;
   std::vector<std::thread> threads;
-  for (std::size_t t = 0; t < std::min(jobs, work.size()); ++t) threads.emplace_back(worker);
+  for (std::size_t t = 0; t < std::min(jobs, chains.size()); ++t) threads.emplace_back(worker);
   for (Slot& slot : slots) {
     {
       std::unique_lock lock(mutex);

@@ -233,7 +233,7 @@ TEST(FormatSelected, ParallelRunReadsAsASequentialOne) {
     for (int i = 0; i < 12; ++i) {
       const std::string n = std::to_string(i);
       std::string text;
-      for (int k = 0; k <= i * 50; ++k) text += "Sub S" + std::to_string(k) + "()\r\nx = 1\r\nEnd Sub\r\n";
+      for (int k = 0; k <= i * 500; ++k) text += "Sub S" + std::to_string(k) + "()\r\nx = 1\r\nEnd Sub\r\n";
       if (i % 4 == 1) text += "If x Then\r\n";  // open at the end
       if (i % 4 == 2) text = "Next\r\n" + text;  // nothing to close
       dir.Write("m" + n + ".bas", i == 7 ? std::string("Sub\0", 4) : text);
@@ -243,12 +243,18 @@ TEST(FormatSelected, ParallelRunReadsAsASequentialOne) {
   for (int i = 0; i < 12; ++i) entries.push_back("module=m" + std::to_string(i) + "; m" + std::to_string(i) + ".bas");
   entries.push_back("missing.bas");
   entries.push_back("m3.bas");  // the same file again
+  // A form and a module of one name share the temporary name (m11.@$@):
+  // the later one must wait for the earlier, even when it comes right after.
+  entries.insert(entries.begin() + 12, "m11.frm");
+  entries.push_back("m2.frm");
   const std::vector<bool> selected(entries.size(), true);
 
   TempDir one;
   TempDir many;
-  fill(one);
-  fill(many);
+  for (const TempDir* dir : {&one, &many}) {
+    fill(*dir);
+    for (const char* other : {"m11.frm", "m2.frm"}) dir->Write(other, Balanced);
+  }
   RecordingSink oneSink;
   RecordingSink manySink;
   RecordingMessages messages;
@@ -260,8 +266,10 @@ TEST(FormatSelected, ParallelRunReadsAsASequentialOne) {
   EXPECT_EQ(b.formatted, a.formatted);
   EXPECT_EQ(b.failed, a.failed);
   EXPECT_EQ(b.nestingErrors, a.nestingErrors);
-  EXPECT_EQ(a.failed, 2);
+  EXPECT_EQ(a.failed, 2);  // m7.bas is binary, missing.bas is missing
   EXPECT_EQ(a.nestingErrors, 6);
+  EXPECT_EQ(many.Read("m11.frm"), BalancedFormatted);
+  EXPECT_EQ(many.Read("m2.frm"), BalancedFormatted);
   for (int i = 0; i < 12; ++i) {
     const std::string n = std::to_string(i);
     EXPECT_EQ(many.Read("m" + n + ".bas"), one.Read("m" + n + ".bas")) << n;
