@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <set>
 #include <thread>
 #include <string_view>
 #include <utility>
@@ -214,17 +213,7 @@ int FormatCommand(const FormatRequest& request, std::ostream& out, std::ostream&
   }
 
   // Each file once, however often and under whichever names the project lists it.
-  std::set<FileId> seenIds;
-  std::set<std::string> seenNames;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (!selected[i]) continue;
-    if (ids[i]) {
-      selected[i] = seenIds.insert(*ids[i]).second;
-    } else {
-      auto listed = ListedFileName(entries[i]);
-      selected[i] = seenNames.insert(listed ? Normalized(listed.value()) : entries[i]).second;
-    }
-  }
+  selected = DistinctSelection(place.dir, entries, selected);
 
   int width = 0;
   if (request.indent) {

@@ -327,6 +327,25 @@ FileOutcome PreviewFile(const std::string& dir, const ProjectEntry& entry, int w
   return outcome;
 }
 
+std::vector<bool> DistinctSelection(const std::string& dir, const std::vector<ProjectEntry>& entries,
+                                    const std::vector<bool>& selected) {
+  std::vector<bool> distinct(entries.size(), false);
+  std::set<std::pair<dev_t, ino_t>> files;
+  std::set<std::string> names;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (i >= selected.size() || !selected[i]) continue;
+    struct stat st {};
+    if (auto path = ProjectEntryPath(dir, entries[i]); path && ::stat(path.value().c_str(), &st) == 0) {
+      distinct[i] = files.insert({st.st_dev, st.st_ino}).second;
+    } else {
+      std::string name = DisplayName(entries[i]);
+      std::replace(name.begin(), name.end(), '\\', '/');
+      distinct[i] = names.insert(ToLowerAscii(name)).second;
+    }
+  }
+  return distinct;
+}
+
 RunSummary FormatSelected(const std::string& dir, const std::vector<ProjectEntry>& entries,
                           const std::vector<bool>& selected, int width, ProgressSink& sink,
                           MessageService& messages, int jobs) {
@@ -349,22 +368,12 @@ RunSummary FormatSelected(const std::string& dir, const std::vector<ProjectEntry
     summary.errors.push_back(cleaned.error());
   }
 
-  // Each file once, however often (and under whichever names) the project
-  // lists it. The files are told apart before any is replaced, since
-  // formatting gives a file a new inode.
-  std::set<std::pair<dev_t, ino_t>> seen;
-  std::vector<bool> duplicate(entries.size(), false);
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (i >= selected.size() || !selected[i]) continue;
-    if (auto path = ProjectEntryPath(dir, entries[i]); path) {
-      struct stat st {};
-      if (::stat(path.value().c_str(), &st) == 0) duplicate[i] = !seen.insert({st.st_dev, st.st_ino}).second;
-    }
-  }
-
+  // Told apart before any file is replaced, since formatting gives a file a
+  // new inode.
+  const std::vector<bool> distinct = DistinctSelection(dir, entries, selected);
   std::vector<const ProjectEntry*> work;
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (i < selected.size() && selected[i] && !duplicate[i]) work.push_back(&entries[i]);
+    if (distinct[i]) work.push_back(&entries[i]);
   }
   auto add = [&summary](const FileOutcome& outcome) {
     summary.nestingErrors += outcome.nestingErrors;

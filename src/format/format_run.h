@@ -90,6 +90,13 @@ struct RunSummary {
   std::vector<Error> errors;  // one per failed file, and a failed clean-up
 };
 
+// DistinctSelection: selected, less every entry whose file an earlier
+// selected entry names already (form=a.frm and a.frm, or two names of one
+// file on disk, told apart by device and inode; a file that cannot be found
+// by its listed name).
+std::vector<bool> DistinctSelection(const std::string& dir, const std::vector<ProjectEntry>& entries,
+                                    const std::vector<bool>& selected);
+
 // FormatSelected: the Format command. Refuses an empty list or an empty
 // selection through messages; otherwise opens the log, deletes the leftovers
 // of earlier runs (DeleteBackups), formats each selected entry in list order
