@@ -16,6 +16,22 @@ std::string_view Trim(std::string_view text, std::string_view set) {
   return StripTrailing(StripLeading(text, set), set);
 }
 
+std::vector<TextLine> SplitTextLines(std::string_view text) {
+  std::vector<TextLine> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t stop = text.find_first_of("\r\n", start);
+    if (stop == std::string_view::npos) stop = text.size();
+    std::size_t next = stop;
+    if (next < text.size()) {
+      next += (text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n') ? 2 : 1;
+    }
+    lines.push_back(TextLine{start, stop, next, text.substr(start, stop - start), text.substr(stop, next - stop)});
+    start = next;
+  }
+  return lines;
+}
+
 std::string ToUpperAscii(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = AsciiUpper(c);

@@ -4,8 +4,10 @@
 // Source text is single-byte and never decoded here; upper-casing maps only the
 // plain Latin letters a-z, so bytes of other code pages pass through unchanged.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lw {
 
@@ -33,5 +35,18 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix);
 bool EndsWithIgnoreCase(std::string_view text, std::string_view suffix);
 bool ContainsIgnoreCase(std::string_view text, std::string_view needle);
+
+// TextLine: one line of a text held in memory, and where it lies.
+struct TextLine {
+  std::size_t begin = 0;  // first byte of the line
+  std::size_t end = 0;    // one past the content (where the line end starts)
+  std::size_t next = 0;   // first byte of the next line
+  std::string_view content;
+  std::string_view lineEnd;  // "\r\n", "\n", "\r" or "" for a last line without one
+};
+
+// SplitTextLines cuts text at CRLF, lone LF and lone CR; a last line without
+// an end is a line, an empty text has none.
+std::vector<TextLine> SplitTextLines(std::string_view text);
 
 }  // namespace lw

@@ -23,30 +23,7 @@ constexpr std::string_view DefaultLineEnd = "\r\n";
 // A profile is a small text; anything larger is not one of ours.
 constexpr off_t MaxProfileSize = 16 * 1024 * 1024;
 
-// One line of the text: where its content and its end lie.
-struct Line {
-  std::size_t begin = 0;  // first byte of the line
-  std::size_t end = 0;    // one past the content (where the line end starts)
-  std::size_t next = 0;   // first byte of the next line
-  std::string_view content;
-  std::string_view lineEnd;  // "\r\n", "\n", "\r" or "" for a last line without one
-};
-
-std::vector<Line> SplitLines(std::string_view text) {
-  std::vector<Line> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t stop = text.find_first_of("\r\n", start);
-    if (stop == std::string_view::npos) stop = text.size();
-    std::size_t next = stop;
-    if (next < text.size()) {
-      next += (text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n') ? 2 : 1;
-    }
-    lines.push_back(Line{start, stop, next, text.substr(start, stop - start), text.substr(stop, next - stop)});
-    start = next;
-  }
-  return lines;
-}
+using Line = TextLine;
 
 // SectionName: the name of a "[name]" line (blanks inside the brackets are not
 // part of it), or nullopt for any other line.
@@ -172,7 +149,7 @@ std::string WriteTarget(const std::string& path) {
 }  // namespace
 
 std::optional<std::string> ProfileLookup(std::string_view text, std::string_view section, std::string_view key) {
-  const std::vector<Line> lines = SplitLines(text);
+  const std::vector<Line> lines = SplitTextLines(text);
   const Place place = FindPlace(lines, Trim(section, Blanks), Trim(key, Blanks));
   if (!place.keyLine) return std::nullopt;
   const std::string_view content = lines[*place.keyLine].content;
@@ -188,7 +165,7 @@ std::string ProfileAssign(std::string_view text, std::string_view section, std::
   // second assignment of the same value change the text.
   value = Trim(CutAtLineEnd(value), Blanks);
 
-  const std::vector<Line> lines = SplitLines(text);
+  const std::vector<Line> lines = SplitTextLines(text);
   const Place place = FindPlace(lines, section, key);
   std::string out;
   out.reserve(text.size() + section.size() + key.size() + value.size() + 8);

@@ -32,15 +32,8 @@ void AddSorted(std::vector<ProjectEntry>& entries, ProjectEntry entry) {
 
 std::vector<ProjectEntry> ParseProjectText(std::string_view text) {
   std::vector<ProjectEntry> entries;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t stop = text.find_first_of("\r\n", start);
-    if (stop == std::string_view::npos) stop = text.size();
-    const std::string_view line = text.substr(start, stop - start);
-    if (IsProjectEntryLine(line)) AddSorted(entries, ToLowerAscii(line));
-    if (stop == text.size()) break;  // a last line without an end
-    start = stop + 1;
-    if (text[stop] == '\r' && start < text.size() && text[start] == '\n') ++start;  // CRLF
+  for (const TextLine& line : SplitTextLines(text)) {
+    if (IsProjectEntryLine(line.content)) AddSorted(entries, ToLowerAscii(line.content));
   }
   return entries;
 }
