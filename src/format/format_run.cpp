@@ -215,39 +215,32 @@ class RecordingSink : public ProgressSink {
 
 // Chains groups the files that must be formatted one after the other: those
 // that share a temporary or backup name (mainfrm.frm and mainfrm.bas both use
-// mainfrm.@$@), in list order. Files of different chains touch no common name.
+// mainfrm.@$@), each chain in list order. Files of different chains touch no
+// common name.
 std::vector<std::vector<std::size_t>> Chains(const std::string& dir, const std::vector<const ProjectEntry*>& work) {
-  std::vector<std::vector<std::size_t>> chains;
-  std::map<std::string, std::size_t> chainOfName;
+  // Union-find over the files: two files that share a name share a root.
+  std::vector<std::size_t> root(work.size());
+  for (std::size_t i = 0; i < work.size(); ++i) root[i] = i;
+  auto find = [&root](std::size_t i) {
+    while (root[i] != i) i = root[i] = root[root[i]];
+    return i;
+  };
+  std::map<std::string, std::size_t> firstUser;
   for (std::size_t i = 0; i < work.size(); ++i) {
     auto path = ProjectEntryPath(dir, *work[i]);
-    if (!path) {
-      chains.push_back({i});  // fails at once; touches nothing
-      continue;
-    }
-    const std::string names[] = {TemporaryName(path.value()), BackupName(path.value())};
-    std::size_t chain = chains.size();
-    for (const std::string& name : names) {
-      if (auto found = chainOfName.find(name); found != chainOfName.end()) chain = std::min(chain, found->second);
-    }
-    if (chain == chains.size()) chains.emplace_back();
-    chains[chain].push_back(i);
-    for (const std::string& name : names) {
-      auto [place, added] = chainOfName.emplace(name, chain);
-      if (!added && place->second != chain) {
-        // The file joins two chains: the later one moves into this one, and
-        // its files keep their list order.
-        const std::size_t other = place->second;
-        for (std::size_t k : chains[other]) chains[chain].push_back(k);
-        std::sort(chains[chain].begin(), chains[chain].end());
-        chains[other].clear();
-        for (auto& [key, value] : chainOfName) {
-          if (value == other) value = chain;
-        }
-      }
+    if (!path) continue;  // fails at once; touches nothing
+    for (std::string name : {TemporaryName(path.value()), BackupName(path.value())}) {
+      const auto [place, added] = firstUser.emplace(std::move(name), i);
+      if (!added) root[find(i)] = find(place->second);
     }
   }
-  std::erase_if(chains, [](const std::vector<std::size_t>& chain) { return chain.empty(); });
+  std::vector<std::vector<std::size_t>> chains;
+  std::map<std::size_t, std::size_t> chainOfRoot;
+  for (std::size_t i = 0; i < work.size(); ++i) {
+    const auto [place, added] = chainOfRoot.emplace(find(i), chains.size());
+    if (added) chains.emplace_back();
+    chains[place->second].push_back(i);
+  }
   return chains;
 }
 
