@@ -3,18 +3,14 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstring>
+
+#include "platform/file_system.h"
 
 namespace lw {
 
 std::string TopicAnchor(int topic) { return "topic-" + std::to_string(topic); }
 
-std::string HelpFilePath(std::string_view programDir) {
-  std::string path(programDir);
-  if (!path.empty() && path.back() != '/') path.push_back('/');
-  path.append(HelpFileName);
-  return path;
-}
+std::string HelpFilePath(std::string_view programDir) { return JoinPath(programDir, HelpFileName); }
 
 void HelpAccess::HelpInit(HelpViewer* viewer, std::string_view programDir) {
   m_viewer = viewer;
@@ -25,7 +21,8 @@ Status HelpAccess::CheckReady() const {
   if (m_viewer == nullptr) return Error{"cannot show help", "", "help is not set up"};
   struct stat info {};
   if (::stat(m_helpFile.c_str(), &info) != 0) {
-    return Error{"cannot show help", m_helpFile, errno == ENOENT ? "the help file is missing" : std::strerror(errno)};
+    if (errno != ENOENT) return SystemError("cannot show help", m_helpFile);
+    return Error{"cannot show help", m_helpFile, "the help file is missing"};
   }
   if (!S_ISREG(info.st_mode)) return Error{"cannot show help", m_helpFile, "the help file is not a regular file"};
   return {};
