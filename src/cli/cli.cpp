@@ -1,11 +1,15 @@
 #include "cli/cli.h"
 
+#include <unistd.h>
+
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
+#include "cli/print_command.h"
 #include "version.h"
 
 namespace lw {
@@ -16,6 +20,7 @@ constexpr const char* Usage =
     "  linewright list PROJECT\n"
     "  linewright format [--indent N] [--check | --diff] [--ini FILE] [--jobs N]\n"
     "                    PROJECT [FILE...]\n"
+    "  linewright print [-o OUT] [--printer NAME] [options] PROJECT [FILE...]\n"
     "  linewright --help | --version\n"
     "\n"
     "Re-indents the forms (.frm) and modules (.bas) of a Visual Basic project\n"
@@ -27,6 +32,9 @@ constexpr const char* Usage =
     "  format PROJECT [FILE...]\n"
     "                        re-indent every form and module of the project, or\n"
     "                        only the FILEs given (names as the project lists them)\n"
+    "  print PROJECT [FILE...]\n"
+    "                        print a listing of every form and module, or of the\n"
+    "                        FILEs given: to PDF files with -o, else to a printer\n"
     "\n"
     "Options of format:\n"
     "  --indent N            spaces per block level, 0 to 20 (default: the Indent\n"
@@ -38,9 +46,32 @@ constexpr const char* Usage =
     "  --jobs N              format up to N files at once, 1 to 64 (default: one\n"
     "                        per processor); the output is the same for every N\n"
     "\n"
+    "Options of print (the others come from kavro.ini):\n"
+    "  -o OUT                write one PDF per file into the directory OUT (made\n"
+    "                        when missing; files named like mainfrm.frm.pdf), or,\n"
+    "                        for one file, to OUT when it ends in .pdf\n"
+    "  --printer NAME        print on the printer NAME (default: the system's\n"
+    "                        default printer); not with -o\n"
+    "  --title TEXT          project title at the right of the page header\n"
+    "  --header-font NAME, --header-size N\n"
+    "                        font of the page header and footer (N: 1 to 127 points)\n"
+    "  --code-font NAME, --code-size N\n"
+    "                        font of the code lines\n"
+    "  --bold-comments, --italic-comments\n"
+    "                        print comments in bold, in italic\n"
+    "  --index               end each listing with an index of its Subs and Functions\n"
+    "  --form-definitions    print the form definition section of form files too\n"
+    "  --24h, --12h          clock of the saved and printed times\n"
+    "  --no-bold-comments, --no-italic-comments, --no-index, --no-form-definitions\n"
+    "                        turn off what the options file turns on\n"
+    "  --paper NAME          a4, a5, a3, letter or legal (default: the printer's\n"
+    "                        paper; for PDF, A4 or Letter by locale)\n"
+    "  --landscape           print across the long side of the paper\n"
+    "  --ini FILE            read the options from FILE (never written)\n"
+    "\n"
     "Exit status: 0 done (nesting errors are reported but leave it 0),\n"
     "1 --check or --diff found files that would change, 2 usage error,\n"
-    "unreadable project, or a file that could not be formatted.\n";
+    "unreadable project, or a file that could not be formatted or printed.\n";
 
 constexpr const char* WindowNote =
     "The desktop window of Linewright comes with a later version; until then\n"
@@ -158,6 +189,85 @@ int RunFormat(const std::vector<std::string_view>& args, std::ostream& out, std:
   return FormatCommand(request, out, err);
 }
 
+// Flag: "--name" sets value to true, "--no-name" to false.
+bool Flag(std::string_view arg, std::string_view name, std::optional<bool>& value) {
+  if (arg.size() == name.size() + 2 && arg.starts_with("--") && arg.substr(2) == name) {
+    value = true;
+    return true;
+  }
+  if (arg.size() == name.size() + 5 && arg.starts_with("--no-") && arg.substr(5) == name) {
+    value = false;
+    return true;
+  }
+  return false;
+}
+
+int RunPrint(const std::vector<std::string_view>& args, std::ostream& out, std::ostream& err) {
+  PrintRequest request;
+  std::vector<std::string_view> positional;
+  bool optionsDone = false;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (optionsDone || arg.size() < 2 || arg[0] != '-') {
+      positional.push_back(arg);
+      continue;
+    }
+    std::string_view value;
+    bool missing = false;
+    const auto text = [&](std::string_view name, std::string& into) {
+      if (!OptionValue(args, i, name, value, missing)) return false;
+      if (!missing) into = std::string(value);
+      return true;
+    };
+    std::string textValue;
+    if (arg == "--") {
+      optionsDone = true;
+    } else if (IsHelp(arg)) {
+      out << Usage;
+      return ExitOk;
+    } else if (Flag(arg, "bold-comments", request.boldComments) || Flag(arg, "italic-comments", request.italComments) ||
+               Flag(arg, "index", request.index) || Flag(arg, "form-definitions", request.formDefinitions)) {
+    } else if (arg == "--24h" || arg == "--12h") {
+      request.clock24 = arg == "--24h";
+    } else if (arg == "--landscape") {
+      request.landscape = true;
+    } else if (text("-o", request.output) || text("--output", request.output)) {
+      if (missing || request.output.empty()) return UsageError(err, "-o needs a directory or a .pdf file");
+    } else if (text("--printer", request.printer)) {
+      if (missing || request.printer.empty()) return UsageError(err, "--printer needs a NAME");
+    } else if (text("--ini", request.ini)) {
+      if (missing || request.ini.empty()) return UsageError(err, "--ini needs a FILE");
+    } else if (text("--title", textValue)) {
+      if (missing) return UsageError(err, "--title needs a TEXT");
+      request.title = textValue;
+    } else if (text("--header-font", textValue) || text("--code-font", textValue)) {
+      if (missing || textValue.empty()) return UsageError(err, std::string(arg) + " needs a font NAME");
+      (arg.starts_with("--header") ? request.headerFont : request.codeFont) = textValue;
+    } else if (text("--header-size", textValue) || text("--code-size", textValue)) {
+      const std::string name = arg.starts_with("--header") ? "--header-size" : "--code-size";
+      int size = 0;
+      if (missing || !ParseNumber(textValue, 1, 127, size)) {
+        return UsageError(err, name + " needs a number of points from 1 to 127");
+      }
+      (name == "--header-size" ? request.headerSize : request.codeSize) = size;
+    } else if (text("--paper", request.paper)) {
+      if (missing || !IsPaperName(request.paper)) {
+        return UsageError(err, std::string("--paper needs one of ") + PaperNames);
+      }
+    } else {
+      return UsageError(err, "print: unknown option " + std::string(arg));
+    }
+  }
+  if (positional.empty()) return UsageError(err, "print needs a PROJECT");
+  if (!request.output.empty() && !request.printer.empty()) {
+    return UsageError(err, "-o and --printer cannot be used together");
+  }
+  request.project = std::string(positional[0]);
+  for (std::size_t k = 1; k < positional.size(); ++k) request.files.emplace_back(positional[k]);
+  request.progress = isatty(STDERR_FILENO) == 1;
+  return PrintCommand(request, out, err);
+}
+
 }  // namespace
 
 const char* UsageText() { return Usage; }
@@ -181,6 +291,7 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
   }
   if (command == "list") return RunList(args, out, err);
   if (command == "format") return RunFormat(args, out, err);
+  if (command == "print") return RunPrint(args, out, err);
   if (command.size() > 1 && command[0] == '-') return UsageError(err, "unknown option " + std::string(command));
   return UsageError(err, "unknown command " + std::string(command));
 }

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "cli/console.h"
+#include "cli/project_selection.h"
 #include "cli/exit_codes.h"
 #include "cli/unified_diff.h"
 #include "common/text.h"
@@ -22,68 +23,6 @@ namespace lw {
 namespace {
 
 void PrintError(std::ostream& err, const Error& error) { err << ProgramName << ": " << error.Message() << '\n'; }
-
-// Place: where the project's files are found, and how to show their paths.
-struct Place {
-  std::string dir;         // the project's directory ("." when it was given without one)
-  bool implicit = false;   // the project was named without a directory
-
-  // Shown: a resolved source path as the user would type it.
-  std::string Shown(const std::string& path) const {
-    if (implicit && path.starts_with("./")) return path.substr(2);
-    return path;
-  }
-  // Relative: a resolved source path below the project directory.
-  std::string Relative(const std::string& path) const {
-    const std::string prefix = dir.ends_with('/') ? dir : dir + "/";
-    if (path.starts_with(prefix)) return path.substr(prefix.size());
-    return path;
-  }
-};
-
-Place PlaceOf(const std::string& project) {
-  const auto slash = project.rfind('/');
-  if (slash == std::string::npos) return Place{".", true};
-  if (slash == 0) return Place{"/", false};
-  return Place{project.substr(0, slash), false};
-}
-
-std::string Normalized(std::string_view name) {
-  std::string out(name);
-  for (char& c : out) {
-    if (c == '\\') c = '/';
-  }
-  return out;
-}
-
-std::string_view BaseName(std::string_view path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-using FileId = std::pair<dev_t, ino_t>;
-
-std::optional<FileId> IdOf(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  return FileId{st.st_dev, st.st_ino};
-}
-
-// Names: does a FILE argument name this entry? By its listed name or the last
-// part of it, letter case ignored, or by being the same file on disk.
-bool Names(const std::string& file, const ProjectEntry& entry, const std::optional<FileId>& entryId) {
-  auto listed = ListedFileName(entry);
-  if (listed) {
-    const std::string want = Normalized(file);
-    const std::string have = Normalized(listed.value());
-    if (EqualsIgnoreCase(want, have) || EqualsIgnoreCase(BaseName(want), BaseName(have))) return true;
-  }
-  if (entryId) {
-    const auto fileId = IdOf(file);
-    if (fileId && *fileId == *entryId) return true;
-  }
-  return false;
-}
 
 // IndentFromOptions: the Indent option of the options file, which is only
 // read. A missing file gives the default; one that cannot be read is an error.
@@ -189,28 +128,10 @@ int FormatCommand(const FormatRequest& request, std::ostream& out, std::ostream&
   const std::vector<ProjectEntry>& entries = read.value();
   const Place place = PlaceOf(request.project);
 
-  std::vector<std::optional<FileId>> ids;
-  ids.reserve(entries.size());
-  for (const ProjectEntry& entry : entries) {
-    auto path = ProjectEntryPath(place.dir, entry);
-    ids.push_back(path ? IdOf(path.value()) : std::nullopt);
-  }
-
   // The wanted entries: all, or those the FILE arguments name.
-  std::vector<bool> selected(entries.size(), request.files.empty());
-  for (const std::string& file : request.files) {
-    bool found = false;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      if (Names(file, entries[i], ids[i])) {
-        selected[i] = true;
-        found = true;
-      }
-    }
-    if (!found) {
-      err << ProgramName << ": " << file << ": not a form or module of " << request.project << '\n';
-      return ExitFailure;
-    }
-  }
+  auto wanted = SelectEntries(request.project, place, entries, request.files, err);
+  if (!wanted) return ExitFailure;
+  std::vector<bool> selected = std::move(*wanted);
 
   // Each file once, however often and under whichever names the project lists it.
   selected = DistinctSelection(place.dir, entries, selected);

@@ -24,21 +24,7 @@ std::string Decimal(long long value) { return std::to_string(value); }
 
 // MakeParentDirectories creates the missing directories above path (mode
 // 0700, as for a user's configuration directory).
-Status MakeParentDirectories(const std::string& path) {
-  const std::string parent = DirectoryOf(path);
-  if (parent.empty() || IsDirectory(parent)) return {};
-  std::size_t from = parent.front() == '/' ? 1 : 0;
-  while (from <= parent.size()) {
-    std::size_t slash = parent.find('/', from);
-    if (slash == std::string::npos) slash = parent.size();
-    const std::string prefix = parent.substr(0, slash);
-    from = slash + 1;
-    if (prefix.empty() || prefix.back() == '/') continue;
-    if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return SystemError("cannot create directory", prefix);
-    if (!IsDirectory(prefix)) return SystemError("cannot create directory", prefix, ENOTDIR);
-  }
-  return {};
-}
+Status MakeParentDirectories(const std::string& path) { return MakeDirectories(DirectoryOf(path), 0700); }
 
 }  // namespace
 

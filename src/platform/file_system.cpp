@@ -212,4 +212,21 @@ std::string FileNameOf(std::string_view path) {
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
+Status MakeDirectories(const std::string& dir, unsigned mode) {
+  if (dir.empty() || IsDirectory(dir)) return {};
+  std::size_t from = dir.front() == '/' ? 1 : 0;
+  while (from <= dir.size()) {
+    std::size_t slash = dir.find('/', from);
+    if (slash == std::string::npos) slash = dir.size();
+    const std::string prefix = dir.substr(0, slash);
+    from = slash + 1;
+    if (prefix.empty() || prefix.back() == '/') continue;
+    if (::mkdir(prefix.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) {
+      return SystemError("cannot create directory", prefix);
+    }
+    if (!IsDirectory(prefix)) return SystemError("cannot create directory", prefix, ENOTDIR);
+  }
+  return {};
+}
+
 }  // namespace lw

@@ -60,6 +60,10 @@ bool IsRegularFile(const std::string& path);
 // LastModified returns the file's last-modified time as local time.
 Result<std::tm> LastModified(const std::string& path);
 
+// MakeDirectories creates dir and the missing directories above it with
+// mode (less the umask); an existing directory is fine, an empty dir too.
+Status MakeDirectories(const std::string& dir, unsigned mode = 0777);
+
 // DirectoryOf / FileNameOf split a "/" path at its last "/".
 std::string DirectoryOf(std::string_view path);
 std::string FileNameOf(std::string_view path);

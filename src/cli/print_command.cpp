@@ -1,0 +1,223 @@
+#include "cli/print_command.h"
+
+#include <unistd.h>
+
+#include <QPageSize>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QStringList>
+#include <map>
+#include <utility>
+
+#include "cli/exit_codes.h"
+#include "cli/gui_session.h"
+#include "cli/project_selection.h"
+#include "common/text.h"
+#include "components/qt_outputs.h"
+#include "components/qt_print_engine.h"
+#include "format/format_run.h"
+#include "options/options_location.h"
+#include "options/options_store.h"
+#include "platform/date_time.h"
+#include "platform/file_system.h"
+#include "print/print_job.h"
+#include "project/project_reader.h"
+
+namespace lw {
+namespace {
+
+constexpr int SmallestFont = 1;
+constexpr int LargestFont = 127;
+
+const std::map<std::string, QPageSize::PageSizeId>& PaperIds() {
+  static const std::map<std::string, QPageSize::PageSizeId> ids = {
+      {"a3", QPageSize::A3}, {"a4", QPageSize::A4}, {"a5", QPageSize::A5},
+      {"letter", QPageSize::Letter}, {"legal", QPageSize::Legal}};
+  return ids;
+}
+
+void PrintError(std::ostream& err, const Error& error) { err << ProgramName << ": " << error.Message() << '\n'; }
+
+int Fail(std::ostream& err, const std::string& message) {
+  err << ProgramName << ": " << message << '\n';
+  return ExitFailure;
+}
+
+std::string Joined(const QStringList& names) {
+  std::string text;
+  for (const QString& name : names) {
+    if (!text.empty()) text += ", ";
+    text += name.toStdString();
+  }
+  return text;
+}
+
+// Options: the options file's values with the command line's over them.
+Result<ListingOptions> OptionsFor(const PrintRequest& request) {
+  auto path = OptionsFilePath(request.ini);
+  if (!path) return path.error();
+  auto loaded = TryLoadOptions(path.value());
+  if (!loaded) return loaded.error();
+  ListingOptions options = loaded.value();
+  for (int size : {options.headerSize, options.codeSize}) {
+    if (size < SmallestFont || size > LargestFont) {
+      return Error{"a font size of " + std::to_string(size) + " points is outside 1 to 127 (use --header-size and --code-size)",
+                   path.value(), ""};
+    }
+  }
+  if (request.title) options.projectTitle = *request.title;
+  if (request.headerFont) options.headerFont = *request.headerFont;
+  if (request.codeFont) options.codeFont = *request.codeFont;
+  if (request.headerSize) options.headerSize = *request.headerSize;
+  if (request.codeSize) options.codeSize = *request.codeSize;
+  if (request.boldComments) options.boldComments = *request.boldComments;
+  if (request.italComments) options.italComments = *request.italComments;
+  if (request.index) options.index = *request.index;
+  if (request.formDefinitions) options.formDescription = *request.formDefinitions;
+  if (request.clock24) options.time = *request.clock24 ? Time24Hour : Time12Hour;
+  return options;
+}
+
+// ChoosePrinter points the application's printer at the named printer, or
+// at the system's default one.
+Status ChoosePrinter(const std::string& wanted) {
+  const QStringList available = QPrinterInfo::availablePrinterNames();
+  QString name = QString::fromStdString(wanted);
+  if (name.isEmpty()) {
+    name = QPrinterInfo::defaultPrinterName();
+    if (name.isEmpty()) {
+      if (available.isEmpty()) return Error{"cannot print", "", "no printer is set up (use -o to write PDF files)"};
+      return Error{"cannot print", "", "there is no default printer; name one with --printer (" + Joined(available) + ")"};
+    }
+  }
+  if (QPrinterInfo::printerInfo(name).isNull()) {
+    const std::string known = available.isEmpty() ? "no printer is set up" : "printers: " + Joined(available);
+    return Error{"cannot print", name.toStdString(), "no such printer (" + known + ")"};
+  }
+  QPrinter& printer = ApplicationPrinter();
+  printer.setOutputFormat(QPrinter::NativeFormat);
+  printer.setPrinterName(name);
+  return {};
+}
+
+// PdfNames: the file each selected entry is written to.
+Result<std::vector<std::string>> PdfNames(const std::string& output, const std::vector<ProjectEntry>& entries,
+                                          const std::vector<bool>& selected) {
+  std::size_t count = 0;
+  for (bool s : selected) count += s ? 1 : 0;
+  std::vector<std::string> names(entries.size());
+  const bool isPdf = output.size() > 4 && EqualsIgnoreCase(std::string_view(output).substr(output.size() - 4), ".pdf");
+  if (!IsDirectory(output) && isPdf) {
+    if (count != 1) return Error{"names one file, but " + std::to_string(count) + " listings are printed (give a directory)", output, ""};
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (selected[i]) names[i] = output;
+    }
+    return names;
+  }
+  if (!IsDirectory(output)) {
+    Status made = MakeDirectories(output);
+    if (!made) return made.error();
+  }
+  std::map<std::string, int> used;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (!selected[i]) continue;
+    auto listed = ListedFileName(entries[i]);
+    std::string base = listed ? FileNameOf(JoinPath("", listed.value())) : entries[i];
+    // Two entries of the same name in different folders get "name (2).pdf".
+    const int seen = ++used[ToLowerAscii(base)];
+    if (seen > 1) base += " (" + std::to_string(seen) + ")";
+    names[i] = JoinPath(output, base + ".pdf");
+  }
+  return names;
+}
+
+std::string BaseNameOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+bool IsPaperName(const std::string& name) { return PaperIds().count(ToLowerAscii(name)) != 0; }
+
+int PrintCommand(const PrintRequest& request, std::ostream& out, std::ostream& err) {
+  auto read = ReadProject(request.project);
+  if (!read) {
+    PrintError(err, read.error());
+    return ExitFailure;
+  }
+  const std::vector<ProjectEntry>& entries = read.value();
+  if (entries.empty()) return Fail(err, request.project + ": the project names no forms or modules");
+  const Place place = PlaceOf(request.project);
+  auto wanted = SelectEntries(request.project, place, entries, request.files, err);
+  if (!wanted) return ExitFailure;
+  const std::vector<bool> selected = DistinctSelection(place.dir, entries, *wanted);
+
+  auto options = OptionsFor(request);
+  if (!options) {
+    PrintError(err, options.error());
+    return ExitFailure;
+  }
+
+  GuiSession session;
+  QtPrintEngine engine;
+  engine.SetPageOrientation(request.landscape ? 1 : 0);
+  const bool toPdf = !request.output.empty();
+  QPageSize paper = DefaultPageSize();
+  if (!request.paper.empty()) paper = QPageSize(PaperIds().at(ToLowerAscii(request.paper)));
+  PdfFileOutput pdf("", paper);
+  std::vector<std::string> pdfNames;
+  if (toPdf) {
+    auto names = PdfNames(request.output, entries, selected);
+    if (!names) {
+      PrintError(err, names.error());
+      return ExitFailure;
+    }
+    pdfNames = std::move(names.value());
+    engine.SetOutput(pdf);
+  } else {
+    Status chosen = ChoosePrinter(request.printer);
+    if (!chosen) {
+      PrintError(err, chosen.error());
+      return ExitFailure;
+    }
+    if (!request.paper.empty()) ApplicationPrinter().setPageSize(paper);
+  }
+  engine.SetPageOrientation(request.landscape ? 1 : 0);
+
+  PrintJob job;
+  job.projectDir = place.dir;
+  job.projectFileName = BaseNameOf(request.project);
+  job.options = options.value();
+  job.printTime = LocalNow();
+
+  std::size_t total = 0;
+  for (bool s : selected) total += s ? 1 : 0;
+  std::size_t done = 0;
+  bool anyFailed = false;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (!selected[i]) continue;
+    ++done;
+    const std::string listed = ListedFileName(entries[i]) ? ListedFileName(entries[i]).value() : entries[i];
+    if (request.progress) {
+      engine.SetPageObserver([&err, done, total, &listed](int page) {
+        err << "\rprinting " << done << " of " << total << ": " << listed << ", page " << page << "\x1b[K" << std::flush;
+      });
+    }
+    if (toPdf) pdf.SetPath(pdfNames[i]);
+    Status printed = PrintListing(engine, job, entries[i], PrintMode::Print);
+    if (request.progress) err << "\r\x1b[K" << std::flush;
+    if (!printed) {
+      PrintError(err, printed.error());
+      anyFailed = true;
+      continue;
+    }
+    const int pages = engine.CurrentPage();
+    const std::string where = toPdf ? pdfNames[i] : ApplicationPrinter().printerName().toStdString();
+    out << listed << ": " << pages << (pages == 1 ? " page" : " pages") << " to " << where << '\n';
+  }
+  out.flush();
+  return anyFailed ? ExitFailure : ExitOk;
+}
+
+}  // namespace lw

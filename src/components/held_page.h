@@ -1,0 +1,56 @@
+#pragma once
+
+// Held pages: what the print engine lays out, as plain data.
+//
+// All positions and lengths are twips (1/1440 inch) from the top-left corner
+// of the paper, y growing downwards. A page is a list of text runs and
+// polylines; a text run is one piece of text in one font, drawn with its
+// baseline at (x, baseline). Painting (components/page_painter.h) draws these
+// items and nothing else, so a held page shows exactly what was laid out.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace lw {
+
+// FontSpec: a font as the listing asks for it. The family is the name asked
+// for ("Courier New"); which installed font draws it is the painter's matter.
+struct FontSpec {
+  std::string family;
+  double pointSize = 10;
+  bool bold = false;
+  bool italic = false;
+
+  bool operator==(const FontSpec&) const = default;
+};
+
+// FontIndex: a position in the document's font table (HeldDocument::fonts).
+using FontIndex = std::uint16_t;
+
+struct TextRun {
+  int x = 0;         // left end of the run
+  int top = 0;       // top of the line the run sits on
+  int baseline = 0;  // baseline of that line
+  int width = 0;     // measured advance of the whole run
+  FontIndex font = 0;
+  std::string text;  // UTF-8; never holds a tab or a line end
+};
+
+struct PolylineItem {
+  std::vector<int> points;  // x, y, x, y, ...
+};
+
+struct HeldPage {
+  int number = 0;  // from 1 within its document
+  std::vector<TextRun> runs;
+  std::vector<PolylineItem> polylines;
+};
+
+// PaperSize in twips, as oriented (landscape: width > height).
+struct PaperSize {
+  int width = 0;
+  int height = 0;
+};
+
+}  // namespace lw

@@ -1,0 +1,529 @@
+#include "components/layout_engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace lw {
+namespace {
+
+constexpr double TabStep = 720;     // half an inch
+constexpr double FitSlack = 0.01;   // measurement noise allowed at the right margin
+
+int Twips(double value) { return static_cast<int>(std::lround(value)); }
+
+// Utf8Length: the length of the UTF-8 sequence that starts with byte c.
+std::size_t Utf8Length(unsigned char c) {
+  if (c < 0xC0) return 1;
+  if (c < 0xE0) return 2;
+  if (c < 0xF0) return 3;
+  return 4;
+}
+
+}  // namespace
+
+// LineBuilder fills the printed lines of one paragraph, piece by piece.
+class LayoutEngine::LineBuilder {
+ public:
+  LineBuilder(LayoutEngine& engine, double left, double firstStart, double right)
+      : m_engine(engine), m_left(left), m_right(right), m_x(firstStart) {
+    m_lines.emplace_back();
+  }
+
+  void Add(const Piece& piece) {
+    m_font = piece.font;
+    m_align = piece.align;
+    const FontSpec& spec = m_engine.m_fonts[piece.font];
+    // Most pieces hold no tab and fit: one run, one measurement.
+    if (piece.text.find('\t') == std::string::npos && !(m_continuation && !m_hasWord && piece.text.starts_with(' '))) {
+      const double width = m_engine.m_measurer.Advance(spec, piece.text);
+      if (m_x + width <= m_right + FitSlack) {
+        if (!piece.text.empty()) {
+          TextRun run;
+          run.x = Twips(m_x);
+          run.width = Twips(width);
+          run.font = m_font;
+          run.text = piece.text;
+          m_lines.back().runs.push_back(std::move(run));
+          m_lines.back().aligns.push_back(m_align);
+          m_x += width;
+          m_hasWord = m_hasWord || piece.text.find_first_not_of(' ') != std::string::npos;
+        }
+        return;
+      }
+    }
+    std::string_view rest = piece.text;
+    while (!rest.empty()) {
+      std::size_t n = 0;
+      if (rest[0] == '\t') {
+        Tab();
+        rest.remove_prefix(1);
+        continue;
+      }
+      if (rest[0] == ' ') {
+        while (n < rest.size() && rest[n] == ' ') ++n;
+        Blanks(spec, rest.substr(0, n));
+      } else {
+        while (n < rest.size() && rest[n] != ' ' && rest[n] != '\t') ++n;
+        Word(spec, rest.substr(0, n));
+      }
+      rest.remove_prefix(n);
+    }
+    Flush();
+  }
+
+  std::vector<Line> Finish(FontIndex lastFont) {
+    Flush();
+    for (Line& line : m_lines) Measure(line, lastFont);
+    return std::move(m_lines);
+  }
+
+ private:
+  void Tab() {
+    Flush();
+    // The next stop strictly right of x; the paragraph's left edge is the first.
+    double stop = m_left;
+    if (m_x >= m_left) stop = m_left + (std::floor((m_x - m_left) / TabStep + 1e-9) + 1) * TabStep;
+    if (stop > m_right + FitSlack) {
+      Break();
+      return;
+    }
+    m_x = stop;
+    m_hasWord = true;
+  }
+
+  void Blanks(const FontSpec& spec, std::string_view blanks) {
+    if (m_continuation && !m_hasWord) return;  // a wrapped line starts with its next word
+    if (m_segment.empty()) m_segmentX = m_x;
+    m_segment += blanks;
+    m_x += m_engine.m_measurer.Advance(spec, blanks);
+  }
+
+  void Word(const FontSpec& spec, std::string_view word) {
+    double width = m_engine.m_measurer.Advance(spec, word);
+    if (m_x + width > m_right + FitSlack && m_hasWord) {
+      Break();
+    }
+    while (m_x + width > m_right + FitSlack) {
+      // A word longer than a whole line: as many characters as fit, at least one.
+      std::size_t cut = 0;
+      double cutWidth = 0;
+      while (cut < word.size()) {
+        const std::size_t next = std::min(word.size(), cut + Utf8Length(static_cast<unsigned char>(word[cut])));
+        const double w = m_engine.m_measurer.Advance(spec, word.substr(0, next));
+        if (m_x + w > m_right + FitSlack && cut > 0) break;
+        cut = next;
+        cutWidth = w;
+        if (m_x + w > m_right + FitSlack) break;
+      }
+      Place(word.substr(0, cut), cutWidth);
+      word.remove_prefix(cut);
+      if (word.empty()) return;
+      Break();
+      width = m_engine.m_measurer.Advance(spec, word);
+    }
+    Place(word, width);
+  }
+
+  void Place(std::string_view text, double width) {
+    if (m_segment.empty()) m_segmentX = m_x;
+    m_segment += text;
+    m_x += width;
+    m_hasWord = true;
+  }
+
+  // Flush turns the text gathered since the last run into a run of its own,
+  // measured as a whole.
+  void Flush() {
+    if (m_segment.empty()) return;
+    TextRun run;
+    run.x = Twips(m_segmentX);
+    run.font = m_font;
+    const double width = m_engine.m_measurer.Advance(m_engine.m_fonts[m_font], m_segment);
+    run.width = Twips(width);
+    m_x = m_segmentX + width;
+    run.text = std::move(m_segment);
+    m_segment.clear();
+    m_lines.back().runs.push_back(std::move(run));
+    m_lines.back().aligns.push_back(m_align);
+  }
+
+  void Break() {
+    // Blanks before the break are not printed.
+    const std::size_t keep = m_segment.find_last_not_of(' ');
+    m_segment.erase(keep == std::string::npos ? 0 : keep + 1);
+    Flush();
+    Line& line = m_lines.back();
+    if (!line.runs.empty()) {
+      TextRun& last = line.runs.back();
+      const std::size_t end = last.text.find_last_not_of(' ');
+      if (end != std::string::npos && end + 1 < last.text.size()) {
+        last.text.erase(end + 1);
+        last.width = Twips(m_engine.m_measurer.Advance(m_engine.m_fonts[last.font], last.text));
+      }
+    }
+    m_lines.emplace_back();
+    m_x = m_left;
+    m_hasWord = false;
+    m_continuation = true;
+  }
+
+  void Measure(Line& line, FontIndex lastFont) {
+    if (line.runs.empty()) {
+      const LineMetrics& metrics = m_engine.MetricsOf(lastFont);
+      line.height = metrics.lineSpacing;
+      line.ascent = metrics.ascent;
+      return;
+    }
+    for (const TextRun& run : line.runs) {
+      const LineMetrics& metrics = m_engine.MetricsOf(run.font);
+      line.height = std::max(line.height, metrics.lineSpacing);
+      line.ascent = std::max(line.ascent, metrics.ascent);
+    }
+  }
+
+  LayoutEngine& m_engine;
+  double m_left;
+  double m_right;
+  double m_x;
+  std::vector<Line> m_lines;
+  std::string m_segment;
+  double m_segmentX = 0;
+  FontIndex m_font = 0;
+  int m_align = AlignLeft;
+  bool m_hasWord = false;       // the line holds a word or has been tabbed
+  bool m_continuation = false;  // the line is not the paragraph's first
+};
+
+LayoutEngine::LayoutEngine(TextMeasurer& measurer, PageOutput& output, PageCopier* copier)
+    : m_measurer(measurer), m_output(&output), m_copier(copier) {
+  m_paper = m_output->Paper(m_orientation);
+}
+
+FontIndex LayoutEngine::FontFor(const FontSpec& spec) {
+  for (std::size_t i = 0; i < m_fonts.size(); ++i) {
+    if (m_fonts[i] == spec) return static_cast<FontIndex>(i);
+  }
+  m_fonts.push_back(spec);
+  m_metrics.push_back(m_measurer.Metrics(spec));
+  return static_cast<FontIndex>(m_fonts.size() - 1);
+}
+
+FontIndex LayoutEngine::BodyFont() {
+  const EngineSettings& s = Settings();
+  return FontFor(FontSpec{s.fontName, s.fontSize, s.fontBold, s.fontItalic});
+}
+
+FontIndex LayoutEngine::HeaderFont() {
+  const EngineSettings& s = Settings();
+  return FontFor(FontSpec{s.headerFontName, s.headerFontSize, s.headerFontBold, false});
+}
+
+const LineMetrics& LayoutEngine::MetricsOf(FontIndex font) { return m_metrics[font]; }
+
+std::vector<LayoutEngine::Line> LayoutEngine::LayOut(const std::vector<Piece>& pieces) {
+  const EngineSettings& s = Settings();
+  const double left = s.marginLeft + s.indentLeft;
+  const double right = m_paper.width - s.marginRight;
+  LineBuilder builder(*this, left, left + s.indentFirst, right);
+  for (const Piece& piece : pieces) builder.Add(piece);
+  std::vector<Line> lines = builder.Finish(pieces.empty() ? BodyFont() : pieces.back().font);
+  for (Line& line : lines) AlignLine(line);
+  return lines;
+}
+
+void LayoutEngine::AlignLine(Line& line) const {
+  if (line.runs.empty() || line.aligns.back() == AlignLeft) return;
+  const int align = line.aligns.back();
+  std::size_t first = line.runs.size();
+  while (first > 0 && line.aligns[first - 1] == align) --first;
+  const TextRun& last = line.runs.back();
+  const double space = m_paper.width - Settings().marginRight - (last.x + last.width);
+  if (space <= 0) return;
+  const int shift = Twips(align == AlignCenter ? space / 2 : space);
+  for (std::size_t i = first; i < line.runs.size(); ++i) line.runs[i].x += shift;
+}
+
+void LayoutEngine::DoCommand(int command) {
+  switch (command) {
+    case StartDocument: {
+      if (m_open) EndDocumentNow();
+      m_held.clear();
+      m_fonts.clear();
+      m_metrics.clear();
+      m_pending.clear();
+      m_failed = false;
+      m_error = Error{};
+      m_pageNumber = 0;
+      m_shownPage = 1;
+      m_paper = m_output->Paper(m_orientation);
+      m_open = true;
+      m_outputOpen = false;
+      if (!Settings().preview) {
+        Status begun = m_output->Begin(Settings().documentName, m_orientation);
+        if (begun) {
+          m_outputOpen = true;
+        } else {
+          Fail(begun.error());
+        }
+      }
+      StartPage();
+      break;
+    }
+    case NewPage:
+      if (!m_open) return;
+      FinishPage();
+      StartPage();
+      break;
+    case EndDocument:
+      if (m_open) EndDocumentNow();
+      break;
+    case PrintShownPage:
+      PrintHeld(m_shownPage, m_shownPage);
+      break;
+    case PrintAllPages:
+      PrintHeld(1, static_cast<int>(m_held.size()));
+      break;
+    case CopyShownPage: {
+      if (m_shownPage < 1 || m_shownPage > static_cast<int>(m_held.size())) {
+        Fail(Error{"cannot copy the page", "", "no page is held"});
+        return;
+      }
+      if (m_copier == nullptr) {
+        Fail(Error{"cannot copy the page", "", "no clipboard"});
+        return;
+      }
+      m_failed = false;
+      Status copied = m_copier->Copy(m_held[m_shownPage - 1], m_fonts, m_paper);
+      if (!copied) Fail(copied.error());
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void LayoutEngine::EndDocumentNow() {
+  if (!m_pending.empty()) Paragraph("");
+  FinishPage();
+  m_open = false;
+  if (m_outputOpen) {
+    m_outputOpen = false;
+    Status ended = m_output->End();
+    if (!ended) Fail(ended.error());
+  }
+}
+
+void LayoutEngine::AbandonDocument() {
+  if (!m_open) return;
+  m_open = false;
+  m_pending.clear();
+  m_held.clear();
+  m_page = HeldPage{};
+  if (m_outputOpen) {
+    m_outputOpen = false;
+    m_output->Abandon();
+  }
+}
+
+void LayoutEngine::PrintHeld(int first, int last) {
+  m_failed = false;
+  m_error = Error{};
+  if (m_held.empty() || first < 1 || last > static_cast<int>(m_held.size()) || first > last) {
+    Fail(Error{"cannot print", "", "no page is held"});
+    return;
+  }
+  Status begun = m_output->Begin(Settings().documentName, m_orientation);
+  if (!begun) {
+    Fail(begun.error());
+    return;
+  }
+  for (int i = first; i <= last; ++i) {
+    Status painted = m_output->Page(m_held[i - 1], m_fonts);
+    if (!painted) {
+      m_output->Abandon();
+      Fail(painted.error());
+      return;
+    }
+  }
+  Status ended = m_output->End();
+  if (!ended) Fail(ended.error());
+}
+
+void LayoutEngine::Fail(Error error) {
+  if (!m_failed) m_error = std::move(error);
+  m_failed = true;
+}
+
+void LayoutEngine::StartPage() {
+  ++m_pageNumber;
+  m_page = HeldPage{};
+  m_page.number = m_pageNumber;
+  m_pageHasBody = false;
+  const EngineSettings& s = Settings();
+  m_y = s.marginTop;
+  const double height = MetricsOf(HeaderFont()).lineSpacing;
+  AddHeaderOrFooter(s.header, std::max(0.0, (s.marginTop - height) / 2));
+  AddHeaderOrFooter(s.footer, m_paper.height - s.marginBottom + std::max(0.0, (s.marginBottom - height) / 2));
+}
+
+void LayoutEngine::AddHeaderOrFooter(const std::string& text, double top) {
+  if (text.empty()) return;
+  const EngineSettings& s = Settings();
+  const FontIndex font = HeaderFont();
+  const FontSpec spec = m_fonts[font];
+  const LineMetrics& metrics = MetricsOf(font);
+  const std::string number = std::to_string(m_pageNumber);
+  std::string_view rest = text;
+  for (int field = 0; field < 3; ++field) {
+    const std::size_t bar = field < 2 ? rest.find('|') : std::string_view::npos;
+    std::string_view part = rest.substr(0, bar);
+    std::string shown;
+    for (std::size_t i = 0; i < part.size(); ++i) {
+      if (part[i] == '%' && i + 1 < part.size() && part[i + 1] == 'd') {
+        shown += number;
+        ++i;
+      } else if (part[i] != '\t') {
+        shown += part[i];
+      }
+    }
+    if (!shown.empty()) {
+      TextRun run;
+      const double width = m_measurer.Advance(spec, shown);
+      const double left = s.marginLeft;
+      const double right = m_paper.width - s.marginRight;
+      const double x = field == 0 ? left : field == 1 ? (left + right - width) / 2 : right - width;
+      run.x = Twips(x);
+      run.top = Twips(top);
+      run.baseline = Twips(top + metrics.ascent);
+      run.width = Twips(width);
+      run.font = font;
+      run.text = std::move(shown);
+      m_page.runs.push_back(std::move(run));
+    }
+    if (bar == std::string_view::npos) break;
+    rest.remove_prefix(bar + 1);
+  }
+}
+
+void LayoutEngine::FinishPage() {
+  if (Settings().preview) {
+    m_held.push_back(std::move(m_page));
+  } else if (m_outputOpen) {
+    Status painted = m_output->Page(m_page, m_fonts);
+    if (!painted) {
+      m_outputOpen = false;
+      m_output->Abandon();
+      Fail(painted.error());
+    }
+  }
+  m_page = HeldPage{};
+  if (m_observer) m_observer(m_pageNumber);
+}
+
+void LayoutEngine::Text(std::string_view utf8) {
+  if (!m_open) return;
+  m_pending.push_back(Piece{BodyFont(), Settings().textAlign, std::string(utf8)});
+}
+
+void LayoutEngine::Paragraph(std::string_view utf8) {
+  if (!m_open) return;
+  m_pending.push_back(Piece{BodyFont(), Settings().textAlign, std::string(utf8)});
+  std::vector<Line> lines = LayOut(m_pending);
+  m_pending.clear();
+  const double bottom = m_paper.height - Settings().marginBottom;
+  for (Line& line : lines) {
+    if (m_pageHasBody && m_y + line.height > bottom + FitSlack) {
+      FinishPage();
+      StartPage();
+    }
+    const int top = Twips(m_y);
+    const int baseline = Twips(m_y + line.ascent);
+    for (TextRun& run : line.runs) {
+      run.top = top;
+      run.baseline = baseline;
+      m_page.runs.push_back(std::move(run));
+    }
+    m_y += line.height;
+    m_pageHasBody = true;
+  }
+}
+
+void LayoutEngine::Polyline(std::string_view points) {
+  if (!m_open) return;
+  PolylineItem item{ParsePolylinePoints(points)};
+  if (item.points.size() >= 4) m_page.polylines.push_back(std::move(item));
+}
+
+void LayoutEngine::MeasureText(std::string_view utf8) {
+  const FontIndex font = BodyFont();
+  m_textWidth = Twips(m_measurer.Advance(m_fonts[font], utf8));
+  m_textHeight = Twips(MetricsOf(font).lineSpacing);
+}
+
+void LayoutEngine::MeasureParagraph(std::string_view utf8) {
+  std::vector<Piece> pieces = m_pending;
+  pieces.push_back(Piece{BodyFont(), Settings().textAlign, std::string(utf8)});
+  const std::vector<Line> lines = LayOut(pieces);
+  const double top = m_open ? m_y : Settings().marginTop;
+  double height = 0;
+  for (const Line& line : lines) height += line.height;
+  m_paraTop = Twips(top);
+  m_paraBottom = Twips(top + height);
+  m_paraRight = m_paper.width - Settings().marginRight;
+}
+
+void LayoutEngine::SetPageOrientation(int orientation) {
+  m_orientation = orientation == 0 ? Orientation::Portrait : Orientation::Landscape;
+  if (!m_open) m_paper = m_output->Paper(m_orientation);
+}
+
+void LayoutEngine::SetShownPage(int page) {
+  const int count = static_cast<int>(m_held.size());
+  m_shownPage = std::clamp(page, 1, std::max(1, count));
+}
+
+std::vector<int> ParsePolylinePoints(std::string_view text) {
+  std::vector<int> points;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == ',' || c == ' ' || c == '\t') {
+      ++i;
+      continue;
+    }
+    bool negative = false;
+    if (c == '-' || c == '+') {
+      negative = c == '-';
+      ++i;
+    }
+    double value = 0;
+    bool digits = false;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+      value = value * 10 + (text[i] - '0');
+      digits = true;
+      ++i;
+    }
+    if (i < text.size() && text[i] == '.') {
+      ++i;
+      double scale = 0.1;
+      while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+        value += (text[i] - '0') * scale;
+        scale /= 10;
+        digits = true;
+        ++i;
+      }
+    }
+    if (!digits) {
+      // Not a number: skip the character so parsing always moves on.
+      if (i < text.size() && text[i] != ',' && text[i] != ' ' && text[i] != '\t') ++i;
+      continue;
+    }
+    value = std::min(value, 1e9);
+    points.push_back(Twips(negative ? -value : value));
+  }
+  if (points.size() % 2 != 0) points.pop_back();
+  return points;
+}
+
+}  // namespace lw

@@ -1,0 +1,108 @@
+#pragma once
+
+// LayoutEngine: the print engine's layout, on any TextMeasurer and PageOutput.
+//
+// It implements the whole PrintEngine contract (components/print_engine.h) in
+// plain C++: the Qt engine (components/qt_print_engine.h) is this class with
+// Qt's font measurement and Qt outputs. In print mode each page goes to the
+// output when it is complete and is then dropped, so a long listing needs no
+// more memory than one page; in preview mode the pages are held as text runs.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "components/print_engine.h"
+#include "components/text_measurer.h"
+
+namespace lw {
+
+class LayoutEngine : public PrintEngine {
+ public:
+  // measurer, output and copier (may be null: command 10 then fails) must
+  // outlive the engine.
+  LayoutEngine(TextMeasurer& measurer, PageOutput& output, PageCopier* copier = nullptr);
+
+  // SetOutput changes where the next document, or commands 8 and 11, print.
+  void SetOutput(PageOutput& output) { m_output = &output; }
+  // SetPageObserver: called with the page number after each completed page.
+  void SetPageObserver(std::function<void(int)> observer) { m_observer = std::move(observer); }
+
+  void DoCommand(int command) override;
+  void AbandonDocument() override;
+  void Text(std::string_view utf8) override;
+  void Paragraph(std::string_view utf8) override;
+  void Polyline(std::string_view points) override;
+  void MeasureText(std::string_view utf8) override;
+  void MeasureParagraph(std::string_view utf8) override;
+
+  int CurrentPage() const override { return m_pageNumber; }
+  int PaperWidth() const override { return m_paper.width; }
+  int PaperHeight() const override { return m_paper.height; }
+  int PageOrientation() const override { return m_orientation == Orientation::Landscape ? 1 : 0; }
+  void SetPageOrientation(int orientation) override;
+  int ShownPage() const override { return m_shownPage; }
+  void SetShownPage(int page) override;
+  int ResultCode() const override { return m_failed ? 1 : 0; }
+  const Error& LastError() const override { return m_error; }
+  const std::vector<HeldPage>& HeldPages() const override { return m_held; }
+  const std::vector<FontSpec>& Fonts() const override { return m_fonts; }
+  bool DocumentOpen() const { return m_open; }
+
+ private:
+  struct Piece {
+    FontIndex font = 0;
+    int align = AlignLeft;
+    std::string text;
+  };
+  struct Line {
+    std::vector<TextRun> runs;  // x and width set; top and baseline are not
+    std::vector<int> aligns;    // per run
+    double height = 0;
+    double ascent = 0;
+  };
+  class LineBuilder;
+
+  FontIndex BodyFont();
+  FontIndex HeaderFont();
+  FontIndex FontFor(const FontSpec& spec);
+  const LineMetrics& MetricsOf(FontIndex font);
+  std::vector<Line> LayOut(const std::vector<Piece>& pieces);
+  void AlignLine(Line& line) const;
+  void StartPage();
+  void FinishPage();
+  void AddHeaderOrFooter(const std::string& text, double top);
+  void EndDocumentNow();
+  void PrintHeld(int first, int last);
+  void Fail(Error error);
+
+  TextMeasurer& m_measurer;
+  PageOutput* m_output;
+  PageCopier* m_copier;
+  std::function<void(int)> m_observer;
+
+  Orientation m_orientation = Orientation::Portrait;
+  PaperSize m_paper;
+  std::vector<FontSpec> m_fonts;
+  std::vector<LineMetrics> m_metrics;
+
+  bool m_open = false;
+  bool m_outputOpen = false;
+  int m_pageNumber = 0;
+  HeldPage m_page;
+  bool m_pageHasBody = false;
+  double m_y = 0;
+  std::vector<Piece> m_pending;
+  std::vector<HeldPage> m_held;
+  int m_shownPage = 1;
+
+  bool m_failed = false;
+  Error m_error;
+};
+
+// ParsePolylinePoints reads "x y, x y ..." (integers or decimals, commas or
+// blanks between) into whole twips; a last lone number is dropped.
+std::vector<int> ParsePolylinePoints(std::string_view text);
+
+}  // namespace lw

@@ -1,0 +1,35 @@
+#pragma once
+
+// Painting held pages, and the fonts they are measured and painted with.
+//
+// ListingFont is the one place a FontSpec becomes a QFont: its pixel size is
+// the point size in twips (20 per point) and hinting is off, so widths do not
+// depend on the device. The measurer and the painter both use it; painting
+// on a device of any resolution only scales twips to the device's pixels.
+
+#include <QFont>
+#include <QImage>
+#include <vector>
+
+#include "components/held_page.h"
+
+class QPainter;
+class QPaintDevice;
+
+namespace lw {
+
+QFont ListingFont(const FontSpec& spec);
+
+// PaintPage draws the items of page on painter, whose coordinates must be
+// twips from the paper's top-left corner.
+void PaintPage(QPainter& painter, const HeldPage& page, const std::vector<FontSpec>& fonts);
+
+// PaintPageOn scales painter (begun on device, origin at the paper's corner)
+// from twips to the device's resolution and draws page.
+void PaintPageOn(QPainter& painter, const QPaintDevice& device, const HeldPage& page,
+                 const std::vector<FontSpec>& fonts);
+
+// RenderPageImage paints page on white at dotsPerInch (clipboard, tests).
+QImage RenderPageImage(const HeldPage& page, const std::vector<FontSpec>& fonts, PaperSize paper, int dotsPerInch);
+
+}  // namespace lw

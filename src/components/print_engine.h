@@ -1,0 +1,150 @@
+#pragma once
+
+// PrintEngine: the print engine that listings and the preview are built on.
+//
+// A document is started (command 3), filled with paragraphs, and ended
+// (command 6). The engine wraps each paragraph at the right margin, starts a
+// new page when a printed line does not fit above the bottom margin, and puts
+// the header and footer on every page. In preview mode it holds the pages
+// (read them with HeldPages, print them with commands 8 and 11); otherwise
+// every page goes to the output as soon as it is complete.
+//
+// Units: lengths and positions are twips (1440 per inch) from the top-left
+// corner of the paper; font sizes are points. Text is UTF-8.
+//
+// Layout rules:
+//  - A paragraph's lines start at MarginLeft + IndentLeft, its first line at
+//    that plus IndentFirst (which may be negative); they end at the right
+//    margin. Lines break after blanks; a word longer than a whole line breaks
+//    between characters. Blanks at a break are dropped.
+//  - A tab moves to the next tab stop: stops lie every 720 twips (half an
+//    inch) from the paragraph's left edge (MarginLeft + IndentLeft), that edge
+//    itself being the first. A tab with no stop left on the line breaks it.
+//  - Each piece of a paragraph (a Text or the Paragraph text) keeps the font
+//    and TextAlign in effect when it was given. Pieces aligned 1 (centre) or 2
+//    (right) at the end of a printed line move that part of the line to the
+//    centre of the remaining space or to the right margin.
+//  - Pieces given with Text wait for the Paragraph that ends them; command 4
+//    (new page) keeps them for the new page.
+//  - A printed line is as tall as the largest line spacing of its fonts. A line
+//    that would pass PaperHeight - MarginBottom goes to a new page, unless it
+//    is the first line of its page.
+//  - Header and Footer hold up to three fields separated by "|": left, centred
+//    and right, each on one line, in the header font, "%d" standing for the
+//    page number. They are centred vertically inside the top and bottom
+//    margins.
+//
+// Failures of the output (no printer, a file that cannot be written) set
+// ResultCode to non-zero and LastError to the reason; layout goes on, so the
+// read-outs stay meaningful.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/result.h"
+#include "components/held_page.h"
+#include "components/page_output.h"
+
+namespace lw {
+
+// Commands of DoCommand.
+inline constexpr int StartDocument = 3;
+inline constexpr int NewPage = 4;
+inline constexpr int EndDocument = 6;
+inline constexpr int PrintShownPage = 8;
+inline constexpr int CopyShownPage = 10;
+inline constexpr int PrintAllPages = 11;
+
+// TextAlign values.
+inline constexpr int AlignLeft = 0;
+inline constexpr int AlignCenter = 1;
+inline constexpr int AlignRight = 2;
+
+// EngineSettings: each applies to what is output after it is set.
+struct EngineSettings {
+  bool preview = false;        // hold the pages instead of printing them
+  bool showAbortBox = false;   // a window while pages go to the printer (the desktop's)
+  std::string abortBoxCaption;
+  std::string documentName;    // the print job's or file's title
+
+  std::string headerFontName = "Arial";
+  double headerFontSize = 10;
+  bool headerFontBold = false;
+  std::string fontName = "Courier New";
+  double fontSize = 10;
+  bool fontBold = false;
+  bool fontItalic = false;
+
+  int textAlign = AlignLeft;
+  int indentLeft = 0;
+  int indentFirst = 0;
+  int marginTop = 1440;
+  int marginBottom = 1440;
+  int marginLeft = 1440;
+  int marginRight = 1440;
+
+  std::string header;  // "left|centre|right"
+  std::string footer;
+};
+
+class PrintEngine {
+ public:
+  virtual ~PrintEngine() = default;
+
+  EngineSettings& Settings() { return m_settings; }
+  const EngineSettings& Settings() const { return m_settings; }
+
+  virtual void DoCommand(int command) = 0;
+  // AbandonDocument drops the document being built: nothing is printed or held.
+  virtual void AbandonDocument() = 0;
+
+  virtual void Text(std::string_view utf8) = 0;
+  virtual void Paragraph(std::string_view utf8) = 0;
+  // Polyline draws straight lines through points "x y, x y ..." on the page
+  // being built; numbers are separated by commas or blanks.
+  virtual void Polyline(std::string_view points) = 0;
+
+  // MeasureText sets TextWidth and TextHeight for utf8 as one line in the
+  // body font. MeasureParagraph sets ParaTop, ParaBottom and ParaRight for
+  // the pending pieces plus utf8 laid out from the current position as if
+  // the page had no bottom, so ParaBottom past the bottom margin means the
+  // paragraph does not fit; ParaRight is the right edge lines end at.
+  virtual void MeasureText(std::string_view utf8) = 0;
+  virtual void MeasureParagraph(std::string_view utf8) = 0;
+  int TextWidth() const { return m_textWidth; }
+  int TextHeight() const { return m_textHeight; }
+  int ParaTop() const { return m_paraTop; }
+  int ParaBottom() const { return m_paraBottom; }
+  int ParaRight() const { return m_paraRight; }
+
+  // CurrentPage: the page being built; after command 6 the number of pages.
+  virtual int CurrentPage() const = 0;
+  virtual int PaperWidth() const = 0;
+  virtual int PaperHeight() const = 0;
+  // PageOrientation: 0 portrait, else landscape; applies from the next document.
+  virtual int PageOrientation() const = 0;
+  virtual void SetPageOrientation(int orientation) = 0;
+  // ShownPage: the held page the preview shows and command 8 prints, from 1.
+  virtual int ShownPage() const = 0;
+  virtual void SetShownPage(int page) = 0;
+  // ResultCode: 0 when the last document, print or copy worked.
+  virtual int ResultCode() const = 0;
+  virtual const Error& LastError() const = 0;
+
+  // The pages held in preview mode, and the fonts their runs refer to.
+  virtual const std::vector<HeldPage>& HeldPages() const = 0;
+  virtual const std::vector<FontSpec>& Fonts() const = 0;
+
+ protected:
+  int m_textWidth = 0;
+  int m_textHeight = 0;
+  int m_paraTop = 0;
+  int m_paraBottom = 0;
+  int m_paraRight = 0;
+
+ private:
+  EngineSettings m_settings;
+};
+
+}  // namespace lw

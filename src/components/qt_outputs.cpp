@@ -1,0 +1,167 @@
+#include "components/qt_outputs.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QPageLayout>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QSaveFile>
+#include <cmath>
+
+#include "components/page_painter.h"
+
+namespace lw {
+namespace {
+
+constexpr int TwipsPerPoint = 20;
+constexpr int ClipboardDotsPerInch = 150;
+
+QPageLayout::Orientation QtOrientation(Orientation orientation) {
+  return orientation == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
+std::string Utf8(const QString& text) { return text.toStdString(); }
+
+}  // namespace
+
+QPrinter& ApplicationPrinter() {
+  // Kept for the program's life on purpose: a QPrinter must not outlive the
+  // application object's platform plug-ins in a static destructor.
+  static QPrinter* printer = new QPrinter(QPrinter::HighResolution);
+  return *printer;
+}
+
+QPageSize DefaultPageSize() {
+  const QLocale::MeasurementSystem system = QLocale::system().measurementSystem();
+  return QPageSize(system == QLocale::ImperialUSSystem ? QPageSize::Letter : QPageSize::A4);
+}
+
+PaperSize PaperOf(const QPageSize& size, Orientation orientation) {
+  const QSize points = size.sizePoints();
+  PaperSize paper{points.width() * TwipsPerPoint, points.height() * TwipsPerPoint};
+  const bool landscape = orientation == Orientation::Landscape;
+  if ((paper.width > paper.height) != landscape) std::swap(paper.width, paper.height);
+  return paper;
+}
+
+// PrinterOutput
+
+PrinterOutput::~PrinterOutput() {
+  if (m_painter.isActive()) Abandon();
+}
+
+PaperSize PrinterOutput::Paper(Orientation orientation) const {
+  const QPageSize size = m_printer.pageLayout().pageSize();
+  if (!size.isValid() || size.sizePoints().isEmpty()) return PaperOf(DefaultPageSize(), orientation);
+  return PaperOf(size, orientation);
+}
+
+Status PrinterOutput::Begin(const std::string& documentName, Orientation orientation) {
+  const QString name = m_printer.printerName();
+  if (m_printer.outputFormat() == QPrinter::NativeFormat) {
+    if (name.isEmpty()) return Error{"cannot print", "", "no printer is set up"};
+    if (QPrinterInfo::printerInfo(name).isNull()) return Error{"cannot print", Utf8(name), "no such printer"};
+  }
+  m_printer.setDocName(QString::fromStdString(documentName));
+  m_printer.setFullPage(true);
+  m_printer.setPageOrientation(QtOrientation(orientation));
+  if (!m_painter.begin(&m_printer)) {
+    return Error{"cannot open the printer", Utf8(name.isEmpty() ? m_printer.outputFileName() : name),
+                 "the printer refused the job"};
+  }
+  m_first = true;
+  return {};
+}
+
+Status PrinterOutput::Page(const HeldPage& page, const std::vector<FontSpec>& fonts) {
+  if (!m_painter.isActive()) return Error{"cannot print", Utf8(m_printer.printerName()), "the job is not open"};
+  if (!m_first && !m_printer.newPage()) return Error{"cannot print", Utf8(m_printer.printerName()), "no new page"};
+  m_first = false;
+  PaintPageOn(m_painter, m_printer, page, fonts);
+  return {};
+}
+
+Status PrinterOutput::End() {
+  if (!m_painter.isActive()) return Error{"cannot print", Utf8(m_printer.printerName()), "the job is not open"};
+  const bool ended = m_painter.end();
+  if (!ended || m_printer.printerState() == QPrinter::Error || m_printer.printerState() == QPrinter::Aborted) {
+    return Error{"printing failed", Utf8(m_printer.printerName()), "the job was not accepted"};
+  }
+  return {};
+}
+
+void PrinterOutput::Abandon() {
+  if (!m_painter.isActive()) return;
+  m_printer.abort();
+  m_painter.end();
+}
+
+// PdfFileOutput
+
+PdfFileOutput::PdfFileOutput(std::string path, QPageSize pageSize) : m_path(std::move(path)), m_pageSize(std::move(pageSize)) {}
+
+PdfFileOutput::~PdfFileOutput() { Abandon(); }
+
+PaperSize PdfFileOutput::Paper(Orientation orientation) const { return PaperOf(m_pageSize, orientation); }
+
+Status PdfFileOutput::Begin(const std::string& documentName, Orientation orientation) {
+  Abandon();
+  m_file = std::make_unique<QSaveFile>(QString::fromStdString(m_path));
+  if (!m_file->open(QIODevice::WriteOnly)) {
+    Error error{"cannot write", m_path, Utf8(m_file->errorString())};
+    m_file.reset();
+    return error;
+  }
+  m_writer = std::make_unique<QPdfWriter>(m_file.get());
+  m_writer->setPageLayout(QPageLayout(m_pageSize, QtOrientation(orientation), QMarginsF(0, 0, 0, 0)));
+  m_writer->setResolution(1440);
+  m_writer->setTitle(QString::fromStdString(documentName));
+  m_writer->setCreator(QStringLiteral("Linewright"));
+  if (!m_painter.begin(m_writer.get())) {
+    m_writer.reset();
+    m_file.reset();
+    return Error{"cannot write", m_path, "the PDF could not be started"};
+  }
+  m_first = true;
+  return {};
+}
+
+Status PdfFileOutput::Page(const HeldPage& page, const std::vector<FontSpec>& fonts) {
+  if (!m_painter.isActive()) return Error{"cannot write", m_path, "the file is not open"};
+  if (!m_first && !m_writer->newPage()) return Error{"cannot write", m_path, "no new page"};
+  m_first = false;
+  PaintPageOn(m_painter, *m_writer, page, fonts);
+  return {};
+}
+
+Status PdfFileOutput::End() {
+  if (!m_painter.isActive() || !m_file) return Error{"cannot write", m_path, "the file is not open"};
+  m_painter.end();
+  m_writer.reset();
+  const bool committed = m_file->commit();
+  Error error{"cannot write", m_path, Utf8(m_file->errorString())};
+  m_file.reset();
+  if (!committed) return error;
+  return {};
+}
+
+void PdfFileOutput::Abandon() {
+  if (m_painter.isActive()) m_painter.end();
+  m_writer.reset();
+  if (m_file) {
+    m_file->cancelWriting();
+    m_file.reset();
+  }
+}
+
+// ClipboardCopier
+
+Status ClipboardCopier::Copy(const HeldPage& page, const std::vector<FontSpec>& fonts, PaperSize paper) {
+  if (qGuiApp == nullptr) return Error{"cannot copy the page", "", "no clipboard"};
+  QGuiApplication::clipboard()->setImage(RenderPageImage(page, fonts, paper, ClipboardDotsPerInch));
+  return {};
+}
+
+}  // namespace lw

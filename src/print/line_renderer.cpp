@@ -1,0 +1,115 @@
+#include "print/line_renderer.h"
+
+#include <cstdlib>
+
+#include "components/print_engine.h"
+
+namespace lw {
+namespace {
+
+constexpr double WrapThreshold = 1.5;  // line heights
+constexpr int BracketReach = 200;      // left of the paragraph's right edge
+constexpr int BracketOffset = 100;     // right of it
+
+std::string_view TrimTrailingBlanks(std::string_view text) {
+  const std::size_t end = text.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+}
+
+std::string_view TrimLeadingBlanks(std::string_view text) {
+  const std::size_t start = text.find_first_not_of(' ');
+  return start == std::string_view::npos ? std::string_view() : text.substr(start);
+}
+
+// AppendNumber appends the decimal form of n, after a blank when n is not
+// negative (the minus sign takes its place otherwise).
+void AppendNumber(std::string& text, int n) {
+  if (n >= 0) text += ' ';
+  text += std::to_string(n);
+}
+
+}  // namespace
+
+bool IsModuleEntry(std::string_view entry) {
+  return entry.ends_with("bas") || entry.find("module=") != std::string_view::npos;
+}
+
+std::string WrapBracketPoints(int right, int top, int bottom) {
+  const int inner = right - BracketReach;
+  const int outer = right + BracketOffset;
+  std::string points;
+  AppendNumber(points, inner);
+  points += ',';
+  AppendNumber(points, top);
+  AppendNumber(points, outer);
+  points += ',';
+  AppendNumber(points, top);
+  points += ',';
+  AppendNumber(points, outer);
+  points += ',';
+  AppendNumber(points, bottom);
+  AppendNumber(points, inner);
+  points += ',';
+  AppendNumber(points, bottom);
+  return points;
+}
+
+LineRenderer::LineRenderer(PrintEngine& engine, const ListingOptions& options, bool omitFormDefinitions,
+                           ProcedureIndex* index)
+    : m_engine(engine), m_options(options), m_index(index), m_omitting(omitFormDefinitions) {}
+
+void LineRenderer::RenderLine(std::string_view line) {
+  EngineSettings& settings = m_engine.Settings();
+
+  const std::string_view full = TrimTrailingBlanks(line);
+  m_engine.MeasureText(full);
+  const int fullWidth = m_engine.TextWidth();
+  const std::string_view trimmed = TrimLeadingBlanks(full);
+  m_engine.MeasureText(trimmed);
+  const int textWidth = m_engine.TextWidth();
+  settings.indentLeft = fullWidth - textWidth + HangingIndent;
+  settings.indentFirst = -HangingIndent;
+  const int lineHeight = m_engine.TextHeight();
+
+  if (m_omitting) {
+    if (trimmed.starts_with("Begin")) {
+      ++m_depth;
+    } else if (trimmed.starts_with("End")) {
+      --m_depth;
+      if (m_depth == 0) m_sectionEnded = true;
+    }
+  } else {
+    const auto declared = CollectIndexEntry(m_engine, trimmed);
+    SplitCodeLine(trimmed, m_split);
+    m_comment.clear();
+    if (!m_split.code.empty() && !m_split.comment.empty()) m_comment += '\t';
+    m_comment += m_split.comment;
+    m_engine.Text(m_split.code);
+    if (m_options.italComments) settings.fontItalic = true;
+    if (m_options.boldComments) settings.fontBold = true;
+    // The wrap test measures the line as it prints (code, tab, comment in
+    // its style), so the bracket marks exactly the lines that wrap.
+    m_engine.MeasureParagraph(m_comment);
+    if (lineHeight != 0 && std::abs(m_engine.ParaTop() - m_engine.ParaBottom()) / static_cast<double>(lineHeight) >
+                               WrapThreshold) {
+      if (m_engine.ParaBottom() > m_engine.PaperHeight() - settings.marginBottom) {
+        m_engine.DoCommand(NewPage);
+        m_engine.MeasureParagraph(m_comment);
+      }
+      m_engine.Polyline(WrapBracketPoints(m_engine.ParaRight(), m_engine.ParaTop(), m_engine.ParaBottom()));
+    }
+    m_engine.Paragraph(m_comment);
+    // The page the declaration was printed on: read after any page break.
+    if (declared && m_index != nullptr && m_options.index) m_index->Add(*declared, m_engine.CurrentPage());
+  }
+
+  if (m_sectionEnded) {
+    m_sectionEnded = false;
+    m_omitting = false;
+  }
+  settings.fontBold = false;
+  settings.fontItalic = false;
+  settings.indentLeft = 0;
+}
+
+}  // namespace lw

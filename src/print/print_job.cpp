@@ -1,0 +1,112 @@
+#include "print/print_job.h"
+
+#include "common/busy_pointer.h"
+#include "common/text.h"
+#include "components/print_engine.h"
+#include "platform/code_page.h"
+#include "platform/date_time.h"
+#include "platform/file_system.h"
+#include "platform/line_reader.h"
+#include "print/line_renderer.h"
+#include "print/procedure_index.h"
+
+namespace lw {
+namespace {
+
+constexpr int MarginTopBottom = 1000;
+constexpr int MarginLeftRight = 1440;
+
+std::string TimeText(const PrintJob& job, const std::tm& t) {
+  return job.options.time == Time12Hour ? MediumTime(t) : ShortTime(t);
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  const std::size_t start = text.find_first_not_of(' ');
+  if (start == std::string_view::npos) return {};
+  const std::size_t end = text.find_last_not_of(' ');
+  return text.substr(start, end - start + 1);
+}
+
+void SetUp(PrintEngine& engine, const PrintJob& job, const std::string& listed, PrintMode mode) {
+  EngineSettings& s = engine.Settings();
+  s.preview = mode == PrintMode::Preview;
+  s.showAbortBox = mode == PrintMode::Print;
+  s.abortBoxCaption = s.showAbortBox ? "Printing..." + listed : std::string();
+  s.documentName = listed;
+  s.headerFontName = job.options.headerFont;
+  s.headerFontSize = job.options.headerSize;
+  s.headerFontBold = true;
+  s.fontName = job.options.codeFont;
+  s.fontSize = job.options.codeSize;
+  s.fontBold = false;
+  s.fontItalic = false;
+  s.textAlign = AlignLeft;
+  s.indentLeft = 0;
+  s.indentFirst = 0;
+  s.marginTop = MarginTopBottom;
+  s.marginBottom = MarginTopBottom;
+  s.marginLeft = MarginLeftRight;
+  s.marginRight = MarginLeftRight;
+}
+
+}  // namespace
+
+std::string ListingHeader(const std::string& listedName, const PrintJob& job, const std::tm& saved) {
+  const std::string_view title = TrimBlanks(job.options.projectTitle);
+  return listedName + " (" + job.projectFileName + ")|Saved: " + MediumDate(saved) + " at " + TimeText(job, saved) +
+         "|" + std::string(title);
+}
+
+std::string ListingFooter(const PrintJob& job) {
+  return MediumDate(job.printTime) + " at " + TimeText(job, job.printTime) + "||Page %d";
+}
+
+Status PrintListing(PrintEngine& engine, const PrintJob& job, const ProjectEntry& entry, PrintMode mode) {
+  const bool omit = !job.options.formDescription && !IsModuleEntry(entry);
+  auto listed = ListedFileName(entry);
+  if (!listed) return listed.error();
+  auto path = ProjectEntryPath(job.projectDir, entry);
+  if (!path) return path.error();
+
+  SetUp(engine, job, listed.value(), mode);
+  auto saved = LastModified(path.value());
+  if (!saved) return saved.error();
+  auto decoder = CodePageDecoder::Open(job.codePage);
+  if (!decoder) return decoder.error();
+
+  CodePageDecoder& decode = decoder.value();
+  std::string header = ListingHeader(listed.value(), job, saved.value());
+  std::string decodedHeader;
+  decode.Decode(header, decodedHeader);
+  engine.Settings().header = decodedHeader;
+  engine.Settings().footer = ListingFooter(job);
+
+  BusyPointer busy;
+  ProcedureIndex index;
+  LineReader reader;
+  if (Status opened = reader.Open(path.value()); !opened) return opened;
+  // The first line is read before the document starts, so that a file that
+  // is not text starts no document at all.
+  std::string_view line;
+  bool more = reader.Next(line);
+  if (!reader.status()) return reader.status();
+
+  engine.DoCommand(StartDocument);
+  LineRenderer renderer(engine, job.options, omit, &index);
+  std::string text;
+  while (more) {
+    decode.Decode(line, text);
+    renderer.RenderLine(text);
+    more = reader.Next(line);
+  }
+  if (!reader.status()) {
+    engine.AbandonDocument();
+    return reader.status();
+  }
+  if (job.options.index) PrintIndex(engine, index);
+  engine.DoCommand(EndDocument);
+  if (engine.ResultCode() != 0) return engine.LastError();
+  return {};
+}
+
+}  // namespace lw

@@ -1,0 +1,48 @@
+#pragma once
+
+// PrintListing: one listing of one project entry, as one engine document.
+//
+// The page layout: margins 1000 twips top and bottom, 1440 left and right;
+// header and footer in the header font, bold; the code in the code font. The
+// header reads "FILE (PROJECT)|Saved: DATE at TIME|TITLE", the footer
+// "DATE at TIME||Page %d" with the print date and time; times on the 12- or
+// 24-hour clock as the options say, dates like 05-Mar-96.
+//
+// The source file is checked before the document is started: a file that
+// cannot be found, read or is not text gives an error and no document. A read
+// error later abandons the document. The engine's own failure (no printer, a
+// file that cannot be written) is returned as well.
+
+#include <ctime>
+#include <functional>
+#include <string>
+
+#include "common/result.h"
+#include "options/listing_options.h"
+#include "project/project_reader.h"
+
+namespace lw {
+
+class PrintEngine;
+
+enum class PrintMode {
+  Print = 0,    // pages go to the engine's output as they are done
+  Preview = 1,  // the engine holds the pages
+};
+
+// PrintJob: what every listing of one print command shares.
+struct PrintJob {
+  std::string projectDir;       // where the entries' files are found
+  std::string projectFileName;  // the project file as the header names it
+  ListingOptions options;
+  std::tm printTime{};          // the footer's date and time
+  std::string codePage = "CP1252";
+};
+
+// ListingHeader and ListingFooter: the engine's Header and Footer texts.
+std::string ListingHeader(const std::string& listedName, const PrintJob& job, const std::tm& saved);
+std::string ListingFooter(const PrintJob& job);
+
+Status PrintListing(PrintEngine& engine, const PrintJob& job, const ProjectEntry& entry, PrintMode mode);
+
+}  // namespace lw

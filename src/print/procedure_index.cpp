@@ -1,0 +1,79 @@
+#include "print/procedure_index.h"
+
+#include <algorithm>
+#include <array>
+
+#include "common/text.h"
+#include "components/print_engine.h"
+#include "print/word_splitter.h"
+
+namespace lw {
+namespace {
+
+bool LessIgnoringCase(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const char x = AsciiLower(a[i]);
+    const char y = AsciiLower(b[i]);
+    if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+  }
+  return a.size() < b.size();
+}
+
+}  // namespace
+
+std::optional<std::string> DeclaredProcedure(std::string_view trimmedLine) {
+  std::array<std::string, 3> words;
+  SplitWords(trimmedLine, " ", words);
+  const std::string first = ToUpperAscii(words[0]);
+  const std::string second = ToUpperAscii(words[1]);
+  std::string name;
+  if (first == "PUBLIC" || first == "PRIVATE" || first == "STATIC") {
+    if (second != "SUB" && second != "FUNCTION") return std::nullopt;
+    name = words[2];
+  } else if (first == "SUB" || first == "FUNCTION") {
+    name = words[1];
+  } else {
+    return std::nullopt;
+  }
+  const std::size_t paren = name.find('(');
+  if (paren != std::string::npos) name.erase(paren);
+  return name;
+}
+
+void ProcedureIndex::Add(std::string_view name, int page) {
+  std::string entry(name);
+  entry += '\t';
+  entry += std::to_string(page);
+  const auto at = std::upper_bound(m_entries.begin(), m_entries.end(), entry,
+                                   [](const std::string& a, const std::string& b) { return LessIgnoringCase(a, b); });
+  m_entries.insert(at, std::move(entry));
+}
+
+std::optional<std::string> CollectIndexEntry(PrintEngine& engine, std::string_view trimmedLine) {
+  auto name = DeclaredProcedure(trimmedLine);
+  if (name) engine.Settings().fontBold = true;
+  return name;
+}
+
+void PrintIndex(PrintEngine& engine, const ProcedureIndex& index) {
+  EngineSettings& settings = engine.Settings();
+  settings.indentLeft = 0;
+  settings.indentFirst = 0;
+  engine.DoCommand(NewPage);
+  settings.textAlign = AlignCenter;
+  engine.Paragraph("");
+  settings.fontBold = true;
+  engine.Paragraph("INDEX");
+  settings.fontBold = false;
+  for (const std::string& entry : index.Entries()) {
+    const std::size_t tab = entry.find('\t');
+    settings.textAlign = AlignLeft;
+    engine.Text(std::string_view(entry).substr(0, tab));
+    settings.textAlign = AlignRight;
+    engine.Paragraph(tab == std::string::npos ? std::string_view() : std::string_view(entry).substr(tab + 1));
+  }
+  settings.textAlign = AlignLeft;
+}
+
+}  // namespace lw
