@@ -6,7 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev)
+packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev
+  fonts-liberation fonts-dejavu-core)
 
 # shellcheck source=tools/install_missing.sh
 . tools/install_missing.sh

@@ -11,7 +11,8 @@ cd "$(dirname "$0")"
 # A short fuzzing run of every fuzz target comes last; LINEWRIGHT_FUZZ_SECONDS=0
 # leaves it out.
 fuzz_seconds="${LINEWRIGHT_FUZZ_SECONDS:-10}"
-packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev)
+packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev
+  fonts-liberation fonts-dejavu-core poppler-utils cups cups-bsd cups-client printer-driver-cups-pdf)
 if [ "$fuzz_seconds" != 0 ]; then
   packages+=(clang-14 libclang-rt-14-dev)
 fi

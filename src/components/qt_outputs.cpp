@@ -60,6 +60,10 @@ PaperSize PrinterOutput::Paper(Orientation orientation) const {
 
 Status PrinterOutput::Begin(const std::string& documentName, Orientation orientation) {
   const QString name = m_printer.printerName();
+  // Without any printer Qt turns the printer into a PDF writer with no file.
+  if (m_printer.outputFormat() == QPrinter::PdfFormat && m_printer.outputFileName().isEmpty()) {
+    return Error{"cannot print", "", "no printer is set up"};
+  }
   if (m_printer.outputFormat() == QPrinter::NativeFormat) {
     if (name.isEmpty()) return Error{"cannot print", "", "no printer is set up"};
     if (QPrinterInfo::printerInfo(name).isNull()) return Error{"cannot print", Utf8(name), "no such printer"};

@@ -1,0 +1,326 @@
+// The print engine's layout through its held pages, with a measurer where
+// every character is 100 twips wide and every line 200 twips tall.
+
+#include "components/layout_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/fake_print_parts.h"
+
+namespace lw {
+namespace {
+
+using test::FakeMeasurer;
+using test::RecordingOutput;
+
+struct Placed {
+  int x;
+  int top;
+  std::string text;
+  bool operator==(const Placed&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Placed& p) { return out << "{" << p.x << ", " << p.top << ", \"" << p.text << "\"}"; }
+
+std::vector<Placed> Runs(const HeldPage& page) {
+  std::vector<Placed> runs;
+  for (const TextRun& run : page.runs) runs.push_back({run.x, run.top, run.text});
+  return runs;
+}
+
+class LayoutTest : public ::testing::Test {
+ protected:
+  LayoutTest() : engine(measurer, output, nullptr) {
+    EngineSettings& s = engine.Settings();
+    s.marginTop = 1000;
+    s.marginBottom = 1000;
+    s.marginLeft = 1000;
+    s.marginRight = test::Letter.width - 2000;  // lines end at x = 2000: ten characters
+    s.preview = true;
+  }
+
+  std::vector<Placed> Lay(const std::string& text, int indentLeft = 0, int indentFirst = 0) {
+    engine.Settings().indentLeft = indentLeft;
+    engine.Settings().indentFirst = indentFirst;
+    engine.DoCommand(StartDocument);
+    engine.Paragraph(text);
+    engine.DoCommand(EndDocument);
+    return Runs(engine.HeldPages().at(0));
+  }
+
+  FakeMeasurer measurer;
+  RecordingOutput output;
+  LayoutEngine engine;
+};
+
+TEST_F(LayoutTest, ParagraphsWrapAtBlanksAndBreakLongWords) {
+  struct Case {
+    std::string text;
+    int indentLeft;
+    int indentFirst;
+    std::vector<Placed> expected;
+  };
+  const std::vector<Case> cases = {
+      {"abc def", 0, 0, {{1000, 1000, "abc def"}}},
+      {"abcdefghij", 0, 0, {{1000, 1000, "abcdefghij"}}},  // exactly the line's width
+      {"abcd efgh ijkl", 0, 0, {{1000, 1000, "abcd efgh"}, {1000, 1200, "ijkl"}}},
+      // Blanks at the break are dropped from both lines.
+      {"abcdefghi    jk", 0, 0, {{1000, 1000, "abcdefghi"}, {1000, 1200, "jk"}}},
+      // Hanging indent: the first line starts 300 left of the others.
+      {"aaaa bbbb cccc dddd", 300, -300, {{1000, 1000, "aaaa bbbb"}, {1300, 1200, "cccc"}, {1300, 1400, "dddd"}}},
+      // A word longer than a line breaks between characters.
+      {"abcdefghijklmnopqrstuvwxy", 0, 0,
+       {{1000, 1000, "abcdefghij"}, {1000, 1200, "klmnopqrst"}, {1000, 1400, "uvwxy"}}},
+      // Characters, not bytes: ä is one character of two bytes.
+      {"\xC3\xA4" "bcdefghijk", 0, 0, {{1000, 1000, "\xC3\xA4" "bcdefghij"}, {1000, 1200, "k"}}},
+      // Leading blanks of the first line are kept.
+      {"  ab", 0, 0, {{1000, 1000, "  ab"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Lay(c.text, c.indentLeft, c.indentFirst), c.expected);
+  }
+}
+
+TEST_F(LayoutTest, TabsMoveToStopsEveryHalfInchFromTheParagraphsLeftEdge) {
+  engine.Settings().marginRight = test::Letter.width - 5000;  // lines end at x = 5000
+  struct Case {
+    std::string text;
+    int indentLeft;
+    int indentFirst;
+    std::vector<Placed> expected;
+  };
+  const std::vector<Case> cases = {
+      {"ab\tc", 0, 0, {{1000, 1000, "ab"}, {1720, 1000, "c"}}},
+      {"ab\t\tc", 0, 0, {{1000, 1000, "ab"}, {2440, 1000, "c"}}},
+      // Stops count from the paragraph's left edge, not from the first line's start.
+      {"ab\tc", 800, -800, {{1000, 1000, "ab"}, {1800, 1000, "c"}}},
+      {"abcdefghi\tc", 800, -800, {{1000, 1000, "abcdefghi"}, {2520, 1000, "c"}}},
+      // A tab with no stop left on the line breaks it.
+      {"abcdefghijklmnopqrstuvwxyzabcdefghijkl\tz", 0, 0,
+       {{1000, 1000, "abcdefghijklmnopqrstuvwxyzabcdefghijkl"}, {1000, 1200, "z"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Lay(c.text, c.indentLeft, c.indentFirst), c.expected);
+  }
+}
+
+TEST_F(LayoutTest, PiecesKeepTheirFontAndAlignment) {
+  engine.Settings().marginRight = test::Letter.width - 5000;
+  EngineSettings& s = engine.Settings();
+  engine.DoCommand(StartDocument);
+  s.fontBold = true;
+  engine.Text("Sub A()");
+  s.fontBold = false;
+  s.fontItalic = true;
+  engine.Paragraph("\t' c");
+  s.fontItalic = false;
+  // The index's lines: a name at the left, its page at the right margin.
+  engine.Text("Calc");
+  s.textAlign = AlignRight;
+  engine.Paragraph("12");
+  s.textAlign = AlignCenter;
+  engine.Paragraph("INDEX");
+  engine.DoCommand(EndDocument);
+
+  const HeldPage& page = engine.HeldPages().at(0);
+  EXPECT_EQ(Runs(page), (std::vector<Placed>{{1000, 1000, "Sub A()"},
+                                             {1720, 1000, "' c"},
+                                             {1000, 1200, "Calc"},
+                                             {4800, 1200, "12"},
+                                             {2750, 1400, "INDEX"}}));
+  const std::vector<FontSpec>& fonts = engine.Fonts();
+  EXPECT_TRUE(fonts[page.runs[0].font].bold);
+  EXPECT_FALSE(fonts[page.runs[0].font].italic);
+  EXPECT_TRUE(fonts[page.runs[1].font].italic);
+  EXPECT_FALSE(fonts[page.runs[1].font].bold);
+  EXPECT_EQ(fonts[page.runs[2].font], (FontSpec{"Courier New", 10, false, false}));
+}
+
+TEST_F(LayoutTest, LinesThatDoNotFitStartANewPageWithHeaderAndFooter) {
+  EngineSettings& s = engine.Settings();
+  s.marginRight = 1000;
+  s.header = "L %d|C|R";
+  s.footer = "||Page %d";
+  engine.DoCommand(StartDocument);
+  // From y 1000 to the bottom margin at 15840 - 1000: 69 lines of 200.
+  for (int i = 0; i < 70; ++i) engine.Paragraph("line " + std::to_string(i));
+  EXPECT_EQ(engine.CurrentPage(), 2);
+  engine.DoCommand(EndDocument);
+  EXPECT_EQ(engine.CurrentPage(), 2);
+
+  const auto& pages = engine.HeldPages();
+  ASSERT_EQ(pages.size(), 2u);
+  const int right = test::Letter.width - 1000;
+  const int footerTop = test::Letter.height - 1000 + 400;
+  EXPECT_EQ(Runs(pages[1]), (std::vector<Placed>{{1000, 400, "L 2"},
+                                                 {(1000 + right - 100) / 2, 400, "C"},
+                                                 {right - 100, 400, "R"},
+                                                 {right - 600, footerTop, "Page 2"},
+                                                 {1000, 1000, "line 69"}}));
+  EXPECT_EQ(pages[0].runs.back().text, "line 68");
+  EXPECT_EQ(pages[0].runs.back().top, 1000 + 68 * 200);
+  const FontSpec& header = engine.Fonts()[pages[0].runs[0].font];
+  EXPECT_EQ(header.family, "Arial");
+}
+
+TEST_F(LayoutTest, MeasureParagraphReportsTheSpanAsIfThePageHadNoBottom) {
+  engine.DoCommand(StartDocument);
+  for (int i = 0; i < 68; ++i) engine.Paragraph("x");
+  engine.MeasureParagraph("abcd efgh ijkl");  // two lines, from y 1000 + 68 * 200
+  EXPECT_EQ(engine.ParaTop(), 14600);
+  EXPECT_EQ(engine.ParaBottom(), 15000);
+  EXPECT_EQ(engine.ParaRight(), 2000);
+  EXPECT_EQ(engine.CurrentPage(), 1);
+  engine.MeasureText("abc");
+  EXPECT_EQ(engine.TextWidth(), 300);
+  EXPECT_EQ(engine.TextHeight(), 200);
+  engine.DoCommand(EndDocument);
+  EXPECT_EQ(engine.HeldPages().at(0).runs.size(), 68u);
+}
+
+TEST_F(LayoutTest, ALineTallerThanThePageStaysOnItsPage) {
+  EngineSettings& s = engine.Settings();
+  s.marginTop = 7000;
+  s.marginBottom = test::Letter.height - 7100;  // room for less than one line
+  engine.DoCommand(StartDocument);
+  engine.Paragraph("a");
+  engine.Paragraph("b");
+  engine.DoCommand(EndDocument);
+  ASSERT_EQ(engine.HeldPages().size(), 2u);
+  EXPECT_EQ(Runs(engine.HeldPages()[1]), (std::vector<Placed>{{1000, 7000, "b"}}));
+}
+
+TEST_F(LayoutTest, EmptyDocumentHasOnePageAndPolylinesGoOnTheCurrentPage) {
+  engine.Settings().header = "H";
+  engine.DoCommand(StartDocument);
+  engine.Polyline(" 1800, 1000 2100, 1000, 2100, 1400 1800, 1400");
+  engine.DoCommand(NewPage);
+  engine.DoCommand(EndDocument);
+  const auto& pages = engine.HeldPages();
+  ASSERT_EQ(pages.size(), 2u);
+  ASSERT_EQ(pages[0].polylines.size(), 1u);
+  EXPECT_EQ(pages[0].polylines[0].points, (std::vector<int>{1800, 1000, 2100, 1000, 2100, 1400, 1800, 1400}));
+  EXPECT_TRUE(pages[1].polylines.empty());
+  EXPECT_EQ(Runs(pages[1]), (std::vector<Placed>{{1000, 400, "H"}}));
+}
+
+TEST(PolylinePoints, ParseNumbersSeparatedByCommasOrBlanks) {
+  struct Case {
+    std::string text;
+    std::vector<int> points;
+  };
+  const std::vector<Case> cases = {
+      {" 100, 200 300, 400", {100, 200, 300, 400}},
+      {"-5,-6 7 8", {-5, -6, 7, 8}},
+      {"1.6, 2", {2, 2}},
+      {"1 2 3", {1, 2}},
+      {"", {}},
+      {"a, b", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ParsePolylinePoints(c.text), c.points);
+  }
+}
+
+class PrintModeTest : public LayoutTest {
+ protected:
+  PrintModeTest() {
+    engine.Settings().preview = false;
+    engine.Settings().documentName = "orders.bas";
+  }
+  void FillPages(int pages) {
+    for (int i = 0; i < 69 * pages; ++i) engine.Paragraph("x");
+  }
+};
+
+TEST_F(PrintModeTest, PagesGoToTheOutputAsSoonAsTheyAreComplete) {
+  engine.DoCommand(StartDocument);
+  FillPages(1);
+  engine.Paragraph("next");
+  EXPECT_EQ(output.events, (std::vector<std::string>{"begin orders.bas", "page 1"}));
+  engine.DoCommand(EndDocument);
+  EXPECT_EQ(output.events, (std::vector<std::string>{"begin orders.bas", "page 1", "page 2", "end"}));
+  EXPECT_TRUE(engine.HeldPages().empty());
+  EXPECT_EQ(engine.ResultCode(), 0);
+}
+
+TEST_F(PrintModeTest, FailuresOfTheOutputSetTheResultCode) {
+  output.failBegin = true;
+  engine.DoCommand(StartDocument);
+  FillPages(1);
+  engine.DoCommand(EndDocument);
+  EXPECT_EQ(output.events, (std::vector<std::string>{"begin orders.bas"}));
+  EXPECT_NE(engine.ResultCode(), 0);
+  EXPECT_EQ(engine.LastError().what, "cannot open the printer");
+  EXPECT_EQ(engine.CurrentPage(), 1);  // layout went on
+
+  output.failBegin = false;
+  output.failPage = 1;
+  output.events.clear();
+  engine.DoCommand(StartDocument);
+  EXPECT_EQ(engine.ResultCode(), 0);  // a new document starts clean
+  FillPages(2);
+  engine.DoCommand(EndDocument);
+  EXPECT_EQ(output.events, (std::vector<std::string>{"begin orders.bas", "page 1", "abandon"}));
+  EXPECT_EQ(engine.LastError().reason, "No space left on device");
+}
+
+TEST_F(PrintModeTest, AbandonedDocumentsSendNoJob) {
+  engine.DoCommand(StartDocument);
+  FillPages(1);
+  engine.Paragraph("x");
+  engine.AbandonDocument();
+  EXPECT_EQ(output.events, (std::vector<std::string>{"begin orders.bas", "page 1", "abandon"}));
+  engine.DoCommand(EndDocument);  // nothing is open any more
+  EXPECT_EQ(output.events.back(), "abandon");
+}
+
+TEST_F(LayoutTest, HeldPagesPrintOneOrAllAndCopyTheShownPage) {
+  struct Copier : PageCopier {
+    Status Copy(const HeldPage& page, const std::vector<FontSpec>&, PaperSize) override {
+      copied.push_back(page.number);
+      return {};
+    }
+    std::vector<int> copied;
+  } copier;
+  LayoutEngine preview(measurer, output, &copier);
+  preview.Settings() = engine.Settings();
+  preview.Settings().documentName = "doc";
+  preview.DoCommand(StartDocument);
+  for (int i = 0; i < 69 * 2 + 1; ++i) preview.Paragraph("x");
+  preview.DoCommand(EndDocument);
+  EXPECT_TRUE(output.events.empty());
+  ASSERT_EQ(preview.HeldPages().size(), 3u);
+
+  preview.SetShownPage(2);
+  preview.DoCommand(PrintShownPage);
+  preview.DoCommand(CopyShownPage);
+  preview.SetShownPage(9);  // held within the pages there are
+  EXPECT_EQ(preview.ShownPage(), 3);
+  preview.DoCommand(PrintAllPages);
+  EXPECT_EQ(output.events, (std::vector<std::string>{"begin doc", "page 2", "end", "begin doc", "page 1", "page 2",
+                                                     "page 3", "end"}));
+  EXPECT_EQ(copier.copied, (std::vector<int>{2}));
+  EXPECT_EQ(preview.ResultCode(), 0);
+
+  output.failBegin = true;
+  preview.DoCommand(PrintAllPages);
+  EXPECT_NE(preview.ResultCode(), 0);
+}
+
+TEST_F(LayoutTest, LandscapeTurnsThePaper) {
+  EXPECT_EQ(engine.PaperWidth(), test::Letter.width);
+  engine.SetPageOrientation(1);
+  EXPECT_EQ(engine.PageOrientation(), 1);
+  EXPECT_EQ(engine.PaperWidth(), test::Letter.height);
+  EXPECT_EQ(engine.PaperHeight(), test::Letter.width);
+}
+
+}  // namespace
+}  // namespace lw

@@ -1,0 +1,171 @@
+// The engine with Qt's fonts and outputs: fonts resolve, what is measured is
+// what is painted, PDF files appear whole or not at all.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <QFontInfo>
+#include <QImage>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include "components/layout_engine.h"
+#include "components/page_painter.h"
+#include "components/qt_outputs.h"
+#include "components/qt_print_engine.h"
+#include "components/qt_text_measurer.h"
+#include "support/child_process.h"
+#include "support/temp_dir.h"
+
+namespace lw {
+namespace {
+
+using testing::InChildProcess;
+using testing::TempDir;
+
+TEST(ListingFonts, WindowsNamesResolveToMetricCompatibleFonts) {
+  struct Case {
+    const char* asked;
+    const char* resolved;
+  };
+  for (const Case& c : {Case{"Courier New", "Liberation Mono"}, Case{"Arial", "Liberation Sans"}}) {
+    SCOPED_TRACE(c.asked);
+    EXPECT_EQ(QFontInfo(ListingFont(FontSpec{c.asked, 10, false, false})).family().toStdString(), c.resolved);
+  }
+  QtTextMeasurer measurer;
+  // Courier New is 0.6 em wide: 6 points, 120 twips a character at 10 points.
+  EXPECT_NEAR(measurer.Advance(FontSpec{"Courier New", 10, false, false}, "MMMMMMMMMM"), 1200, 1);
+  EXPECT_NEAR(measurer.Advance(FontSpec{"Courier New", 10, true, true}, "MMMMMMMMMM"), 1200, 1);
+  EXPECT_GT(measurer.Advance(FontSpec{"No Such Font 1234", 10, false, false}, "abc"), 0);
+  const LineMetrics metrics = measurer.Metrics(FontSpec{"Courier New", 10, false, false});
+  EXPECT_GT(metrics.lineSpacing, 200);  // taller than the 10 points of the font
+  EXPECT_LT(metrics.lineSpacing, 300);
+}
+
+// Ink of the painted run ends where the measured width says it does.
+TEST(PageRendering, PaintedTextEndsWhereItWasMeasuredToEnd) {
+  for (const char* family : {"Courier New", "Arial"}) {
+    SCOPED_TRACE(family);
+    QtTextMeasurer measurer;
+    const FontSpec font{family, 20, false, false};
+    const std::string text = "HHHHHHHHHHHHHHHHHHHH";
+    HeldPage page;
+    TextRun run;
+    run.x = 1440;
+    run.top = 1440;
+    run.baseline = 1440 + static_cast<int>(measurer.Metrics(font).ascent);
+    run.width = static_cast<int>(measurer.Advance(font, text));
+    run.text = text;
+    page.runs.push_back(run);
+    const int dpi = 288;  // 5 twips a pixel
+    const QImage image = RenderPageImage(page, {font}, PaperSize{12240, 15840}, dpi);
+    int leftInk = image.width();
+    int rightInk = -1;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        if (qGray(image.pixel(x, y)) < 128) {
+          leftInk = std::min(leftInk, x);
+          rightInk = std::max(rightInk, x);
+        }
+      }
+    }
+    ASSERT_GE(rightInk, 0) << "nothing was painted";
+    // H has side bearings of a few percent of its width: allow 60 twips.
+    EXPECT_NEAR(leftInk * 5, run.x, 60);
+    EXPECT_NEAR(rightInk * 5, run.x + run.width, 60);
+  }
+}
+
+class PdfOutputTest : public ::testing::Test {
+ protected:
+  // Prints pages of "line N" to output through a Qt-measured engine.
+  static Status PrintPages(PdfFileOutput& output, int lines, bool abandon = false) {
+    QtTextMeasurer measurer;
+    LayoutEngine engine(measurer, output);
+    engine.Settings().documentName = "test listing";
+    engine.DoCommand(StartDocument);
+    for (int i = 0; i < lines; ++i) engine.Paragraph("line " + std::to_string(i));
+    if (abandon) {
+      engine.AbandonDocument();
+      return {};
+    }
+    engine.DoCommand(EndDocument);
+    if (engine.ResultCode() != 0) return engine.LastError();
+    return {};
+  }
+  TempDir dir;
+};
+
+TEST_F(PdfOutputTest, WritesTheFileOnlyWhenTheDocumentEnds) {
+  PdfFileOutput output(dir / "a.pdf", QPageSize(QPageSize::A4));
+  const PaperSize a4 = output.Paper(Orientation::Portrait);
+  EXPECT_EQ(a4.width, 595 * 20);
+  EXPECT_EQ(a4.height, 842 * 20);
+  EXPECT_EQ(output.Paper(Orientation::Landscape).width, 842 * 20);
+
+  ASSERT_TRUE(PrintPages(output, 200));
+  const std::string pdf = dir.Read("a.pdf");
+  EXPECT_TRUE(pdf.starts_with("%PDF-"));
+  EXPECT_NE(pdf.find("%%EOF"), std::string::npos);
+
+  // An abandoned document leaves the earlier file as it was, and no other.
+  ASSERT_TRUE(PrintPages(output, 10, true));
+  EXPECT_EQ(dir.Read("a.pdf"), pdf);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
+}
+
+TEST_F(PdfOutputTest, FailuresNameTheFileAndTheReason) {
+  PdfFileOutput missing(dir / "no/such/dir/a.pdf", QPageSize(QPageSize::A4));
+  Status status = PrintPages(missing, 1);
+  ASSERT_FALSE(status);
+  EXPECT_EQ(status.error().path, dir / "no/such/dir/a.pdf");
+  EXPECT_EQ(status.error().what, "cannot write");
+  EXPECT_FALSE(status.error().reason.empty());
+
+  // A full disk: the document fails and leaves nothing behind.
+  const int code = InChildProcess(
+      [&] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{8192, 8192};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        PdfFileOutput output(dir / "full.pdf", QPageSize(QPageSize::A4));
+        return PrintPages(output, 3000) ? 1 : 0;
+      },
+      false);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 0);
+}
+
+TEST(PrinterOutput, NoPrinterIsAClearError) {
+  // Where printers exist this would print on one of them (Qt ignores a name
+  // it does not know); the command line checks names itself.
+  if (!QPrinterInfo::availablePrinterNames().isEmpty()) GTEST_SKIP() << "printers are set up here";
+  QPrinter printer;
+  printer.setOutputFormat(QPrinter::NativeFormat);
+  printer.setPrinterName(QStringLiteral("No Such Printer 1234"));
+  PrinterOutput output(printer);
+  EXPECT_GT(output.Paper(Orientation::Portrait).width, 0);
+  QtTextMeasurer measurer;
+  LayoutEngine engine(measurer, output);
+  engine.DoCommand(StartDocument);
+  engine.Paragraph("x");
+  engine.DoCommand(EndDocument);
+  EXPECT_NE(engine.ResultCode(), 0);
+  EXPECT_EQ(engine.LastError().what, "cannot print");
+}
+
+TEST(QtPrintEngine, HoldsPagesInPreviewAndCopiesThemToTheClipboard) {
+  QtPrintEngine engine;
+  engine.Settings().preview = true;
+  engine.DoCommand(StartDocument);
+  engine.Paragraph("Sub Main()");
+  engine.DoCommand(EndDocument);
+  ASSERT_EQ(engine.HeldPages().size(), 1u);
+  engine.DoCommand(CopyShownPage);
+  EXPECT_EQ(engine.ResultCode(), 0);
+}
+
+}  // namespace
+}  // namespace lw
