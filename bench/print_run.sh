@@ -1,0 +1,199 @@
+#!/usr/bin/env bash
+# bench/print_run.sh: prints a large generated project to PDF files with
+# `linewright print -o` and reports its time, pages, pages/s, lines/s and
+# peak RSS; then lists the same files with `enscript | ps2pdf`, one PDF per
+# file as linewright writes them, and reports the same figures and the ratio
+# of the two speeds per page, in one table.
+#
+# The enscript listing is made comparable to linewright's defaults:
+#   -q                      quiet
+#   -M A4 (or Letter)       the paper linewright's PDFs have (read back with pdfinfo)
+#   -f Courier10            code in 10 pt Courier (linewright: Courier New 10 pt)
+#   -F Courier-Bold10       enscript's plain header, bold: file name, date, page number
+#   -T 6                    tab stops every 6 columns: half an inch in 10 pt Courier,
+#                           linewright's tab step
+#   --margins=72:72:50:50   1 inch left and right, 50 pt top and bottom: linewright's
+#                           1440 and 1000 twips
+# and long lines wrap in both. Differences that remain: linewright prints a footer
+# too, wraps at blanks with a hanging indent, and leaves out the form definition
+# section of .frm files; enscript prints every line as it is.
+#
+# Environment: BUILD_DIR (default build-bench in the repo), FILES (20), LINES
+# per file (10000), SEED (1), TMPDIR, and BENCH_MICRO=1 to run the Google
+# Benchmark program print_bench afterwards. Installs enscript, ghostscript,
+# poppler-utils (pdfinfo) and time when they are missing.
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(cd "$here/.." && pwd)"
+build="${BUILD_DIR:-$root/build-bench}"
+files="${FILES:-20}"
+lines="${LINES:-10000}"
+seed="${SEED:-1}"
+
+for n in "$files" "$lines" "$seed"; do
+  if ! [[ "$n" =~ ^[0-9]+$ ]]; then
+    echo "bench/print_run.sh: FILES, LINES and SEED must be numbers" >&2
+    exit 2
+  fi
+done
+if (( files == 0 || lines == 0 )); then
+  echo "bench/print_run.sh: FILES and LINES must be positive" >&2
+  exit 2
+fi
+
+packages=(enscript ghostscript poppler-utils)
+[[ -x /usr/bin/time ]] || packages+=(time)
+# shellcheck source=SCRIPTDIR/../tools/install_missing.sh
+. "$root/tools/install_missing.sh"
+install_missing "${packages[@]}"
+for program in enscript ps2pdf pdfinfo; do
+  if ! command -v "$program" >/dev/null; then
+    echo "bench/print_run.sh: $program is not installed" >&2
+    exit 2
+  fi
+done
+if ! /usr/bin/time -v true >/dev/null 2>&1; then
+  echo "bench/print_run.sh: /usr/bin/time -v does not work (GNU time is needed for peak RSS)" >&2
+  exit 2
+fi
+
+echo "== building (Release) in $build"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DLINEWRIGHT_BENCH=ON -DLINEWRIGHT_TESTS=OFF >/dev/null
+targets=(linewright lw_vbgen_tool)
+if [[ "${BENCH_MICRO:-0}" == 1 ]]; then targets+=(print_bench); fi
+cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >/dev/null
+
+find_program() {
+  find "$build" -type f -name "$1" -perm -u+x -not -path '*/CMakeFiles/*' | head -n 1
+}
+linewright="$(find_program linewright)"
+vbgen="$(find_program lw_vbgen)"
+if [[ -z "$linewright" || -z "$vbgen" ]]; then
+  echo "bench/print_run.sh: built programs not found below $build" >&2
+  exit 2
+fi
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/lw_print_bench.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+# A missing options file: the listing uses the defaults.
+export LINEWRIGHT_INI="$work/kavro.ini"
+
+now() { date +%s%N; }
+seconds() { awk -v ns="$1" 'BEGIN { printf "%.2f", ns / 1e9 }'; }
+per_second() { awk -v n="$1" -v ns="$2" 'BEGIN { printf "%.0f", n / (ns / 1e9) }'; }
+megabytes() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
+
+# measure LOG CMD...: runs CMD under GNU time, stdout to LOG, stderr to
+# LOG.err; sets elapsed_ns, cpu_s (user + system), peak_kb (of the largest
+# process: for a pipeline, its biggest member) and status.
+measure() {
+  local log="$1"
+  shift
+  local start end
+  status=0
+  start="$(now)"
+  /usr/bin/time -v -o "$work/time.txt" "$@" >"$log" 2>"$log.err" || status=$?
+  end="$(now)"
+  elapsed_ns=$((end - start))
+  peak_kb="$(awk -F': *' '/Maximum resident set size/ { print $2 }' "$work/time.txt")"
+  cpu_s="$(awk -F': *' '/User time/ { u = $2 } /System time/ { s = $2 } END { printf "%.2f", u + s }' "$work/time.txt")"
+}
+
+fail_with_log() {
+  echo "bench/print_run.sh: $1; its output:" >&2
+  tail -n 20 "$2" "$2.err" >&2
+  exit 1
+}
+
+# pdf_pages FILE: the page count pdfinfo reads from FILE.
+pdf_pages() {
+  pdfinfo "$1" | awk '/^Pages:/ { print $2 }'
+}
+
+gen="$work/gen"
+"$vbgen" "$gen" "$files" "$lines" "$seed" >/dev/null
+sources=()
+for f in "$gen"/*.bas "$gen"/*.frm; do
+  [[ -e "$f" ]] && sources+=("$f")
+done
+total_lines=$((files * lines))
+echo "== project: $files files x $lines lines = $total_lines lines"
+echo "== linewright: $linewright"
+
+# linewright print -o: one PDF per file, "name: N pages to PATH" per file.
+measure "$work/lw.log" "$linewright" print -o "$work/lw" "$gen/bench.vbp"
+if [[ "$status" -ne 0 ]]; then fail_with_log "linewright print exited with $status" "$work/lw.log"; fi
+lw_ns="$elapsed_ns" lw_cpu="$cpu_s" lw_kb="$peak_kb"
+lw_pages="$(awk 'match($0, /: [0-9]+ pages? to /) { split(substr($0, RSTART + 2), w, " "); sum += w[1]; n++ }
+  END { if (n) print sum " " n; else print "0 0" }' "$work/lw.log")"
+lw_files="${lw_pages#* }"
+lw_pages="${lw_pages% *}"
+if [[ "$lw_files" -ne "${#sources[@]}" ]]; then
+  fail_with_log "linewright printed $lw_files files, expected ${#sources[@]}" "$work/lw.log"
+fi
+# The pages it reports are the pages of its PDFs.
+pdf_sum=0
+for pdf in "$work"/lw/*.pdf; do
+  pdf_sum=$((pdf_sum + $(pdf_pages "$pdf")))
+done
+if [[ "$pdf_sum" -ne "$lw_pages" ]]; then
+  fail_with_log "linewright reported $lw_pages pages, its PDFs hold $pdf_sum" "$work/lw.log"
+fi
+
+# The same paper for enscript and ghostscript as linewright's PDFs have.
+first_pdf="$(find "$work/lw" -name '*.pdf' | head -n 1)"
+if pdfinfo "$first_pdf" | grep -qi '^Page size:.*letter'; then
+  media=Letter paper=letter
+else
+  media=A4 paper=a4
+fi
+
+# enscript | ps2pdf: one pipeline per file, one file after the other as
+# linewright prints them.
+mkdir "$work/en"
+# shellcheck disable=SC2016 # the loop's variables belong to the inner shell
+measure "$work/en.log" bash -c 'set -euo pipefail
+  out="$1" media="$2" paper="$3"
+  shift 3
+  for f; do
+    enscript -q -M "$media" -f Courier10 -F Courier-Bold10 -T 6 --margins=72:72:50:50 -p - "$f" |
+      ps2pdf -sPAPERSIZE="$paper" - "$out/$(basename "$f").pdf"
+  done' _ "$work/en" "$media" "$paper" "${sources[@]}"
+if [[ "$status" -ne 0 ]]; then fail_with_log "enscript | ps2pdf exited with $status" "$work/en.log"; fi
+en_ns="$elapsed_ns" en_cpu="$cpu_s" en_kb="$peak_kb"
+en_pages=0
+en_files=0
+for pdf in "$work"/en/*.pdf; do
+  [[ -e "$pdf" ]] || continue
+  en_pages=$((en_pages + $(pdf_pages "$pdf")))
+  en_files=$((en_files + 1))
+done
+if [[ "$en_files" -ne "${#sources[@]}" ]]; then
+  fail_with_log "enscript | ps2pdf wrote $en_files PDFs, expected ${#sources[@]}" "$work/en.log"
+fi
+
+lw_rate="$(per_second "$lw_pages" "$lw_ns")"
+en_rate="$(per_second "$en_pages" "$en_ns")"
+echo
+echo "== printing $total_lines lines in $files files to PDF ($media), one process after the other"
+printf '%-22s %9s %9s %7s %9s %9s %10s\n' "" "wall" "CPU" "pages" "pages/s" "lines/s" "peak RSS"
+printf '%-22s %7s s %7s s %7s %9s %9s %7s MB\n' "linewright print -o" "$(seconds "$lw_ns")" "$lw_cpu" "$lw_pages" \
+  "$lw_rate" "$(per_second "$total_lines" "$lw_ns")" "$(megabytes "$lw_kb")"
+printf '%-22s %7s s %7s s %7s %9s %9s %7s MB\n' "enscript | ps2pdf" "$(seconds "$en_ns")" "$en_cpu" "$en_pages" \
+  "$en_rate" "$(per_second "$total_lines" "$en_ns")" "$(megabytes "$en_kb")"
+echo
+awk -v lp="$lw_pages" -v lns="$lw_ns" -v lc="$lw_cpu" -v ep="$en_pages" -v ens="$en_ns" -v ec="$en_cpu" 'BEGIN {
+  wall = (lp / lns) / (ep / ens)
+  printf "pages/s, linewright / enscript|ps2pdf: %.2f by wall time", wall
+  if (lc > 0 && ec > 0) printf ", %.2f by CPU time", (lp / lc) / (ep / ec)
+  print " (above 1: linewright is faster)"
+}'
+echo "peak RSS: of the one linewright process; for enscript | ps2pdf, of its largest process (GNU time -v)."
+echo "CPU: user + system; the two processes of a pipeline run at once, so its CPU time can pass its wall time."
+
+if [[ "${BENCH_MICRO:-0}" == 1 ]]; then
+  echo
+  echo "== Google Benchmark"
+  "$(find_program print_bench)"
+fi

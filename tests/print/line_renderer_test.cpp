@@ -1,0 +1,256 @@
+// Code lines through the renderer and the engine's layout, with a measurer
+// where every character is 100 twips wide and every line 200 twips tall.
+// Pages are Letter with the listing's margins: text from x 1440 to 10800,
+// from y 1000 down to 14840 (69 lines).
+
+#include "print/line_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "components/layout_engine.h"
+#include "support/fake_print_parts.h"
+
+namespace lw {
+namespace {
+
+struct PrintedRun {
+  int x;
+  int top;
+  std::string text;
+  bool bold = false;
+  bool italic = false;
+  bool operator==(const PrintedRun&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const PrintedRun& r) {
+  return out << "{" << r.x << ", " << r.top << ", \"" << r.text << "\"" << (r.bold ? ", bold" : "")
+             << (r.italic ? ", italic" : "") << "}";
+}
+
+class Listing {
+ public:
+  Listing() : engine(measurer, output) {
+    EngineSettings& s = engine.Settings();
+    s.preview = true;
+    s.marginTop = 1000;
+    s.marginBottom = 1000;
+    s.marginLeft = 1440;
+    s.marginRight = 1440;
+  }
+
+  void Print(const std::vector<std::string>& lines, bool omitFormDefinitions = false) {
+    engine.DoCommand(StartDocument);
+    LineRenderer renderer(engine, options, omitFormDefinitions, &index);
+    for (const std::string& line : lines) renderer.RenderLine(line);
+    if (options.index) PrintIndex(engine, index);
+    engine.DoCommand(EndDocument);
+  }
+
+  std::vector<PrintedRun> Runs(std::size_t page) const {
+    std::vector<PrintedRun> runs;
+    for (const TextRun& run : engine.HeldPages().at(page).runs) {
+      const FontSpec& font = engine.Fonts().at(run.font);
+      runs.push_back({run.x, run.top, run.text, font.bold, font.italic});
+    }
+    return runs;
+  }
+
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> texts;
+    for (const HeldPage& page : engine.HeldPages()) {
+      for (const TextRun& run : page.runs) texts.push_back(run.text);
+    }
+    return texts;
+  }
+
+  test::FakeMeasurer measurer;
+  test::RecordingOutput output;
+  LayoutEngine engine;
+  ListingOptions options;
+  ProcedureIndex index;
+};
+
+std::vector<std::string> Filler(int lines) { return std::vector<std::string>(static_cast<std::size_t>(lines), "x"); }
+
+TEST(WrapBracketPoints, ListsTheFourCornersWithTheirSeparators) {
+  EXPECT_EQ(WrapBracketPoints(10800, 1000, 1400), " 10600, 1000 10900, 1000, 10900, 1400 10600, 1400");
+  EXPECT_EQ(WrapBracketPoints(100, -5, 0), "-100,-5 200,-5, 200, 0-100, 0");
+}
+
+TEST(RenderLine, KeepsIndentationWithAHangingIndentAndMarksWrappedLines) {
+  Listing listing;
+  std::string words;
+  for (int i = 0; i < 9; ++i) {
+    if (i > 0) words += ' ';
+    words += "a234567890";
+  }
+  listing.Print({"        " + words + "   ", "\tx = 1", "  short"});
+
+  // 8 blanks: the first printed line starts 800 in; the continuation 770 further.
+  const std::string firstLine = words.substr(0, 76);
+  EXPECT_EQ(listing.Runs(0), (std::vector<PrintedRun>{{2240, 1000, firstLine},
+                                               {3010, 1200, words.substr(77)},
+                                               {1440, 1400, "x = 1"},  // tabs are no indentation
+                                               {1640, 1600, "short"}}));
+  const auto& polylines = listing.engine.HeldPages()[0].polylines;
+  ASSERT_EQ(polylines.size(), 1u);  // only the wrapped line
+  EXPECT_EQ(polylines[0].points, (std::vector<int>{10600, 1000, 10900, 1000, 10900, 1400, 10600, 1400}));
+}
+
+TEST(RenderLine, AWrappedLineThatWouldPassTheBottomStartsANewPageWithItsBracket) {
+  Listing listing;
+  std::vector<std::string> lines = Filler(68);  // the next line starts at 14600
+  lines.push_back(std::string(120, 'w'));       // two printed lines: to 15000
+  lines.push_back("after");
+  listing.Print(lines);
+  ASSERT_EQ(listing.engine.HeldPages().size(), 2u);
+  EXPECT_EQ(listing.Runs(1), (std::vector<PrintedRun>{{1440, 1000, std::string(93, 'w')},
+                                               {2210, 1200, std::string(27, 'w')},
+                                               {1440, 1400, "after"}}));
+  EXPECT_TRUE(listing.engine.HeldPages()[0].polylines.empty());
+  ASSERT_EQ(listing.engine.HeldPages()[1].polylines.size(), 1u);
+  EXPECT_EQ(listing.engine.HeldPages()[1].polylines[0].points[1], 1000);
+  EXPECT_EQ(listing.engine.HeldPages()[1].polylines[0].points[5], 1400);
+}
+
+TEST(RenderLine, CommentsFollowTheCodeAfterATabInTheChosenStyle) {
+  struct Case {
+    bool bold;
+    bool italic;
+  };
+  for (const Case& c : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
+    SCOPED_TRACE(testing::Message() << "bold " << c.bold << " italic " << c.italic);
+    Listing listing;
+    listing.options.boldComments = c.bold;
+    listing.options.italComments = c.italic;
+    listing.Print({"x = 1      ' set x", "    ' note", "Sub Main ()  ' start", "s = \"it's\" ' q"});
+    // The tab stop after the code: the paragraph's left edge, 1440 + 770.
+    EXPECT_EQ(listing.Runs(0), (std::vector<PrintedRun>{{1440, 1000, "x = 1"},
+                                                 {2210, 1000, "' set x", c.bold, c.italic},
+                                                 {1840, 1200, "' note", c.bold, c.italic},
+                                                 {1440, 1400, "Sub Main ()", true, false},
+                                                 {2930, 1400, "' start", true, c.italic},
+                                                 {1440, 1600, "s = \"it's\""},
+                                                 {2930, 1600, "' q", c.bold, c.italic}}));
+    EXPECT_TRUE(listing.engine.HeldPages()[0].polylines.empty());
+  }
+}
+
+// The wrap test measures what is printed: a leading tab is not printed, and
+// the blanks between code and comment become one tab.
+TEST(RenderLine, OnlyLinesThatWrapWhenPrintedGetABracket) {
+  Listing listing;
+  listing.Print({"\t' " + std::string(90, 'c'), "x = 1" + std::string(80, ' ') + "' c"});
+  EXPECT_EQ(listing.Runs(0).size(), 3u);
+  EXPECT_TRUE(listing.engine.HeldPages()[0].polylines.empty());
+}
+
+TEST(RenderLine, EmptyAndBlankLinesPrintAsEmptyLines) {
+  Listing listing;
+  listing.Print({"a", "", "     ", "b"});
+  EXPECT_EQ(listing.Runs(0), (std::vector<PrintedRun>{{1440, 1000, "a"}, {1440, 1600, "b"}}));
+}
+
+const std::vector<std::string> FormFile = {
+    "VERSION 4.00",
+    "Begin VB.Form Form1",
+    "   Caption         =   \"Form1\"",
+    "   Begin VB.CommandButton Command1",
+    "      BeginProperty Font",
+    "         name            =   \"Arial\"",
+    "      EndProperty",
+    "      Sub Inside ()",
+    "   End",
+    "End",
+    "Attribute VB_Name = \"Form1\"",
+    "Sub Form_Load ()",
+    "Begin = 1",
+    "End Sub",
+};
+
+TEST(RenderLine, FormDefinitionSectionIsLeftOutUnlessAskedFor) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    bool omit;
+    std::vector<std::string> printed;
+  };
+  const std::vector<Case> cases = {
+      {"omitted", FormFile, true, {"Attribute VB_Name = \"Form1\"", "Sub Form_Load ()", "Begin = 1", "End Sub"}},
+      {"asked for", FormFile, false, std::vector<std::string>(FormFile.begin(), FormFile.end())},
+      {"no Begin line", {"VERSION 2.00", "Sub X ()", "End Sub"}, true, {}},
+      // Letter case counts: "begin" opens nothing, so nothing ever closes.
+      {"lower case", {"begin Form F", "end", "Sub Y ()"}, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Listing listing;
+    listing.Print(c.lines, c.omit);
+    std::vector<std::string> expected = c.printed;
+    // The source's leading blanks are indentation, not printed text.
+    for (std::string& text : expected) text.erase(0, text.find_first_not_of(' '));
+    EXPECT_EQ(listing.Texts(), expected);
+  }
+
+  // A declaration inside the left-out section is neither printed nor indexed.
+  Listing listing;
+  listing.options.index = true;
+  listing.Print(FormFile, true);
+  EXPECT_EQ(listing.index.Entries(), (std::vector<std::string>{"Form_Load\t1"}));
+}
+
+TEST(RenderLine, DeclarationsAreBoldAndIndexedWithThePageTheyArePrintedOn) {
+  Listing listing;
+  listing.options.index = true;
+  std::vector<std::string> lines = {"Sub Main ()", "End Sub"};
+  for (const std::string& filler : Filler(67)) lines.push_back(filler);
+  // Page 1 is full: the engine's own page break moves this line to page 2.
+  lines.push_back("Private Function Calc (x) As Long");
+  lines.push_back("End Function");
+  for (const std::string& filler : Filler(66)) lines.push_back(filler);
+  // Wraps and would pass the bottom: moved to page 3 with its bracket.
+  lines.push_back("Public Sub Init (" + std::string(100, 'p') + ")");
+  listing.Print(lines);
+
+  const auto& pages = listing.engine.HeldPages();
+  ASSERT_EQ(pages.size(), 4u);
+  EXPECT_EQ(listing.Runs(0)[0], (PrintedRun{1440, 1000, "Sub Main ()", true, false}));
+  EXPECT_EQ(listing.Runs(0)[1], (PrintedRun{1440, 1200, "End Sub"}));
+  EXPECT_EQ(listing.Runs(1)[0], (PrintedRun{1440, 1000, "Private Function Calc (x) As Long", true, false}));
+  EXPECT_EQ(listing.index.Entries(), (std::vector<std::string>{"Calc\t2", "Init\t3", "Main\t1"}));
+
+  // The index page: an empty line, the heading, then name and page per line.
+  EXPECT_EQ(listing.Runs(3), (std::vector<PrintedRun>{{1440 + (9360 - 500) / 2, 1200, "INDEX", true, false},
+                                               {1440, 1400, "Calc"},
+                                               {10700, 1400, "2"},
+                                               {1440, 1600, "Init"},
+                                               {10700, 1600, "3"},
+                                               {1440, 1800, "Main"},
+                                               {10700, 1800, "1"}}));
+}
+
+TEST(RenderLine, WithoutTheIndexOptionDeclarationsStillPrintBold) {
+  Listing listing;
+  listing.Print({"Static Function F (x)", "Public Property Get P ()", "Declare Function T Lib \"K\" () As Long"});
+  EXPECT_EQ(listing.engine.HeldPages().size(), 1u);
+  EXPECT_TRUE(listing.index.Entries().empty());
+  const std::vector<PrintedRun> runs = listing.Runs(0);
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_TRUE(runs[0].bold);
+  EXPECT_FALSE(runs[1].bold);
+  EXPECT_FALSE(runs[2].bold);
+}
+
+TEST(IsModuleEntry, ModulesEndInBasOrNameAModule) {
+  EXPECT_TRUE(IsModuleEntry("module1.bas"));
+  EXPECT_TRUE(IsModuleEntry("module=module1; module1.bas"));
+  EXPECT_TRUE(IsModuleEntry("module=odd; odd.txt"));
+  EXPECT_FALSE(IsModuleEntry("form=mainfrm.frm"));
+  EXPECT_FALSE(IsModuleEntry("about.frm"));
+}
+
+}  // namespace
+}  // namespace lw

@@ -1,0 +1,180 @@
+// One listing of one entry: set-up, header and footer, failures, decoding.
+
+#include "print/print_job.h"
+
+#include <gtest/gtest.h>
+#include <utime.h>
+
+#include <ctime>
+
+#include "components/layout_engine.h"
+#include "support/fake_print_parts.h"
+#include "support/temp_dir.h"
+
+namespace lw {
+namespace {
+
+using testing::TempDir;
+
+std::tm Moment(int year, int month, int day, int hour, int minute) {
+  std::tm t{};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_isdst = -1;
+  return t;
+}
+
+// SetSaved gives a file the last-modified time of a local moment.
+void SetSaved(const std::string& path, std::tm moment) {
+  const std::time_t time = std::mktime(&moment);
+  const utimbuf times{time, time};
+  ASSERT_EQ(::utime(path.c_str(), &times), 0);
+}
+
+class PrintJobTest : public ::testing::Test {
+ protected:
+  PrintJobTest() : engine(measurer, output) {
+    job.projectDir = dir.path();
+    job.projectFileName = "demo.vbp";
+    job.printTime = Moment(1996, 3, 6, 9, 5);
+  }
+
+  std::vector<std::string> Texts(std::size_t page) const {
+    std::vector<std::string> texts;
+    for (const TextRun& run : output.pages.at(page).runs) texts.push_back(run.text);
+    return texts;
+  }
+
+  TempDir dir;
+  test::FakeMeasurer measurer;
+  test::RecordingOutput output;
+  LayoutEngine engine;
+  PrintJob job;
+};
+
+TEST_F(PrintJobTest, HeaderAndFooterNameFileProjectSaveTimeTitleAndPage) {
+  struct Case {
+    int clock;
+    std::string title;
+    std::string header;
+    std::string footer;
+  };
+  const std::vector<Case> cases = {
+      {Time24Hour, " Demo ", "module1.bas (demo.vbp)|Saved: 05-Mar-96 at 17:30|Demo", "06-Mar-96 at 09:05||Page %d"},
+      {Time12Hour, "Demo", "module1.bas (demo.vbp)|Saved: 05-Mar-96 at 05:30 PM|Demo", "06-Mar-96 at 09:05 AM||Page %d"},
+      {Time24Hour, "   ", "module1.bas (demo.vbp)|Saved: 05-Mar-96 at 17:30|", "06-Mar-96 at 09:05||Page %d"},
+  };
+  dir.Write("module1.bas", "x = 1\r\n");
+  SetSaved(dir / "module1.bas", Moment(1996, 3, 5, 17, 30));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header);
+    job.options.time = c.clock;
+    job.options.projectTitle = c.title;
+    ASSERT_TRUE(PrintListing(engine, job, "module=module1; module1.bas", PrintMode::Print));
+    EXPECT_EQ(engine.Settings().header, c.header);
+    EXPECT_EQ(engine.Settings().footer, c.footer);
+  }
+  // What the first job's page shows: the three fields, and the page number.
+  EXPECT_EQ(Texts(0), (std::vector<std::string>{"module1.bas (demo.vbp)", "Saved: 05-Mar-96 at 17:30", "Demo",
+                                                "06-Mar-96 at 09:05", "Page 1", "x = 1"}));
+}
+
+TEST_F(PrintJobTest, SetsUpTheEngineForEveryJob) {
+  dir.Write("sub/dlg.frm", "Begin Form Dlg\r\nEnd\r\nSub Form_Load ()\r\n");
+  job.options.headerFont = "Times New Roman";
+  job.options.headerSize = 12;
+  job.options.codeFont = "Lucida Console";
+  job.options.codeSize = 9;
+  EngineSettings& s = engine.Settings();
+  s.indentLeft = 500;  // left over from an earlier job
+  s.fontBold = true;
+  ASSERT_TRUE(PrintListing(engine, job, "form=sub\\dlg.frm", PrintMode::Print));
+  EXPECT_FALSE(s.preview);
+  EXPECT_TRUE(s.showAbortBox);
+  EXPECT_EQ(s.abortBoxCaption, "Printing...sub\\dlg.frm");
+  EXPECT_EQ(s.documentName, "sub\\dlg.frm");
+  EXPECT_EQ(s.headerFontName, "Times New Roman");
+  EXPECT_EQ(s.headerFontSize, 12);
+  EXPECT_TRUE(s.headerFontBold);
+  EXPECT_EQ(s.fontName, "Lucida Console");
+  EXPECT_EQ(s.fontSize, 9);
+  EXPECT_EQ(s.marginTop, 1000);
+  EXPECT_EQ(s.marginBottom, 1000);
+  EXPECT_EQ(s.marginLeft, 1440);
+  EXPECT_EQ(s.marginRight, 1440);
+  EXPECT_TRUE(s.header.starts_with("sub\\dlg.frm (demo.vbp)|"));
+  EXPECT_EQ(Texts(0).back(), "Sub Form_Load ()");
+  EXPECT_EQ(output.fonts[output.pages[0].runs.back().font], (FontSpec{"Lucida Console", 9, true, false}));
+
+  ASSERT_TRUE(PrintListing(engine, job, "form=sub\\dlg.frm", PrintMode::Preview));
+  EXPECT_TRUE(s.preview);
+  EXPECT_FALSE(s.showAbortBox);
+  EXPECT_EQ(s.abortBoxCaption, "");
+  EXPECT_EQ(engine.HeldPages().size(), 1u);
+}
+
+TEST_F(PrintJobTest, EachEntryIsADocumentOfItsOwnNumberedFromOne) {
+  std::string lines;
+  for (int i = 0; i < 100; ++i) lines += "x = " + std::to_string(i) + "\r\n";
+  for (const char* name : {"a.bas", "b.bas", "c.bas"}) dir.Write(name, lines);
+  for (const char* entry : {"a.bas", "b.bas", "c.bas"}) ASSERT_TRUE(PrintListing(engine, job, entry, PrintMode::Print));
+  EXPECT_EQ(output.events, (std::vector<std::string>{"begin a.bas", "page 1", "page 2", "end", "begin b.bas", "page 1",
+                                                     "page 2", "end", "begin c.bas", "page 1", "page 2", "end"}));
+}
+
+TEST_F(PrintJobTest, FilesThatCannotBePrintedStartNoDocument) {
+  dir.Write("binary.bas", std::string("x = 1\r\n\0\1\2", 10));
+  struct Case {
+    std::string entry;
+    std::string what;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"missing.bas", "cannot locate source file", "No such file or directory"},
+      {"binary.bas", "cannot read", "not a text file"},
+      {"module=broken", "cannot locate source file", "module line without \";\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    const Status status = PrintListing(engine, job, c.entry, PrintMode::Print);
+    ASSERT_FALSE(status);
+    EXPECT_EQ(status.error().what, c.what);
+    EXPECT_EQ(status.error().reason, c.reason);
+    EXPECT_TRUE(output.events.empty());
+  }
+}
+
+TEST_F(PrintJobTest, AFailingOutputIsReported) {
+  dir.Write("a.bas", "x = 1\r\n");
+  output.failBegin = true;
+  const Status status = PrintListing(engine, job, "a.bas", PrintMode::Print);
+  ASSERT_FALSE(status);
+  EXPECT_EQ(status.error().what, "cannot open the printer");
+}
+
+TEST_F(PrintJobTest, AnEmptyFileGivesAPageAndItsIndex) {
+  dir.Write("empty.bas", "");
+  ASSERT_TRUE(PrintListing(engine, job, "empty.bas", PrintMode::Print));
+  ASSERT_EQ(output.pages.size(), 1u);
+  EXPECT_EQ(Texts(0).size(), 4u);  // header and footer only
+
+  job.options.index = true;
+  output.pages.clear();
+  ASSERT_TRUE(PrintListing(engine, job, "empty.bas", PrintMode::Print));
+  ASSERT_EQ(output.pages.size(), 2u);
+  EXPECT_EQ(Texts(1).back(), "INDEX");
+}
+
+TEST_F(PrintJobTest, EveryByteOfTheSourcePrintsAsItsWindows1252Character) {
+  dir.Write("text.bas", "s = \"\x80 \xE9 \x81 \x9F\" ' \xAB\xBB\r\n");
+  ASSERT_TRUE(PrintListing(engine, job, "text.bas", PrintMode::Print));
+  const std::vector<std::string> texts = Texts(0);
+  EXPECT_EQ(texts[texts.size() - 2], "s = \"\u20AC \u00E9 \u0081 \u0178\"");
+  EXPECT_EQ(texts.back(), "' \u00AB\u00BB");
+}
+
+}  // namespace
+}  // namespace lw

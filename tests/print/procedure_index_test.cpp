@@ -1,0 +1,97 @@
+// Word splitting, the declaration check and the order of the index.
+
+#include "print/procedure_index.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "print/word_splitter.h"
+
+namespace lw {
+namespace {
+
+TEST(NextWord, TakesTheFirstWordAndLeavesTheTextAtTheNext) {
+  struct Case {
+    std::string text;
+    std::string delimiters;
+    std::string word;
+    std::string rest;
+  };
+  const std::vector<Case> cases = {
+      {"  abc def  ", " ", "abc", "def  "},
+      {"abc", " ", "abc", ""},
+      {"abc   ", " ", "abc", ""},
+      {"   ", " ", "", ""},
+      {"", " ", "", ""},
+      {"a,;b c", ",;", "a", "b c"},
+      {"Sub\tMain ()", " ", "Sub\tMain", "()"},  // tabs belong to words
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string text = c.text;
+    std::string word = "old";
+    NextWord(text, c.delimiters, word);
+    EXPECT_EQ(word, c.word);
+    EXPECT_EQ(text, c.rest);
+  }
+}
+
+TEST(SplitWords, FillsFromTheFirstAndStopsAtTheFirstEmptyWord) {
+  std::array<std::string, 3> words{"x", "y", "z"};
+  SplitWords("Private Sub Command1_Click() ' go", " ", words);
+  EXPECT_EQ(words, (std::array<std::string, 3>{"Private", "Sub", "Command1_Click()"}));
+  words = {"x", "y", "z"};
+  SplitWords("Sub", " ", words);
+  EXPECT_EQ(words, (std::array<std::string, 3>{"Sub", "", "z"}));
+}
+
+TEST(DeclaredProcedure, NamesSubsAndFunctionsOnly) {
+  struct Case {
+    std::string line;
+    std::optional<std::string> name;
+  };
+  const std::vector<Case> cases = {
+      {"Sub Form_Load ()", "Form_Load"},
+      {"Private Sub Command1_Click()", "Command1_Click"},  // the name, not "Command1_Click()"
+      {"Function Total(a As Integer)", "Total"},          // not "Total(a"
+      {"Static Function F (x)", "F"},
+      {"public sub Init", "Init"},
+      {"PRIVATE FUNCTION Calc(x) As Long ' c", "Calc"},
+      {"Sub Main", "Main"},
+      {"Public Property Get P ()", std::nullopt},
+      {"Declare Function GetTickCount Lib \"User\" () As Long", std::nullopt},
+      {"Public Declare Sub Beep Lib \"User\" ()", std::nullopt},
+      {"End Sub", std::nullopt},
+      {"End Function", std::nullopt},
+      {"10 Sub Numbered ()", std::nullopt},
+      {"Start: Sub Labelled ()", std::nullopt},
+      {"Sub\tTabbed ()", std::nullopt},
+      {"SubTotal = 0", std::nullopt},
+      {"Dim Sub1 As Integer", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(DeclaredProcedure(c.line), c.name);
+  }
+}
+
+TEST(ProcedureIndex, KeepsEntriesInOrderOfTheirTextIgnoringCase) {
+  ProcedureIndex index;
+  index.Add("Main", 1);
+  index.Add("Calc", 2);
+  index.Add("Init", 2);
+  EXPECT_EQ(index.Entries(), (std::vector<std::string>{"Calc\t2", "Init\t2", "Main\t1"}));
+
+  index.Clear();
+  index.Add("beta", 1);
+  index.Add("Alpha", 3);
+  index.Add("alpha", 3);      // equal ignoring case: after the first
+  index.Add("Alphabet", 1);   // the tab sorts before any letter
+  index.Add("ALPHA", 10);     // "1" before "3": the whole text is compared
+  EXPECT_EQ(index.Entries(), (std::vector<std::string>{"ALPHA\t10", "Alpha\t3", "alpha\t3", "Alphabet\t1", "beta\t1"}));
+}
+
+}  // namespace
+}  // namespace lw
