@@ -109,6 +109,8 @@ Result<std::vector<std::string>> PdfNames(const std::string& output, const std::
   const bool isPdf = output.size() > 4 && EqualsIgnoreCase(std::string_view(output).substr(output.size() - 4), ".pdf");
   if (!IsDirectory(output) && isPdf) {
     if (count != 1) return Error{"names one file, but " + std::to_string(count) + " listings are printed (give a directory)", output, ""};
+    Status made = MakeDirectories(DirectoryOf(output));
+    if (!made) return made.error();
     for (std::size_t i = 0; i < entries.size(); ++i) {
       if (selected[i]) names[i] = output;
     }

@@ -15,7 +15,7 @@
 namespace lw {
 namespace {
 
-constexpr int TwipsPerPoint = 20;
+constexpr double TwipsPerMillimetre = 1440 / 25.4;
 constexpr int ClipboardDotsPerInch = 150;
 
 QPageLayout::Orientation QtOrientation(Orientation orientation) {
@@ -39,8 +39,11 @@ QPageSize DefaultPageSize() {
 }
 
 PaperSize PaperOf(const QPageSize& size, Orientation orientation) {
-  const QSize points = size.sizePoints();
-  PaperSize paper{points.width() * TwipsPerPoint, points.height() * TwipsPerPoint};
+  // Millimetres are exact for both paper families (Letter is 215.9 mm wide);
+  // Qt rounds sizes in points and inches.
+  const QSizeF mm = size.size(QPageSize::Millimeter);
+  PaperSize paper{static_cast<int>(std::lround(mm.width() * TwipsPerMillimetre)),
+                  static_cast<int>(std::lround(mm.height() * TwipsPerMillimetre))};
   const bool landscape = orientation == Orientation::Landscape;
   if ((paper.width > paper.height) != landscape) std::swap(paper.width, paper.height);
   return paper;

@@ -101,9 +101,9 @@ class PdfOutputTest : public ::testing::Test {
 TEST_F(PdfOutputTest, WritesTheFileOnlyWhenTheDocumentEnds) {
   PdfFileOutput output(dir / "a.pdf", QPageSize(QPageSize::A4));
   const PaperSize a4 = output.Paper(Orientation::Portrait);
-  EXPECT_EQ(a4.width, 595 * 20);
-  EXPECT_EQ(a4.height, 842 * 20);
-  EXPECT_EQ(output.Paper(Orientation::Landscape).width, 842 * 20);
+  EXPECT_EQ(a4.width, 11906);  // 210 mm
+  EXPECT_EQ(a4.height, 16838);
+  EXPECT_EQ(output.Paper(Orientation::Landscape).width, 16838);
 
   ASSERT_TRUE(PrintPages(output, 200));
   const std::string pdf = dir.Read("a.pdf");
