@@ -19,9 +19,11 @@
 # section of .frm files; enscript prints every line as it is.
 #
 # Environment: BUILD_DIR (default build-bench in the repo), FILES (20), LINES
-# per file (10000), SEED (1), TMPDIR, and BENCH_MICRO=1 to run the Google
-# Benchmark program print_bench afterwards. Installs enscript, ghostscript,
-# poppler-utils (pdfinfo) and time when they are missing.
+# per file (10000), SEED (1), ROUNDS (3: each tool runs that often, in turns,
+# and its fastest run counts, as other work on the machine slows single runs),
+# TMPDIR, and BENCH_MICRO=1 to run the Google Benchmark program print_bench
+# afterwards. Installs enscript, ghostscript, poppler-utils (pdfinfo) and time
+# when they are missing.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -30,15 +32,16 @@ build="${BUILD_DIR:-$root/build-bench}"
 files="${FILES:-20}"
 lines="${LINES:-10000}"
 seed="${SEED:-1}"
+rounds="${ROUNDS:-3}"
 
-for n in "$files" "$lines" "$seed"; do
+for n in "$files" "$lines" "$seed" "$rounds"; do
   if ! [[ "$n" =~ ^[0-9]+$ ]]; then
-    echo "bench/print_run.sh: FILES, LINES and SEED must be numbers" >&2
+    echo "bench/print_run.sh: FILES, LINES, SEED and ROUNDS must be numbers" >&2
     exit 2
   fi
 done
-if (( files == 0 || lines == 0 )); then
-  echo "bench/print_run.sh: FILES and LINES must be positive" >&2
+if (( files == 0 || lines == 0 || rounds == 0 )); then
+  echo "bench/print_run.sh: FILES, LINES and ROUNDS must be positive" >&2
   exit 2
 fi
 
@@ -121,62 +124,76 @@ total_lines=$((files * lines))
 echo "== project: $files files x $lines lines = $total_lines lines"
 echo "== linewright: $linewright"
 
-# linewright print -o: one PDF per file, "name: N pages to PATH" per file.
-measure "$work/lw.log" "$linewright" print -o "$work/lw" "$gen/bench.vbp"
-if [[ "$status" -ne 0 ]]; then fail_with_log "linewright print exited with $status" "$work/lw.log"; fi
-lw_ns="$elapsed_ns" lw_cpu="$cpu_s" lw_kb="$peak_kb"
-lw_pages="$(awk 'match($0, /: [0-9]+ pages? to /) { split(substr($0, RSTART + 2), w, " "); sum += w[1]; n++ }
-  END { if (n) print sum " " n; else print "0 0" }' "$work/lw.log")"
-lw_files="${lw_pages#* }"
-lw_pages="${lw_pages% *}"
-if [[ "$lw_files" -ne "${#sources[@]}" ]]; then
-  fail_with_log "linewright printed $lw_files files, expected ${#sources[@]}" "$work/lw.log"
-fi
-# The pages it reports are the pages of its PDFs.
-pdf_sum=0
-for pdf in "$work"/lw/*.pdf; do
-  pdf_sum=$((pdf_sum + $(pdf_pages "$pdf")))
-done
-if [[ "$pdf_sum" -ne "$lw_pages" ]]; then
-  fail_with_log "linewright reported $lw_pages pages, its PDFs hold $pdf_sum" "$work/lw.log"
-fi
+# run_linewright DIR: linewright print -o DIR, one PDF per file, "name: N
+# pages to PATH" per file on stdout; checks it and sets pages.
+run_linewright() {
+  local out="$1" log="$1.log" sum=0 pdf reported
+  measure "$log" "$linewright" print -o "$out" "$gen/bench.vbp"
+  if [[ "$status" -ne 0 ]]; then fail_with_log "linewright print exited with $status" "$log"; fi
+  reported="$(awk 'match($0, /: [0-9]+ pages? to /) { split(substr($0, RSTART + 2), w, " "); sum += w[1]; n++ }
+    END { print sum + 0, n + 0 }' "$log")"
+  pages="${reported% *}"
+  if [[ "${reported#* }" -ne "${#sources[@]}" ]]; then
+    fail_with_log "linewright printed ${reported#* } files, expected ${#sources[@]}" "$log"
+  fi
+  # The pages it reports are the pages of its PDFs.
+  for pdf in "$out"/*.pdf; do
+    sum=$((sum + $(pdf_pages "$pdf")))
+  done
+  if [[ "$sum" -ne "$pages" ]]; then fail_with_log "linewright reported $pages pages, its PDFs hold $sum" "$log"; fi
+}
 
-# The same paper for enscript and ghostscript as linewright's PDFs have.
-first_pdf="$(find "$work/lw" -name '*.pdf' | head -n 1)"
-if pdfinfo "$first_pdf" | grep -qi '^Page size:.*letter'; then
-  media=Letter paper=letter
-else
-  media=A4 paper=a4
-fi
+# run_enscript DIR: enscript | ps2pdf, one pipeline per file, one file after
+# the other as linewright prints them; sets pages (counted with pdfinfo).
+run_enscript() {
+  local out="$1" log="$1.log" pdf count=0
+  mkdir "$out"
+  # shellcheck disable=SC2016 # the loop's variables belong to the inner shell
+  measure "$log" bash -c 'set -euo pipefail
+    out="$1" media="$2" paper="$3"
+    shift 3
+    for f; do
+      enscript -q -M "$media" -f Courier10 -F Courier-Bold10 -T 6 --margins=72:72:50:50 -p - "$f" |
+        ps2pdf -sPAPERSIZE="$paper" - "$out/$(basename "$f").pdf"
+    done' _ "$out" "$media" "$paper" "${sources[@]}"
+  if [[ "$status" -ne 0 ]]; then fail_with_log "enscript | ps2pdf exited with $status" "$log"; fi
+  pages=0
+  for pdf in "$out"/*.pdf; do
+    [[ -e "$pdf" ]] || continue
+    pages=$((pages + $(pdf_pages "$pdf")))
+    count=$((count + 1))
+  done
+  if [[ "$count" -ne "${#sources[@]}" ]]; then
+    fail_with_log "enscript | ps2pdf wrote $count PDFs, expected ${#sources[@]}" "$log"
+  fi
+}
 
-# enscript | ps2pdf: one pipeline per file, one file after the other as
-# linewright prints them.
-mkdir "$work/en"
-# shellcheck disable=SC2016 # the loop's variables belong to the inner shell
-measure "$work/en.log" bash -c 'set -euo pipefail
-  out="$1" media="$2" paper="$3"
-  shift 3
-  for f; do
-    enscript -q -M "$media" -f Courier10 -F Courier-Bold10 -T 6 --margins=72:72:50:50 -p - "$f" |
-      ps2pdf -sPAPERSIZE="$paper" - "$out/$(basename "$f").pdf"
-  done' _ "$work/en" "$media" "$paper" "${sources[@]}"
-if [[ "$status" -ne 0 ]]; then fail_with_log "enscript | ps2pdf exited with $status" "$work/en.log"; fi
-en_ns="$elapsed_ns" en_cpu="$cpu_s" en_kb="$peak_kb"
-en_pages=0
-en_files=0
-for pdf in "$work"/en/*.pdf; do
-  [[ -e "$pdf" ]] || continue
-  en_pages=$((en_pages + $(pdf_pages "$pdf")))
-  en_files=$((en_files + 1))
+# The rounds alternate between the two, so that both meet the same load of
+# the machine; the fastest round of each counts.
+lw_ns="" en_ns="" media=A4 paper=a4
+for ((round = 1; round <= rounds; round++)); do
+  run_linewright "$work/lw$round"
+  if [[ -z "$lw_ns" || "$elapsed_ns" -lt "$lw_ns" ]]; then
+    lw_ns="$elapsed_ns" lw_cpu="$cpu_s" lw_kb="$peak_kb" lw_pages="$pages"
+  fi
+  round_lw="$elapsed_ns"
+  if ((round == 1)); then
+    # enscript and ghostscript print on the paper linewright's PDFs have.
+    first_pdf="$(find "$work/lw1" -name '*.pdf' | head -n 1)"
+    if pdfinfo "$first_pdf" | grep -qi '^Page size:.*letter'; then media=Letter paper=letter; fi
+  fi
+  run_enscript "$work/en$round"
+  if [[ -z "$en_ns" || "$elapsed_ns" -lt "$en_ns" ]]; then
+    en_ns="$elapsed_ns" en_cpu="$cpu_s" en_kb="$peak_kb" en_pages="$pages"
+  fi
+  echo "   round $round of $rounds: linewright $(seconds "$round_lw") s, enscript | ps2pdf $(seconds "$elapsed_ns") s"
+  rm -rf "$work/lw$round" "$work/en$round"
 done
-if [[ "$en_files" -ne "${#sources[@]}" ]]; then
-  fail_with_log "enscript | ps2pdf wrote $en_files PDFs, expected ${#sources[@]}" "$work/en.log"
-fi
 
 lw_rate="$(per_second "$lw_pages" "$lw_ns")"
 en_rate="$(per_second "$en_pages" "$en_ns")"
 echo
-echo "== printing $total_lines lines in $files files to PDF ($media), one process after the other"
+echo "== printing $total_lines lines in $files files to PDF ($media), one file after the other; fastest of $rounds rounds"
 printf '%-22s %9s %9s %7s %9s %9s %10s\n' "" "wall" "CPU" "pages" "pages/s" "lines/s" "peak RSS"
 printf '%-22s %7s s %7s s %7s %9s %9s %7s MB\n' "linewright print -o" "$(seconds "$lw_ns")" "$lw_cpu" "$lw_pages" \
   "$lw_rate" "$(per_second "$total_lines" "$lw_ns")" "$(megabytes "$lw_kb")"

@@ -1,31 +1,65 @@
 #include "components/qt_text_measurer.h"
 
+#include <QFontInfo>
 #include <QString>
 
 #include "components/page_painter.h"
 
 namespace lw {
+namespace {
 
-const QFontMetricsF& QtTextMeasurer::MetricsFor(const FontSpec& font) {
-  if (m_last < m_entries.size() && m_entries[m_last].spec == font) return m_entries[m_last].metrics;
+// NextCodePoint decodes the UTF-8 sequence at text[i], moving i past it;
+// a malformed sequence gives a value the table never holds.
+char32_t NextCodePoint(std::string_view text, std::size_t& i) {
+  const unsigned char lead = static_cast<unsigned char>(text[i++]);
+  if (lead < 0x80) return lead;
+  if ((lead & 0xE0) == 0xC0 && i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) {
+    return (static_cast<char32_t>(lead & 0x1F) << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
+  }
+  return 0x10FFFF;
+}
+
+}  // namespace
+
+QtTextMeasurer::Entry& QtTextMeasurer::EntryFor(const FontSpec& font) {
+  if (m_last < m_entries.size() && m_entries[m_last].spec == font) return m_entries[m_last];
   for (std::size_t i = 0; i < m_entries.size(); ++i) {
     if (m_entries[i].spec == font) {
       m_last = i;
-      return m_entries[i].metrics;
+      return m_entries[i];
     }
   }
-  m_entries.push_back(Entry{font, QFontMetricsF(ListingFont(font))});
+  const QFont qfont = ListingFont(font);
+  Entry entry{font, QFontMetricsF(qfont), QFontInfo(qfont).fixedPitch(), {}};
+  if (entry.fixedPitch) entry.advances.assign(TableSize, -1);
+  m_entries.push_back(std::move(entry));
   m_last = m_entries.size() - 1;
-  return m_entries.back().metrics;
+  return m_entries.back();
 }
 
 double QtTextMeasurer::Advance(const FontSpec& font, std::string_view utf8) {
   if (utf8.empty()) return 0;
-  return MetricsFor(font).horizontalAdvance(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+  Entry& entry = EntryFor(font);
+  if (entry.fixedPitch) {
+    double width = 0;
+    bool tabled = true;
+    for (std::size_t i = 0; i < utf8.size();) {
+      const char32_t c = NextCodePoint(utf8, i);
+      if (c >= TableSize || c < 0x20) {
+        tabled = false;
+        break;
+      }
+      double& advance = entry.advances[c];
+      if (advance < 0) advance = entry.metrics.horizontalAdvance(QString(QChar(static_cast<char16_t>(c))));
+      width += advance;
+    }
+    if (tabled) return width;
+  }
+  return entry.metrics.horizontalAdvance(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
 }
 
 LineMetrics QtTextMeasurer::Metrics(const FontSpec& font) {
-  const QFontMetricsF& metrics = MetricsFor(font);
+  const QFontMetricsF& metrics = EntryFor(font).metrics;
   return LineMetrics{metrics.ascent(), metrics.lineSpacing()};
 }
 

@@ -3,6 +3,11 @@
 // QtTextMeasurer: TextMeasurer with Qt's metrics of the real fonts
 // (ListingFont), so what the layout measures is what the painter draws.
 // Needs a QGuiApplication.
+//
+// Design note: shaping every measured piece is most of the time a listing
+// takes. In a fixed-pitch font (the code fonts) the width of text without
+// combining marks is the sum of its characters' widths, so those come from
+// a per-font table; other fonts and other characters are shaped.
 
 #include <QFontMetricsF>
 #include <vector>
@@ -17,12 +22,17 @@ class QtTextMeasurer : public TextMeasurer {
   LineMetrics Metrics(const FontSpec& font) override;
 
  private:
-  const QFontMetricsF& MetricsFor(const FontSpec& font);
+
+  // Characters below this (Latin scripts, no combining marks) use the table.
+  static constexpr char32_t TableSize = 0x300;
 
   struct Entry {
     FontSpec spec;
     QFontMetricsF metrics;
+    bool fixedPitch = false;
+    std::vector<double> advances;  // per character below TableSize; < 0: not measured yet
   };
+  Entry& EntryFor(const FontSpec& font);
   std::vector<Entry> m_entries;
   std::size_t m_last = 0;
 };

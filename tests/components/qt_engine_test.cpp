@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -42,6 +43,25 @@ TEST(ListingFonts, WindowsNamesResolveToMetricCompatibleFonts) {
   const LineMetrics metrics = measurer.Metrics(FontSpec{"Courier New", 10, false, false});
   EXPECT_GT(metrics.lineSpacing, 200);  // taller than the 10 points of the font
   EXPECT_LT(metrics.lineSpacing, 300);
+}
+
+// Fixed-pitch fonts are measured from a table of character widths: the sum
+// must be what shaping the whole text gives.
+TEST(ListingFonts, TableWidthsOfFixedPitchFontsEqualShapedWidths) {
+  const std::vector<std::string> texts = {
+      "Private Sub cmdTotal_Click()", "x = \"it's\" ' caf\u00E9 \u00AB\u00BB", "WWWW iiii ....",
+      "\u20AC \u65E5\u672C", "e\u0301t\u00E9", "", " "};
+  QtTextMeasurer measurer;
+  for (bool bold : {false, true}) {
+    for (bool italic : {false, true}) {
+      const FontSpec font{"Courier New", 10, bold, italic};
+      const QFontMetricsF shaped(ListingFont(font));
+      for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        EXPECT_NEAR(measurer.Advance(font, text), shaped.horizontalAdvance(QString::fromStdString(text)), 0.01);
+      }
+    }
+  }
 }
 
 // Ink of the painted run ends where the measured width says it does.

@@ -1,0 +1,119 @@
+// fuzz_print_layout: the print engine's layout over any text and settings,
+// measured by a stand-in where each character is 100 twips wide. The first
+// eight bytes set margins, indents, alignment and fonts; the rest is split at
+// LF into pieces, each a Text or (every third) a Paragraph, with "\f" a new
+// page and "\v" a Polyline of the piece. Aborts when
+//  - a character other than a blank or tab is lost or added;
+//  - a page's number is not its place, or a body line passes the bottom
+//    margin while not the first of its page;
+//  - a run holds a tab.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "components/layout_engine.h"
+
+namespace {
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+class Measurer : public lw::TextMeasurer {
+ public:
+  double Advance(const lw::FontSpec& font, std::string_view utf8) override {
+    double width = 0;
+    for (char c : utf8) {
+      if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) width += font.bold ? 110 : 100;
+    }
+    return width;
+  }
+  lw::LineMetrics Metrics(const lw::FontSpec& font) override { return {160, font.pointSize * 20}; }
+};
+
+class Output : public lw::PageOutput {
+ public:
+  lw::PaperSize Paper(lw::Orientation o) const override {
+    return o == lw::Orientation::Portrait ? lw::PaperSize{12240, 15840} : lw::PaperSize{15840, 12240};
+  }
+  lw::Status Begin(const std::string&, lw::Orientation) override { return {}; }
+  lw::Status Page(const lw::HeldPage&, const std::vector<lw::FontSpec>&) override { return {}; }
+  lw::Status End() override { return {}; }
+  void Abandon() override {}
+};
+
+std::string Kept(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c != ' ' && c != '\t' && c != '\f' && c != '\v') out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 8) return 0;
+  Measurer measurer;
+  Output output;
+  lw::LayoutEngine engine(measurer, output);
+  lw::EngineSettings& s = engine.Settings();
+  s.preview = true;
+  s.marginTop = data[0] * 40;
+  s.marginBottom = data[1] * 40;
+  s.marginLeft = data[2] * 30;
+  s.marginRight = data[3] * 30;
+  s.indentLeft = (data[4] % 64) * 100;
+  s.indentFirst = (static_cast<int>(data[5] % 64) - 32) * 100;
+  s.fontSize = 4 + data[6] % 30;
+  engine.SetPageOrientation(data[7] & 1);
+  s.header = "%d|x|%d";
+  const std::string_view text(reinterpret_cast<const char*>(data + 8), size - 8);
+
+  std::string given;
+  engine.DoCommand(lw::StartDocument);
+  std::size_t start = 0;
+  int piece = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view part = text.substr(start, end - start);
+    s.textAlign = piece % 3;
+    s.fontBold = (piece & 4) != 0;
+    if (part.find('\f') != std::string_view::npos) engine.DoCommand(lw::NewPage);
+    if (part.find('\v') != std::string_view::npos) engine.Polyline(part);
+    engine.MeasureParagraph(part);
+    Check(engine.ParaBottom() >= engine.ParaTop());
+    if (piece % 3 == 2) {
+      engine.Paragraph(part);
+    } else {
+      engine.Text(part);
+    }
+    given += Kept(part);
+    ++piece;
+    start = end + 1;
+  }
+  engine.DoCommand(lw::EndDocument);
+
+  std::string printed;
+  const auto& pages = engine.HeldPages();
+  Check(static_cast<int>(pages.size()) == engine.CurrentPage());
+  const int bottom = engine.PaperHeight() - s.marginBottom;
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    Check(pages[p].number == static_cast<int>(p) + 1);
+    int firstTop = -1;
+    for (const lw::TextRun& run : pages[p].runs) {
+      Check(run.text.find('\t') == std::string::npos);
+      if (engine.Fonts().at(run.font).family == s.headerFontName) continue;  // header or footer
+      if (firstTop < 0) firstTop = run.top;
+      Check(run.top == firstTop || run.top + static_cast<int>(s.fontSize * 20) <= bottom + 1);
+      printed += Kept(run.text);
+    }
+  }
+  Check(printed == given);
+  return 0;
+}

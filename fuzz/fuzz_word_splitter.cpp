@@ -1,0 +1,81 @@
+// fuzz_word_splitter: NextWord, SplitWords and the declaration check over any
+// bytes. The first byte picks the delimiters (blank; blank and tab; comma and
+// semicolon), the rest is the text. Aborts when
+//  - a word is empty while text remains, holds a delimiter, or is not the
+//    text's first run of non-delimiters;
+//  - taking words one by one loses or adds characters other than delimiters;
+//  - a declared procedure's name holds a blank or "(", or the index loses an
+//    entry or leaves its order.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "common/text.h"
+#include "print/procedure_index.h"
+#include "print/word_splitter.h"
+
+namespace {
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+std::string WithoutDelimiters(std::string_view text, std::string_view delimiters) {
+  std::string out;
+  for (char c : text) {
+    if (delimiters.find(c) == std::string_view::npos) out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  static constexpr std::array<std::string_view, 3> Delimiters = {" ", " \t", ",;"};
+  const std::string_view delimiters = Delimiters[data[0] % Delimiters.size()];
+  const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
+
+  std::string text(input);
+  std::string joined;
+  std::string word;
+  for (std::size_t guard = 0; guard <= input.size() + 1; ++guard) {
+    const std::size_t first = text.find_first_not_of(delimiters);
+    lw::NextWord(text, delimiters, word);
+    if (word.empty()) {
+      Check(first == std::string::npos);
+      Check(text.empty());
+      break;
+    }
+    Check(word.find_first_of(delimiters) == std::string::npos);
+    joined += word;
+    Check(text.empty() || delimiters.find(text[0]) == std::string_view::npos);
+  }
+  Check(text.empty());
+  Check(joined == WithoutDelimiters(input, delimiters));
+
+  std::array<std::string, 3> words;
+  lw::SplitWords(input, delimiters, words);
+  Check(WithoutDelimiters(input, delimiters).starts_with(words[0] + (words[0].empty() ? "" : words[1])));
+
+  lw::ProcedureIndex index;
+  const auto name = lw::DeclaredProcedure(input);
+  if (name) {
+    Check(name->find(' ') == std::string::npos);
+    Check(name->find('(') == std::string::npos);
+    index.Add(*name, 2);
+    index.Add(input, 1);
+    index.Add(*name, 1);
+    Check(index.Entries().size() == 3);
+    for (std::size_t i = 1; i < index.Entries().size(); ++i) {
+      const std::string a = lw::ToLowerAscii(index.Entries()[i - 1]);
+      const std::string b = lw::ToLowerAscii(index.Entries()[i]);
+      Check(!(b < a));
+    }
+  }
+  return 0;
+}
