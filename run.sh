@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # run.sh: installs what the build needs (only what is missing), builds
 # Linewright (Release, in build/) and shows it at work: it formats a copy of
-# the bundled example project, prints the progress lines and the changes.
+# the bundled example project, prints the progress lines and the changes,
+# then prints the formatted files' listings to PDF files.
 # Safe to run again: every run formats a fresh copy.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -32,6 +33,11 @@ echo "== Changes (diff -u examples/vb4 $copy; backups ending in \"!\" left out)"
 diff -ru -x '*!' examples/vb4 "$copy" || true
 
 echo
+echo "== linewright print --index -o $copy/listings $copy/OrderDesk.vbp"
+"$program" print --index -o "$copy/listings" "$copy/OrderDesk.vbp" || status=$?
+
+echo
 echo "The formatted copy is in $copy; its backups end in \"!\"."
+echo "Its listings are in $copy/listings."
 echo "Try: $program --help"
 exit "$status"
