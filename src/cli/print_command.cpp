@@ -210,7 +210,9 @@ int PrintCommand(const PrintRequest& request, std::ostream& out, std::ostream& e
     Status printed = PrintListing(engine, job, entries[i], PrintMode::Print);
     if (request.progress) err << "\r\x1b[K" << std::flush;
     if (!printed) {
-      PrintError(err, printed.error());
+      Error error = printed.error();
+      error.path = place.Shown(error.path);
+      PrintError(err, error);
       anyFailed = true;
       continue;
     }
