@@ -1,6 +1,9 @@
 #include "components/page_painter.h"
 
+#include <QFontInfo>
+#include <QGlyphRun>
 #include <QPaintDevice>
+#include <QRawFont>
 #include <QPainter>
 #include <QPen>
 #include <QPolygonF>
@@ -13,6 +16,45 @@ namespace {
 constexpr double TwipsPerInch = 1440;
 constexpr double TwipsPerPoint = 20;
 constexpr double RuleWidth = 15;  // polylines: about 3/4 point
+
+// Glyphs: a run of a fixed-pitch font, without characters that need
+// shaping or another font, laid out from the font's own glyph advances (the
+// widths the measurer adds up). Shaping each run again when painting would
+// cost most of the time of writing a PDF. Empty when the run needs shaping.
+class GlyphPainter {
+ public:
+  explicit GlyphPainter(const QFont& font) {
+    if (QFontInfo(font).fixedPitch()) m_raw = QRawFont::fromFont(font);
+  }
+
+  bool Draw(QPainter& painter, QPointF origin, const QString& text) {
+    if (!m_raw.isValid()) return false;
+    for (QChar c : text) {
+      if (c.unicode() < 0x20 || c.unicode() >= 0x300) return false;
+    }
+    QList<quint32> glyphs = m_raw.glyphIndexesForString(text);
+    for (quint32 glyph : glyphs) {
+      if (glyph == 0) return false;  // not in this font: let Qt find one
+    }
+    const QList<QPointF> advances = m_raw.advancesForGlyphIndexes(glyphs);
+    QList<QPointF> positions;
+    positions.reserve(advances.size());
+    QPointF at(0, 0);
+    for (const QPointF& advance : advances) {
+      positions.push_back(at);
+      at += advance;
+    }
+    QGlyphRun run;
+    run.setRawFont(m_raw);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    painter.drawGlyphRun(origin, run);
+    return true;
+  }
+
+ private:
+  QRawFont m_raw;
+};
 
 }  // namespace
 
@@ -27,8 +69,13 @@ QFont ListingFont(const FontSpec& spec) {
 
 void PaintPage(QPainter& painter, const HeldPage& page, const std::vector<FontSpec>& fonts) {
   std::vector<QFont> qfonts;
+  std::vector<GlyphPainter> glyphs;
   qfonts.reserve(fonts.size());
-  for (const FontSpec& spec : fonts) qfonts.push_back(ListingFont(spec));
+  glyphs.reserve(fonts.size());
+  for (const FontSpec& spec : fonts) {
+    qfonts.push_back(ListingFont(spec));
+    glyphs.emplace_back(qfonts.back());
+  }
 
   painter.setPen(QPen(Qt::black, RuleWidth));
   for (const PolylineItem& line : page.polylines) {
@@ -43,7 +90,9 @@ void PaintPage(QPainter& painter, const HeldPage& page, const std::vector<FontSp
       painter.setFont(qfonts[run.font]);
       current = run.font;
     }
-    painter.drawText(QPointF(run.x, run.baseline), QString::fromUtf8(run.text.data(), static_cast<qsizetype>(run.text.size())));
+    const QString text = QString::fromUtf8(run.text.data(), static_cast<qsizetype>(run.text.size()));
+    const QPointF origin(run.x, run.baseline);
+    if (!glyphs[run.font].Draw(painter, origin, text)) painter.drawText(origin, text);
   }
 }
 
