@@ -22,8 +22,6 @@
 namespace lw {
 namespace {
 
-void PrintError(std::ostream& err, const Error& error) { err << ProgramName << ": " << error.Message() << '\n'; }
-
 // IndentFromOptions: the Indent option of the options file, which is only
 // read. A missing file gives the default; one that cannot be read is an error.
 Result<int> IndentFromOptions(const std::string& ini) {

@@ -4,6 +4,8 @@
 
 namespace lw {
 
+void PrintError(std::ostream& err, const Error& error) { err << ProgramName << ": " << error.Message() << '\n'; }
+
 void ConsoleProgress::Open(std::string_view) {}
 
 void ConsoleProgress::Append(std::string_view line) {

@@ -6,9 +6,13 @@
 #include <string_view>
 
 #include "common/message_service.h"
+#include "common/result.h"
 #include "format/progress_sink.h"
 
 namespace lw {
+
+// PrintError prints error as "linewright: PATH: what: reason".
+void PrintError(std::ostream& err, const Error& error);
 
 // ConsoleProgress prints every progress line of a run on its own line, as
 // the progress window would list it; the caption and the beep are left out.

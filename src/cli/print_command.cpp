@@ -6,9 +6,11 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QStringList>
+#include <algorithm>
 #include <map>
 #include <utility>
 
+#include "cli/console.h"
 #include "cli/exit_codes.h"
 #include "cli/gui_session.h"
 #include "cli/project_selection.h"
@@ -35,8 +37,6 @@ const std::map<std::string, QPageSize::PageSizeId>& PaperIds() {
       {"letter", QPageSize::Letter}, {"legal", QPageSize::Legal}};
   return ids;
 }
-
-void PrintError(std::ostream& err, const Error& error) { err << ProgramName << ": " << error.Message() << '\n'; }
 
 int Fail(std::ostream& err, const std::string& message) {
   err << ProgramName << ": " << message << '\n';
@@ -101,10 +101,9 @@ Status ChoosePrinter(const std::string& wanted) {
 }
 
 // PdfNames: the file each selected entry is written to.
+// count is the number of selected entries.
 Result<std::vector<std::string>> PdfNames(const std::string& output, const std::vector<ProjectEntry>& entries,
-                                          const std::vector<bool>& selected) {
-  std::size_t count = 0;
-  for (bool s : selected) count += s ? 1 : 0;
+                                          const std::vector<bool>& selected, std::size_t count) {
   std::vector<std::string> names(entries.size());
   const bool isPdf = output.size() > 4 && EqualsIgnoreCase(std::string_view(output).substr(output.size() - 4), ".pdf");
   if (!IsDirectory(output) && isPdf) {
@@ -133,11 +132,6 @@ Result<std::vector<std::string>> PdfNames(const std::string& output, const std::
   return names;
 }
 
-std::string BaseNameOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 bool IsPaperName(const std::string& name) { return PaperIds().count(ToLowerAscii(name)) != 0; }
@@ -154,6 +148,7 @@ int PrintCommand(const PrintRequest& request, std::ostream& out, std::ostream& e
   auto wanted = SelectEntries(request.project, place, entries, request.files, err);
   if (!wanted) return ExitFailure;
   const std::vector<bool> selected = DistinctSelection(place.dir, entries, *wanted);
+  const auto total = static_cast<std::size_t>(std::count(selected.begin(), selected.end(), true));
 
   auto options = OptionsFor(request);
   if (!options) {
@@ -163,14 +158,13 @@ int PrintCommand(const PrintRequest& request, std::ostream& out, std::ostream& e
 
   GuiSession session;
   QtPrintEngine engine;
-  engine.SetPageOrientation(request.landscape ? 1 : 0);
   const bool toPdf = !request.output.empty();
   QPageSize paper = DefaultPageSize();
   if (!request.paper.empty()) paper = QPageSize(PaperIds().at(ToLowerAscii(request.paper)));
   PdfFileOutput pdf("", paper);
   std::vector<std::string> pdfNames;
   if (toPdf) {
-    auto names = PdfNames(request.output, entries, selected);
+    auto names = PdfNames(request.output, entries, selected, total);
     if (!names) {
       PrintError(err, names.error());
       return ExitFailure;
@@ -189,18 +183,17 @@ int PrintCommand(const PrintRequest& request, std::ostream& out, std::ostream& e
 
   PrintJob job;
   job.projectDir = place.dir;
-  job.projectFileName = BaseNameOf(request.project);
+  job.projectFileName = FileNameOf(request.project);
   job.options = options.value();
   job.printTime = LocalNow();
 
-  std::size_t total = 0;
-  for (bool s : selected) total += s ? 1 : 0;
   std::size_t done = 0;
   bool anyFailed = false;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (!selected[i]) continue;
     ++done;
-    const std::string listed = ListedFileName(entries[i]) ? ListedFileName(entries[i]).value() : entries[i];
+    auto listedName = ListedFileName(entries[i]);
+    const std::string listed = listedName ? std::move(listedName.value()) : entries[i];
     if (request.progress) {
       engine.SetPageObserver([&err, done, total, &listed](int page) {
         err << "\rprinting " << done << " of " << total << ": " << listed << ", page " << page << "\x1b[K" << std::flush;

@@ -7,6 +7,7 @@
 
 #include "cli/exit_codes.h"
 #include "common/text.h"
+#include "platform/file_system.h"
 
 namespace lw {
 namespace {
@@ -17,11 +18,6 @@ std::string Normalized(std::string_view name) {
     if (c == '\\') c = '/';
   }
   return out;
-}
-
-std::string_view BaseName(std::string_view path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
 using FileId = std::pair<dev_t, ino_t>;
@@ -39,7 +35,7 @@ bool Names(const std::string& file, const ProjectEntry& entry, const std::option
   if (listed) {
     const std::string want = Normalized(file);
     const std::string have = Normalized(listed.value());
-    if (EqualsIgnoreCase(want, have) || EqualsIgnoreCase(BaseName(want), BaseName(have))) return true;
+    if (EqualsIgnoreCase(want, have) || EqualsIgnoreCase(FileNameOf(want), FileNameOf(have))) return true;
   }
   if (entryId) {
     const auto fileId = IdOf(file);

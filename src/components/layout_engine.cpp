@@ -200,23 +200,26 @@ LayoutEngine::LayoutEngine(TextMeasurer& measurer, PageOutput& output, PageCopie
   m_paper = m_output->Paper(m_orientation);
 }
 
-FontIndex LayoutEngine::FontFor(const FontSpec& spec) {
+FontIndex LayoutEngine::FontFor(const std::string& family, double pointSize, bool bold, bool italic) {
   for (std::size_t i = 0; i < m_fonts.size(); ++i) {
-    if (m_fonts[i] == spec) return static_cast<FontIndex>(i);
+    const FontSpec& font = m_fonts[i];
+    if (font.bold == bold && font.italic == italic && font.pointSize == pointSize && font.family == family) {
+      return static_cast<FontIndex>(i);
+    }
   }
-  m_fonts.push_back(spec);
-  m_metrics.push_back(m_measurer.Metrics(spec));
+  m_fonts.push_back(FontSpec{family, pointSize, bold, italic});
+  m_metrics.push_back(m_measurer.Metrics(m_fonts.back()));
   return static_cast<FontIndex>(m_fonts.size() - 1);
 }
 
 FontIndex LayoutEngine::BodyFont() {
   const EngineSettings& s = Settings();
-  return FontFor(FontSpec{s.fontName, s.fontSize, s.fontBold, s.fontItalic});
+  return FontFor(s.fontName, s.fontSize, s.fontBold, s.fontItalic);
 }
 
 FontIndex LayoutEngine::HeaderFont() {
   const EngineSettings& s = Settings();
-  return FontFor(FontSpec{s.headerFontName, s.headerFontSize, s.headerFontBold, false});
+  return FontFor(s.headerFontName, s.headerFontSize, s.headerFontBold, false);
 }
 
 const LineMetrics& LayoutEngine::MetricsOf(FontIndex font) { return m_metrics[font]; }

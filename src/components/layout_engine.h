@@ -66,7 +66,9 @@ class LayoutEngine : public PrintEngine {
 
   FontIndex BodyFont();
   FontIndex HeaderFont();
-  FontIndex FontFor(const FontSpec& spec);
+  // FontFor: the font's place in the table, added when new. Called for every
+  // piece and measurement, so it compares in place rather than copying.
+  FontIndex FontFor(const std::string& family, double pointSize, bool bold, bool italic);
   const LineMetrics& MetricsOf(FontIndex font);
   std::vector<Line> LayOut(const std::vector<Piece>& pieces);
   void AlignLine(Line& line) const;

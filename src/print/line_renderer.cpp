@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "common/text.h"
 #include "components/print_engine.h"
 
 namespace lw {
@@ -10,16 +11,6 @@ namespace {
 constexpr double WrapThreshold = 1.5;  // line heights
 constexpr int BracketReach = 200;      // left of the paragraph's right edge
 constexpr int BracketOffset = 100;     // right of it
-
-std::string_view TrimTrailingBlanks(std::string_view text) {
-  const std::size_t end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
-}
-
-std::string_view TrimLeadingBlanks(std::string_view text) {
-  const std::size_t start = text.find_first_not_of(' ');
-  return start == std::string_view::npos ? std::string_view() : text.substr(start);
-}
 
 // AppendNumber appends the decimal form of n, after a blank when n is not
 // negative (the minus sign takes its place otherwise).
@@ -61,10 +52,11 @@ LineRenderer::LineRenderer(PrintEngine& engine, const ListingOptions& options, b
 void LineRenderer::RenderLine(std::string_view line) {
   EngineSettings& settings = m_engine.Settings();
 
-  const std::string_view full = TrimTrailingBlanks(line);
+  // Blanks only: a tab is not indentation here.
+  const std::string_view full = StripTrailing(line, " ");
   m_engine.MeasureText(full);
   const int fullWidth = m_engine.TextWidth();
-  const std::string_view trimmed = TrimLeadingBlanks(full);
+  const std::string_view trimmed = StripLeading(full, " ");
   m_engine.MeasureText(trimmed);
   const int textWidth = m_engine.TextWidth();
   settings.indentLeft = fullWidth - textWidth + HangingIndent;

@@ -20,13 +20,6 @@ std::string TimeText(const PrintJob& job, const std::tm& t) {
   return job.options.time == Time12Hour ? MediumTime(t) : ShortTime(t);
 }
 
-std::string_view TrimBlanks(std::string_view text) {
-  const std::size_t start = text.find_first_not_of(' ');
-  if (start == std::string_view::npos) return {};
-  const std::size_t end = text.find_last_not_of(' ');
-  return text.substr(start, end - start + 1);
-}
-
 void SetUp(PrintEngine& engine, const PrintJob& job, const std::string& listed, PrintMode mode) {
   EngineSettings& s = engine.Settings();
   s.preview = mode == PrintMode::Preview;
@@ -52,7 +45,7 @@ void SetUp(PrintEngine& engine, const PrintJob& job, const std::string& listed, 
 }  // namespace
 
 std::string ListingHeader(const std::string& listedName, const PrintJob& job, const std::tm& saved) {
-  const std::string_view title = TrimBlanks(job.options.projectTitle);
+  const std::string_view title = Trim(job.options.projectTitle, " ");
   return listedName + " (" + job.projectFileName + ")|Saved: " + MediumDate(saved) + " at " + TimeText(job, saved) +
          "|" + std::string(title);
 }
