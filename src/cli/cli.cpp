@@ -117,22 +117,37 @@ bool OptionValue(const std::vector<std::string_view>& args, std::size_t& i, std:
   return false;
 }
 
-int RunList(const std::vector<std::string_view>& args, std::ostream& out, std::ostream& err) {
-  std::vector<std::string_view> positional;
+// ScanArguments walks the arguments after the command. Plain words, a lone
+// "-" and everything after "--" go to positional; --help or -h prints the
+// usage and ends the command; every other option goes to option(i), which may
+// take a value by moving i on, and returns an exit code to end with or nothing
+// to go on. Returns the exit code to end with, or nothing when all was taken.
+template <typename OnOption>
+std::optional<int> ScanArguments(const std::vector<std::string_view>& args, std::vector<std::string_view>& positional,
+                                 std::ostream& out, OnOption option) {
   bool optionsDone = false;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string_view arg = args[i];
-    if (!optionsDone && arg == "--") {
+    if (optionsDone || arg.size() < 2 || arg[0] != '-') {
+      positional.push_back(arg);
+    } else if (arg == "--") {
       optionsDone = true;
-    } else if (!optionsDone && IsHelp(arg)) {
+    } else if (IsHelp(arg)) {
       out << Usage;
       return ExitOk;
-    } else if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
-      return UsageError(err, "list: unknown option " + std::string(arg));
-    } else {
-      positional.push_back(arg);
+    } else if (std::optional<int> code = option(i)) {
+      return code;
     }
   }
+  return std::nullopt;
+}
+
+int RunList(const std::vector<std::string_view>& args, std::ostream& out, std::ostream& err) {
+  std::vector<std::string_view> positional;
+  const auto ended = ScanArguments(args, positional, out, [&](std::size_t& i) -> std::optional<int> {
+    return UsageError(err, "list: unknown option " + std::string(args[i]));
+  });
+  if (ended) return *ended;
   if (positional.size() != 1) return UsageError(err, "list needs exactly one PROJECT");
   return ListCommand(std::string(positional[0]), out, err);
 }
@@ -142,21 +157,11 @@ int RunFormat(const std::vector<std::string_view>& args, std::ostream& out, std:
   bool check = false;
   bool diff = false;
   std::vector<std::string_view> positional;
-  bool optionsDone = false;
-  for (std::size_t i = 1; i < args.size(); ++i) {
+  const auto ended = ScanArguments(args, positional, out, [&](std::size_t& i) -> std::optional<int> {
     const std::string_view arg = args[i];
-    if (optionsDone || arg.size() < 2 || arg[0] != '-') {
-      positional.push_back(arg);
-      continue;
-    }
     std::string_view value;
     bool missing = false;
-    if (arg == "--") {
-      optionsDone = true;
-    } else if (IsHelp(arg)) {
-      out << Usage;
-      return ExitOk;
-    } else if (arg == "--check") {
+    if (arg == "--check") {
       check = true;
     } else if (arg == "--diff") {
       diff = true;
@@ -180,7 +185,9 @@ int RunFormat(const std::vector<std::string_view>& args, std::ostream& out, std:
     } else {
       return UsageError(err, "format: unknown option " + std::string(arg));
     }
-  }
+    return std::nullopt;
+  });
+  if (ended) return *ended;
   if (check && diff) return UsageError(err, "--check and --diff cannot be used together");
   if (positional.empty()) return UsageError(err, "format needs a PROJECT");
   request.mode = check ? FormatMode::Check : diff ? FormatMode::Diff : FormatMode::Write;
@@ -205,13 +212,8 @@ bool Flag(std::string_view arg, std::string_view name, std::optional<bool>& valu
 int RunPrint(const std::vector<std::string_view>& args, std::ostream& out, std::ostream& err) {
   PrintRequest request;
   std::vector<std::string_view> positional;
-  bool optionsDone = false;
-  for (std::size_t i = 1; i < args.size(); ++i) {
+  const auto ended = ScanArguments(args, positional, out, [&](std::size_t& i) -> std::optional<int> {
     const std::string_view arg = args[i];
-    if (optionsDone || arg.size() < 2 || arg[0] != '-') {
-      positional.push_back(arg);
-      continue;
-    }
     std::string_view value;
     bool missing = false;
     const auto text = [&](std::string_view name, std::string& into) {
@@ -220,13 +222,9 @@ int RunPrint(const std::vector<std::string_view>& args, std::ostream& out, std::
       return true;
     };
     std::string textValue;
-    if (arg == "--") {
-      optionsDone = true;
-    } else if (IsHelp(arg)) {
-      out << Usage;
-      return ExitOk;
-    } else if (Flag(arg, "bold-comments", request.boldComments) || Flag(arg, "italic-comments", request.italComments) ||
-               Flag(arg, "index", request.index) || Flag(arg, "form-definitions", request.formDefinitions)) {
+    if (Flag(arg, "bold-comments", request.boldComments) || Flag(arg, "italic-comments", request.italComments) ||
+        Flag(arg, "index", request.index) || Flag(arg, "form-definitions", request.formDefinitions)) {
+      // Flag has set it.
     } else if (arg == "--24h" || arg == "--12h") {
       request.clock24 = arg == "--24h";
     } else if (arg == "--landscape") {
@@ -257,7 +255,9 @@ int RunPrint(const std::vector<std::string_view>& args, std::ostream& out, std::
     } else {
       return UsageError(err, "print: unknown option " + std::string(arg));
     }
-  }
+    return std::nullopt;
+  });
+  if (ended) return *ended;
   if (positional.empty()) return UsageError(err, "print needs a PROJECT");
   if (!request.output.empty() && !request.printer.empty()) {
     return UsageError(err, "-o and --printer cannot be used together");
