@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/shell.h"
 #include "support/temp_dir.h"
 #include "version.h"
 
@@ -21,6 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using testing::ReadBytes;
+using testing::ShellQuoted;
 using testing::TempDir;
 using testing::WriteBytes;
 
@@ -48,11 +50,7 @@ std::string Squeezed(const std::string& text) {
   return out;
 }
 
-struct Outcome {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
+using Outcome = testing::CommandOutcome;
 
 // Invoke runs the command line in this process with the given arguments.
 Outcome Invoke(const std::vector<std::string>& args) {
@@ -389,35 +387,16 @@ TEST(CliInfo, HelpVersionAndNoArguments) {
 // The built program, run as a user would: exit status, streams, environment.
 class ProgramTest : public CliTest {
  protected:
-  // Quoted: text in single quotes for the shell (test paths hold none).
-  static std::string Quoted(const std::string& text) {
-    std::string out = "'";
-    out += text;
-    out += '\'';
-    return out;
-  }
-
   // Sh runs the program through the shell with the given environment
-  // prefix and arguments; stdout and stderr are caught in files.
+  // prefix and arguments.
   Outcome Sh(const std::string& env, const std::string& args) {
-    const fs::path out = m_root / "stdout.txt";
-    const fs::path err = m_root / "stderr.txt";
-    const std::string command = "env -u LINEWRIGHT_INI " + env + " " + Quoted(LW_LINEWRIGHT_BIN) + " " + args +
-                                " >" + Quoted(out.string()) + " 2>" + Quoted(err.string());
-    const int status = std::system(command.c_str());
-    Outcome o;
-    o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    o.out = ReadBytes(out);
-    o.err = ReadBytes(err);
-    fs::remove(out);
-    fs::remove(err);
-    return o;
+    return testing::RunCommand("env -u LINEWRIGHT_INI " + env + " " + ShellQuoted(LW_LINEWRIGHT_BIN) + " " + args, m_root);
   }
 };
 
 TEST_F(ProgramTest, ExitStatusAndStreams) {
-  const std::string vbp = Quoted(Vbp());
-  const std::string noIni = "LINEWRIGHT_INI=" + Quoted(m_noIni);
+  const std::string vbp = ShellQuoted(Vbp());
+  const std::string noIni = "LINEWRIGHT_INI=" + ShellQuoted(m_noIni);
   EXPECT_EQ(Sh("", "--version").out, std::string("linewright ") + LINEWRIGHT_VERSION + "\n");
   EXPECT_EQ(Sh("", "").code, 0);
   EXPECT_EQ(Sh("", "--nope").code, 2);
@@ -432,8 +411,8 @@ TEST_F(ProgramTest, OptionsFileFromEnvironment) {
   const fs::path ini = m_root / "env.ini";
   const std::string text = "[Options]\r\nIndent=4\r\nCodeFont=Courier New\r\n";
   WriteBytes(ini, text);
-  const std::string env = "LINEWRIGHT_INI=" + Quoted(ini.string());
-  const Outcome o = Sh(env, "format " + Quoted(Vbp()) + " mainfrm.frm");
+  const std::string env = "LINEWRIGHT_INI=" + ShellQuoted(ini.string());
+  const Outcome o = Sh(env, "format " + ShellQuoted(Vbp()) + " mainfrm.frm");
   EXPECT_EQ(o.code, 0) << o.err;
   EXPECT_NE(ReadBytes(Vb4() / "MainFrm.frm").find("Private Sub cmdTotal_Click()\r\n    Dim qty As Integer\r\n"),
             std::string::npos);
@@ -442,7 +421,7 @@ TEST_F(ProgramTest, OptionsFileFromEnvironment) {
   // --ini wins over the environment.
   const fs::path two = m_root / "two.ini";
   WriteBytes(two, "[Options]\r\nIndent=2\r\n");
-  ASSERT_EQ(Sh(env, "format --ini " + Quoted(two.string()) + " " + Quoted(Vbp()) + " mainfrm.frm").code, 0);
+  ASSERT_EQ(Sh(env, "format --ini " + ShellQuoted(two.string()) + " " + ShellQuoted(Vbp()) + " mainfrm.frm").code, 0);
   EXPECT_NE(ReadBytes(Vb4() / "MainFrm.frm").find("Private Sub cmdTotal_Click()\r\n  Dim qty As Integer\r\n"),
             std::string::npos);
 }

@@ -3,15 +3,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "support/shell.h"
 #include "support/temp_dir.h"
 
 namespace lw {
@@ -19,57 +18,31 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using testing::ReadBytes;
+using testing::CaptureOutput;
+using testing::ShellQuoted;
 using testing::TempDir;
 using testing::WriteBytes;
 
-std::string Quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      out += "'\\''";
-    } else {
-      out += c;
-    }
-  }
-  return out + "'";
-}
+using Outcome = testing::CommandOutcome;
 
-struct Outcome {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
-
-// Capture runs a shell command and returns its standard output.
-std::string Capture(const std::string& command) {
-  std::string text;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return text;
-  char buffer[4096];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, got);
-  ::pclose(pipe);
-  return text;
-}
 
 bool HavePoppler() { return std::system("command -v pdftotext >/dev/null && command -v pdffonts >/dev/null") == 0; }
 
 int Pages(const std::string& pdf) {
   std::smatch match;
-  const std::string info = Capture("pdfinfo " + Quoted(pdf) + " 2>/dev/null");
+  const std::string info = CaptureOutput("pdfinfo " + ShellQuoted(pdf) + " 2>/dev/null");
   if (!std::regex_search(info, match, std::regex("Pages:\\s+(\\d+)"))) return -1;
   return std::stoi(match[1]);
 }
 
 std::string PageSize(const std::string& pdf) {
   std::smatch match;
-  const std::string info = Capture("pdfinfo " + Quoted(pdf) + " 2>/dev/null");
+  const std::string info = CaptureOutput("pdfinfo " + ShellQuoted(pdf) + " 2>/dev/null");
   if (!std::regex_search(info, match, std::regex("Page size:\\s+([0-9.]+ x [0-9.]+) pts"))) return "";
   return match[1];
 }
 
-std::string Text(const std::string& pdf) { return Capture("pdftotext -layout " + Quoted(pdf) + " - 2>/dev/null"); }
+std::string Text(const std::string& pdf) { return CaptureOutput("pdftotext -layout " + ShellQuoted(pdf) + " - 2>/dev/null"); }
 
 class PrintCliTest : public ::testing::Test {
  protected:
@@ -82,22 +55,13 @@ class PrintCliTest : public ::testing::Test {
   // Run runs the program in the copy's root, with an absent options file
   // unless ini is given.
   Outcome Run(const std::string& args, const std::string& ini = "", const std::string& prefix = "") {
-    const fs::path out = m_root / "stdout.txt";
-    const fs::path err = m_root / "stderr.txt";
     const std::string iniPath = ini.empty() ? (m_root / "absent.ini").string() : ini;
-    const std::string command = "cd " + Quoted(m_root.string()) + " && " + prefix + " env LINEWRIGHT_INI=" + Quoted(iniPath) + " " + Quoted(LW_LINEWRIGHT_BIN) +
-                                " print " + args + " >" + Quoted(out.string()) + " 2>" + Quoted(err.string());
-    const int status = std::system(command.c_str());
-    Outcome o;
-    o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    o.out = ReadBytes(out);
-    o.err = ReadBytes(err);
-    fs::remove(out);
-    fs::remove(err);
-    return o;
+    return testing::RunCommand("cd " + ShellQuoted(m_root.string()) + " && " + prefix + " env LINEWRIGHT_INI=" +
+                                   ShellQuoted(iniPath) + " " + ShellQuoted(LW_LINEWRIGHT_BIN) + " print " + args,
+                               m_root);
   }
 
-  std::string Vbp() const { return Quoted((m_root / "vb4" / "OrderDesk.vbp").string()); }
+  std::string Vbp() const { return ShellQuoted((m_root / "vb4" / "OrderDesk.vbp").string()); }
   std::string Out(const std::string& name = "") const { return (m_root / "out" / name).string(); }
 
   TempDir m_dir;
@@ -145,7 +109,7 @@ TEST_F(PrintCliTest, WritesOneListingPerFile) {
        {{"orders.pdf", 1, {"orders\\.bas \\(OrderDesk\\.vbp\\)"}, {}}},
        "792 x 612"},
       {"VB3 project",
-       "-o out " + Quoted((m_root / "vb3" / "TALLY.MAK").string()),
+       "-o out " + ShellQuoted((m_root / "vb3" / "TALLY.MAK").string()),
        {{"main.frm.pdf", 1, {"main\\.frm \\(TALLY\\.MAK\\)"}, {"Begin Form"}}, {"util.bas.pdf", 1, {"util\\.bas \\(TALLY\\.MAK\\)"}, {}}}},
   };
   for (const Case& c : cases) {
@@ -168,7 +132,7 @@ TEST_F(PrintCliTest, WritesOneListingPerFile) {
       for (const std::string& pattern : pdf.present) EXPECT_TRUE(std::regex_search(text, std::regex(pattern))) << pattern << "\n" << text;
       for (const std::string& pattern : pdf.absent) EXPECT_FALSE(std::regex_search(text, std::regex(pattern))) << pattern;
       // Every font is embedded, and the code font is the one Courier New resolves to.
-      const std::string fonts = Capture("pdffonts " + Quoted(path));
+      const std::string fonts = CaptureOutput("pdffonts " + ShellQuoted(path));
       EXPECT_NE(fonts.find("LiberationMono"), std::string::npos) << fonts;
       EXPECT_NE(fonts.find("LiberationSans-Bold"), std::string::npos) << fonts;
       EXPECT_FALSE(std::regex_search(fonts, std::regex("\\s(no)\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+\n"))) << fonts;
@@ -184,7 +148,7 @@ TEST_F(PrintCliTest, LongAndOddLinesPrintWhole) {
   source += "End Sub\r\n";
   WriteBytes((m_root / "odd.bas").string(), source);
   WriteBytes((m_root / "odd.vbp").string(), "Module=Odd; odd.bas\r\n");
-  const Outcome o = Run("-o out --code-font 'No Such Font 42' " + Quoted((m_root / "odd.vbp").string()));
+  const Outcome o = Run("-o out --code-font 'No Such Font 42' " + ShellQuoted((m_root / "odd.vbp").string()));
   ASSERT_EQ(o.code, 0) << o.err;
   const std::string text = Text(Out("odd.bas.pdf"));
   std::string letters;
@@ -216,9 +180,9 @@ TEST_F(PrintCliTest, FailuresAreReportedAndTheOtherFilesStillPrint) {
       {"absurd size in the options file", "-o out " + Vbp(), (m_root / "bad.ini").string(), 2,
        "a font size of 500 points is outside 1 to 127", {}},
       {"unknown FILE", "-o out " + Vbp() + " nosuch.frm", "", 2, "nosuch.frm: not a form or module of", {}},
-      {"missing and binary sources", "-o out " + Quoted((m_root / "vb4" / "missing.vbp").string()), "", 2,
+      {"missing and binary sources", "-o out " + ShellQuoted((m_root / "vb4" / "missing.vbp").string()), "", 2,
        "gone.frm: cannot locate source file: No such file or directory", {"orders.bas.pdf"}},
-      {"missing project", "-o out " + Quoted((m_root / "none.vbp").string()), "", 2, "none.vbp", {}},
+      {"missing project", "-o out " + ShellQuoted((m_root / "none.vbp").string()), "", 2, "none.vbp", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -232,7 +196,7 @@ TEST_F(PrintCliTest, FailuresAreReportedAndTheOtherFilesStillPrint) {
     }
     EXPECT_EQ(files, c.files);
   }
-  const Outcome binary = Run("-o out " + Quoted((m_root / "vb4" / "missing.vbp").string()));
+  const Outcome binary = Run("-o out " + ShellQuoted((m_root / "vb4" / "missing.vbp").string()));
   EXPECT_NE(binary.err.find("bin.bas: cannot read: not a text file"), std::string::npos) << binary.err;
 }
 
@@ -242,7 +206,7 @@ TEST_F(PrintCliTest, AnUnwritableOutputDirectoryIsAnError) {
   std::string prefix;
   if (::geteuid() == 0) {
     // Root writes anywhere: run the program as a user the modes bind.
-    ASSERT_EQ(std::system(("chown -R 65534:65534 " + Quoted(m_root.string())).c_str()), 0);
+    ASSERT_EQ(std::system(("chown -R 65534:65534 " + ShellQuoted(m_root.string())).c_str()), 0);
     prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups";
   }
   const Outcome o = Run("-o out " + Vbp() + " orders.bas", "", prefix);

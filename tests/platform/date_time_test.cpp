@@ -5,18 +5,12 @@
 #include <clocale>
 #include <string>
 
+#include "support/moment.h"
+
 namespace lw {
 namespace {
 
-std::tm At(int year, int month, int day, int hour, int minute) {
-  std::tm t{};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  return t;
-}
+using testing::Moment;
 
 struct DateCase {
   std::tm when;
@@ -26,13 +20,13 @@ struct DateCase {
 };
 
 const DateCase kDateCases[] = {
-    {At(1996, 3, 5, 17, 30), "05-Mar-96", "05:30 PM", "17:30"},
-    {At(1996, 1, 1, 0, 0), "01-Jan-96", "12:00 AM", "00:00"},
-    {At(2000, 12, 31, 23, 59), "31-Dec-00", "11:59 PM", "23:59"},
-    {At(2009, 6, 15, 12, 0), "15-Jun-09", "12:00 PM", "12:00"},
-    {At(2024, 2, 29, 11, 59), "29-Feb-24", "11:59 AM", "11:59"},
-    {At(1999, 9, 9, 1, 5), "09-Sep-99", "01:05 AM", "01:05"},
-    {At(2031, 10, 20, 13, 1), "20-Oct-31", "01:01 PM", "13:01"},
+    {Moment(1996, 3, 5, 17, 30), "05-Mar-96", "05:30 PM", "17:30"},
+    {Moment(1996, 1, 1, 0, 0), "01-Jan-96", "12:00 AM", "00:00"},
+    {Moment(2000, 12, 31, 23, 59), "31-Dec-00", "11:59 PM", "23:59"},
+    {Moment(2009, 6, 15, 12, 0), "15-Jun-09", "12:00 PM", "12:00"},
+    {Moment(2024, 2, 29, 11, 59), "29-Feb-24", "11:59 AM", "11:59"},
+    {Moment(1999, 9, 9, 1, 5), "09-Sep-99", "01:05 AM", "01:05"},
+    {Moment(2031, 10, 20, 13, 1), "20-Oct-31", "01:01 PM", "13:01"},
 };
 
 void ExpectFormats() {

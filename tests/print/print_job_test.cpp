@@ -9,23 +9,14 @@
 
 #include "components/layout_engine.h"
 #include "support/fake_print_parts.h"
+#include "support/moment.h"
 #include "support/temp_dir.h"
 
 namespace lw {
 namespace {
 
+using testing::Moment;
 using testing::TempDir;
-
-std::tm Moment(int year, int month, int day, int hour, int minute) {
-  std::tm t{};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_isdst = -1;
-  return t;
-}
 
 // SetSaved gives a file the last-modified time of a local moment.
 void SetSaved(const std::string& path, std::tm moment) {
