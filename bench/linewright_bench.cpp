@@ -65,19 +65,16 @@ bool Prepare() {
   input.text = lw::GenerateModule(20240611, kMemoryLines, true);
   input.lines = SplitLines(input.text);
 
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/lw_bench_XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    std::perror("linewright_bench: cannot create a temporary directory");
+  auto dir = lw::MakeScratchDirectory("lw_bench_");
+  if (!dir) {
+    std::fprintf(stderr, "linewright_bench: %s\n", dir.error().Message().c_str());
     return false;
   }
-  input.dir = pattern;
+  input.dir = dir.value();
   input.file = input.dir + "/Bench.bas";
   const std::string text = lw::GenerateModule(7, kFileLines, true);
-  std::FILE* file = std::fopen(input.file.c_str(), "wb");
-  const bool ok = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  if (file == nullptr || std::fclose(file) != 0 || !ok) {
-    std::perror(("linewright_bench: cannot write " + input.file).c_str());
+  if (lw::Status written = lw::WriteTextFile(input.file, text); !written) {
+    std::fprintf(stderr, "linewright_bench: %s\n", written.error().Message().c_str());
     return false;
   }
   input.fileBytes = text.size();

@@ -51,31 +51,22 @@ Input& TheInput() {
   return input;
 }
 
-bool WriteFile(const std::string& path, const std::string& text) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  const bool ok = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  if (file == nullptr || std::fclose(file) != 0 || !ok) {
-    std::perror(("print_bench: cannot write " + path).c_str());
-    return false;
-  }
-  return true;
+bool Report(const lw::Status& status) {
+  if (!status) std::fprintf(stderr, "print_bench: %s\n", status.error().Message().c_str());
+  return status.ok();
 }
 
 bool MakeTempDir() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/lw_print_bench_XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    std::perror("print_bench: cannot create a temporary directory");
-    return false;
-  }
-  TheInput().dir = pattern;
+  auto dir = lw::MakeScratchDirectory("lw_print_bench_");
+  if (!Report(dir.status())) return false;
+  TheInput().dir = dir.value();
   return true;
 }
 
 bool WriteInput() {
   Input& input = TheInput();
-  if (!WriteFile(input.dir + "/Listing.bas", lw::GenerateModule(11, kListingLines, true))) return false;
-  if (!WriteFile(input.dir + "/Held.bas", lw::GenerateModule(12, kHeldLines, true))) return false;
+  if (!Report(lw::WriteTextFile(input.dir + "/Listing.bas", lw::GenerateModule(11, kListingLines, true)))) return false;
+  if (!Report(lw::WriteTextFile(input.dir + "/Held.bas", lw::GenerateModule(12, kHeldLines, true)))) return false;
   input.job.projectDir = input.dir;
   input.job.projectFileName = "bench.vbp";
   // A fixed print time: the footer is the same on every run.

@@ -61,28 +61,15 @@ if ! /usr/bin/time -v true >/dev/null 2>&1; then
   exit 2
 fi
 
-echo "== building (Release) in $build"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DLINEWRIGHT_BENCH=ON -DLINEWRIGHT_TESTS=OFF >/dev/null
-targets=(linewright lw_vbgen_tool)
-if [[ "${BENCH_MICRO:-0}" == 1 ]]; then targets+=(print_bench); fi
-cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >/dev/null
-
-find_program() {
-  find "$build" -type f -name "$1" -perm -u+x -not -path '*/CMakeFiles/*' | head -n 1
-}
-linewright="$(find_program linewright)"
-vbgen="$(find_program lw_vbgen)"
-if [[ -z "$linewright" || -z "$vbgen" ]]; then
-  echo "bench/print_run.sh: built programs not found below $build" >&2
-  exit 2
-fi
+# shellcheck source=SCRIPTDIR/common.sh
+. "$here/common.sh"
+bench_build bench/print_run.sh "$root" "$build" print_bench
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/lw_print_bench.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 # A missing options file: the listing uses the defaults.
 export LINEWRIGHT_INI="$work/kavro.ini"
 
-now() { date +%s%N; }
 seconds() { awk -v ns="$1" 'BEGIN { printf "%.2f", ns / 1e9 }'; }
 per_second() { awk -v n="$1" -v ns="$2" 'BEGIN { printf "%.0f", n / (ns / 1e9) }'; }
 megabytes() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
@@ -212,5 +199,5 @@ echo "CPU: user + system; the two processes of a pipeline run at once, so its CP
 if [[ "${BENCH_MICRO:-0}" == 1 ]]; then
   echo
   echo "== Google Benchmark"
-  "$(find_program print_bench)"
+  "$(find_program "$build" print_bench)"
 fi

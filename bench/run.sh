@@ -32,28 +32,15 @@ if (( files % 4 != 0 || files == 0 )); then
   exit 2
 fi
 
-echo "== building (Release) in $build"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DLINEWRIGHT_BENCH=ON -DLINEWRIGHT_TESTS=OFF >/dev/null
-targets=(linewright lw_vbgen_tool)
-if [[ "${BENCH_MICRO:-0}" == 1 ]]; then targets+=(linewright_bench); fi
-cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >/dev/null
-
-find_program() {
-  find "$build" -type f -name "$1" -perm -u+x -not -path '*/CMakeFiles/*' | head -n 1
-}
-linewright="$(find_program linewright)"
-vbgen="$(find_program lw_vbgen)"
-if [[ -z "$linewright" || -z "$vbgen" ]]; then
-  echo "bench/run.sh: built programs not found below $build" >&2
-  exit 2
-fi
+# shellcheck source=SCRIPTDIR/common.sh
+. "$here/common.sh"
+bench_build bench/run.sh "$root" "$build" linewright_bench
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/lw_bench.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 # A missing options file: the run uses the defaults and --indent only.
 export LINEWRIGHT_INI="$work/kavro.ini"
 
-now() { date +%s%N; }
 seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", (b - a) / 1e9 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
 
@@ -112,7 +99,12 @@ bench_run() {
 
   local total_lines=$((nfiles * nlines))
   local bytes
-  bytes="$(cat "$dir"/gen/*.bas "$dir"/gen/*.frm 2>/dev/null | wc -c)"
+  # Few files may hold no form at all: count only the files there are.
+  local f sources=()
+  for f in "$dir"/gen/*.bas "$dir"/gen/*.frm; do
+    [[ -e "$f" ]] && sources+=("$f")
+  done
+  bytes="$(cat "${sources[@]}" | wc -c)"
   sync
 
   local t0 t1 t2 cp_ns cpsync_ns
@@ -141,7 +133,7 @@ bench_run() {
   fi
 
   # Nothing lost: every backup equals its original, every result keeps the lines.
-  local f name out_lines=0 n
+  local name out_lines=0 n
   for f in "$dir"/gen/*.bas "$dir"/gen/*.frm; do
     [[ -e "$f" ]] || continue
     name="$(basename "$f")"
@@ -190,5 +182,5 @@ fi
 if [[ "${BENCH_MICRO:-0}" == 1 ]]; then
   echo
   echo "== Google Benchmark"
-  "$(find_program linewright_bench)"
+  "$(find_program "$build" linewright_bench)"
 fi

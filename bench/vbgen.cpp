@@ -1,9 +1,11 @@
 #include "vbgen.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <string_view>
 #include <vector>
@@ -495,7 +497,17 @@ std::string Numbered(const char* stem, std::size_t index) {
   return std::string(stem) + digits;
 }
 
-Status WriteWhole(const std::string& path, std::string_view text) {
+}  // namespace
+
+std::string GenerateModule(std::uint32_t seed, std::size_t lines, bool balanced) {
+  return Generator(seed, lines, balanced, "Module" + std::to_string(seed % 10000)).Module();
+}
+
+std::string GenerateForm(std::uint32_t seed, std::size_t lines, bool balanced) {
+  return Generator(seed, lines, balanced, "Form" + std::to_string(seed % 10000)).Form();
+}
+
+Status WriteTextFile(const std::string& path, std::string_view text) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return SystemError("cannot create", path);
   const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
@@ -508,14 +520,11 @@ Status WriteWhole(const std::string& path, std::string_view text) {
   return {};
 }
 
-}  // namespace
-
-std::string GenerateModule(std::uint32_t seed, std::size_t lines, bool balanced) {
-  return Generator(seed, lines, balanced, "Module" + std::to_string(seed % 10000)).Module();
-}
-
-std::string GenerateForm(std::uint32_t seed, std::size_t lines, bool balanced) {
-  return Generator(seed, lines, balanced, "Form" + std::to_string(seed % 10000)).Form();
+Result<std::string> MakeScratchDirectory(std::string_view prefix) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/" + std::string(prefix) + "XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) return SystemError("cannot create a temporary directory", pattern);
+  return pattern;
 }
 
 Status WriteProject(const std::string& dir, std::size_t files, std::size_t linesPerFile, std::uint32_t seed) {
@@ -533,7 +542,7 @@ Status WriteProject(const std::string& dir, std::size_t files, std::size_t lines
     const std::uint32_t fileSeed = FileSeed(seed, i);
     std::string text = form ? Generator(fileSeed, linesPerFile, true, name).Form()
                             : Generator(fileSeed, linesPerFile, true, name).Module();
-    if (Status status = WriteWhole(dir + "/" + fileName, text); !status) return status;
+    if (Status status = WriteTextFile(dir + "/" + fileName, text); !status) return status;
     if (form) {
       project += "Form=" + fileName + "\r\n";
       if (startup.empty()) startup = name;
@@ -543,7 +552,7 @@ Status WriteProject(const std::string& dir, std::size_t files, std::size_t lines
   }
   project += "Startup=\"" + (startup.empty() ? std::string("Sub Main") : startup) + "\"\r\n";
   project += "Name=\"Bench\"\r\nTitle=\"Bench\"\r\nExeName32=\"Bench.exe\"\r\nHelpFile=\"\"\r\n";
-  return WriteWhole(dir + "/" + GeneratedProjectName, project);
+  return WriteTextFile(dir + "/" + GeneratedProjectName, project);
 }
 
 }  // namespace lw

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "common/result.h"
 
@@ -39,6 +40,14 @@ std::string GenerateForm(std::uint32_t seed, std::size_t lines, bool balanced);
 // ("Module=Module0001; Module0001.bas", "Form=Form0004.frm"). Fails with the
 // path and the system's reason; a file that exists already is replaced.
 Status WriteProject(const std::string& dir, std::size_t files, std::size_t linesPerFile, std::uint32_t seed);
+
+// WriteTextFile writes text to path as it is, replacing a file that exists;
+// a failed write leaves no file.
+Status WriteTextFile(const std::string& path, std::string_view text);
+
+// MakeScratchDirectory creates a fresh directory in $TMPDIR (else /tmp) whose
+// name starts with prefix, and returns its path.
+Result<std::string> MakeScratchDirectory(std::string_view prefix);
 
 // GeneratedProjectName: the name of the project file WriteProject writes.
 inline constexpr const char* GeneratedProjectName = "bench.vbp";

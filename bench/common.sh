@@ -1,0 +1,29 @@
+# shellcheck shell=bash
+# bench/common.sh: what the benchmark scripts share. Sourced, not run.
+
+# bench_build SCRIPT ROOT BUILD MICRO_TARGET: builds linewright and lw_vbgen,
+# and MICRO_TARGET too when BENCH_MICRO=1, from the repository ROOT in
+# Release into BUILD; sets linewright and vbgen to the built programs. SCRIPT
+# names the caller in messages.
+bench_build() {
+  local script="$1" root="$2" build="$3" micro="$4"
+  echo "== building (Release) in $build"
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DLINEWRIGHT_BENCH=ON -DLINEWRIGHT_TESTS=OFF >/dev/null
+  local targets=(linewright lw_vbgen_tool)
+  if [[ "${BENCH_MICRO:-0}" == 1 ]]; then targets+=("$micro"); fi
+  cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >/dev/null
+  linewright="$(find_program "$build" linewright)"
+  vbgen="$(find_program "$build" lw_vbgen)"
+  if [[ -z "$linewright" || -z "$vbgen" ]]; then
+    echo "$script: built programs not found below $build" >&2
+    exit 2
+  fi
+}
+
+# find_program BUILD NAME: the built executable NAME below BUILD.
+find_program() {
+  find "$1" -type f -name "$2" -perm -u+x -not -path '*/CMakeFiles/*' | head -n 1
+}
+
+# now: nanoseconds since the epoch.
+now() { date +%s%N; }
