@@ -51,19 +51,27 @@ class LayoutTest : public ::testing::Test {
     return Runs(engine.HeldPages().at(0));
   }
 
+  // LayoutCase: one paragraph with its indents, and the runs it must give.
+  struct LayoutCase {
+    std::string text;
+    int indentLeft;
+    int indentFirst;
+    std::vector<Placed> expected;
+  };
+  void Check(const std::vector<LayoutCase>& cases) {
+    for (const LayoutCase& c : cases) {
+      SCOPED_TRACE(c.text);
+      EXPECT_EQ(Lay(c.text, c.indentLeft, c.indentFirst), c.expected);
+    }
+  }
+
   FakeMeasurer measurer;
   RecordingOutput output;
   LayoutEngine engine;
 };
 
 TEST_F(LayoutTest, ParagraphsWrapAtBlanksAndBreakLongWords) {
-  struct Case {
-    std::string text;
-    int indentLeft;
-    int indentFirst;
-    std::vector<Placed> expected;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<LayoutCase> cases = {
       {"abc def", 0, 0, {{1000, 1000, "abc def"}}},
       {"abcdefghij", 0, 0, {{1000, 1000, "abcdefghij"}}},  // exactly the line's width
       {"abcd efgh ijkl", 0, 0, {{1000, 1000, "abcd efgh"}, {1000, 1200, "ijkl"}}},
@@ -79,21 +87,12 @@ TEST_F(LayoutTest, ParagraphsWrapAtBlanksAndBreakLongWords) {
       // Leading blanks of the first line are kept.
       {"  ab", 0, 0, {{1000, 1000, "  ab"}}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(Lay(c.text, c.indentLeft, c.indentFirst), c.expected);
-  }
+  Check(cases);
 }
 
 TEST_F(LayoutTest, TabsMoveToStopsEveryHalfInchFromTheParagraphsLeftEdge) {
   engine.Settings().marginRight = test::Letter.width - 5000;  // lines end at x = 5000
-  struct Case {
-    std::string text;
-    int indentLeft;
-    int indentFirst;
-    std::vector<Placed> expected;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<LayoutCase> cases = {
       {"ab\tc", 0, 0, {{1000, 1000, "ab"}, {1720, 1000, "c"}}},
       {"ab\t\tc", 0, 0, {{1000, 1000, "ab"}, {2440, 1000, "c"}}},
       // Stops count from the paragraph's left edge, not from the first line's start.
@@ -103,10 +102,7 @@ TEST_F(LayoutTest, TabsMoveToStopsEveryHalfInchFromTheParagraphsLeftEdge) {
       {"abcdefghijklmnopqrstuvwxyzabcdefghijkl\tz", 0, 0,
        {{1000, 1000, "abcdefghijklmnopqrstuvwxyzabcdefghijkl"}, {1000, 1200, "z"}}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(Lay(c.text, c.indentLeft, c.indentFirst), c.expected);
-  }
+  Check(cases);
 }
 
 TEST_F(LayoutTest, PiecesKeepTheirFontAndAlignment) {
