@@ -14,7 +14,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -81,12 +80,7 @@ bool Prepare() {
   return true;
 }
 
-void CleanUp() {
-  const Input& input = TheInput();
-  if (input.dir.empty()) return;
-  std::error_code ignored;
-  std::filesystem::remove_all(input.dir, ignored);
-}
+void CleanUp() { lw::RemoveScratchDirectory(TheInput().dir); }
 
 void BM_IndentLine(benchmark::State& state) {
   const Input& input = TheInput();

@@ -78,12 +78,7 @@ bool WriteInput() {
   return true;
 }
 
-void CleanUp() {
-  const Input& input = TheInput();
-  if (input.dir.empty()) return;
-  std::error_code ignored;
-  std::filesystem::remove_all(input.dir, ignored);
-}
+void CleanUp() { lw::RemoveScratchDirectory(TheInput().dir); }
 
 // StatusBytes: the value of a "VmRSS:"-like line of /proc/self/status, in bytes
 // (0 when unknown).

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
+#include <system_error>
 #include <string_view>
 #include <vector>
 
@@ -525,6 +527,12 @@ Result<std::string> MakeScratchDirectory(std::string_view prefix) {
   std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/" + std::string(prefix) + "XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) return SystemError("cannot create a temporary directory", pattern);
   return pattern;
+}
+
+void RemoveScratchDirectory(const std::string& dir) {
+  if (dir.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
 }
 
 Status WriteProject(const std::string& dir, std::size_t files, std::size_t linesPerFile, std::uint32_t seed) {

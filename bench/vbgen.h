@@ -48,6 +48,8 @@ Status WriteTextFile(const std::string& path, std::string_view text);
 // MakeScratchDirectory creates a fresh directory in $TMPDIR (else /tmp) whose
 // name starts with prefix, and returns its path.
 Result<std::string> MakeScratchDirectory(std::string_view prefix);
+// RemoveScratchDirectory removes dir and everything in it; an empty dir is none.
+void RemoveScratchDirectory(const std::string& dir);
 
 // GeneratedProjectName: the name of the project file WriteProject writes.
 inline constexpr const char* GeneratedProjectName = "bench.vbp";
