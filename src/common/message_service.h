@@ -1,9 +1,11 @@
 #pragma once
 
-// MessageService: how the core tells the user that a command is refused.
+// MessageService: how the core and the windows talk to the user in a message
+// box: a refused command, a failure with its reason, a question, a note.
 //
-// The desktop program shows a message box (exclamation icon, OK, the
-// application title as caption); the command line prints the text on stderr.
+// The desktop program shows message boxes with the application title as
+// caption (QtMessageService); the command line prints refusals on stderr; tests
+// record what was said and answer questions themselves.
 
 #include <string_view>
 
@@ -11,11 +13,23 @@ namespace lw {
 
 inline constexpr std::string_view ApplicationTitle = "Linewright";
 
+// The answers of a Yes/No/Cancel question; closing the box is Cancel.
+enum class Answer { Yes, No, Cancel };
+
 class MessageService {
  public:
   virtual ~MessageService() = default;
-  // Refuse: a command cannot go on; text is shown as it stands.
+  // Refuse: a command cannot go on; text is shown as it stands
+  // (exclamation icon, OK).
   virtual void Refuse(std::string_view text) = 0;
+  // Fail: something the user asked for went wrong; text says what and why
+  // (warning icon, OK). Without a box of its own it is a refusal.
+  virtual void Fail(std::string_view text) { Refuse(text); }
+  // Ask: a question with Yes, No and Cancel, Yes the default (question icon,
+  // the given caption). Without a box of its own nothing is confirmed.
+  virtual Answer Ask(std::string_view /*text*/, std::string_view /*caption*/) { return Answer::Cancel; }
+  // Inform: a note (information icon, OK).
+  virtual void Inform(std::string_view /*text*/) {}
 };
 
 }  // namespace lw
