@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # run.sh: installs what the build needs (only what is missing), builds
 # Linewright (Release, in build/) and shows it at work: it formats a copy of
-# the bundled example project, prints the progress lines and the changes,
-# then prints the formatted files' listings to PDF files.
-# Safe to run again: every run formats a fresh copy.
+# the bundled example project from the command line, prints the progress
+# lines and the changes, prints the formatted files' listings to PDF files,
+# and then starts the desktop window on a second, unformatted copy.
+# Safe to run again: every run works on fresh copies.
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev
-  fonts-liberation fonts-dejavu-core)
+packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev qt6-svg-dev
+  libqt6svg6 fonts-liberation fonts-dejavu-core)
 
 # shellcheck source=tools/install_missing.sh
 . tools/install_missing.sh
@@ -40,4 +41,15 @@ echo
 echo "The formatted copy is in $copy; its backups end in \"!\"."
 echo "Its listings are in $copy/listings."
 echo "Try: $program --help"
+
+window=$(mktemp -d "${TMPDIR:-/tmp}/linewright-window.XXXXXX")
+cp -R examples/vb4/. "$window/"
+echo
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display here, so the window cannot open. In a desktop session, run:"
+  echo "  $program $window/OrderDesk.vbp"
+  exit "$status"
+fi
+echo "== $program $window/OrderDesk.vbp (the desktop window; close it to end)"
+"$program" "$window/OrderDesk.vbp" || status=$?
 exit "$status"

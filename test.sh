@@ -11,8 +11,9 @@ cd "$(dirname "$0")"
 # A short fuzzing run of every fuzz target comes last; LINEWRIGHT_FUZZ_SECONDS=0
 # leaves it out.
 fuzz_seconds="${LINEWRIGHT_FUZZ_SECONDS:-10}"
-packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev
-  fonts-liberation fonts-dejavu-core poppler-utils cups cups-bsd cups-client printer-driver-cups-pdf)
+packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev qt6-svg-dev libqt6svg6
+  fonts-liberation fonts-dejavu-core poppler-utils cups cups-bsd cups-client printer-driver-cups-pdf
+  xvfb xauth xdotool)
 if [ "$fuzz_seconds" != 0 ]; then
   packages+=(clang-14 libclang-rt-14-dev)
 fi

@@ -17,6 +17,7 @@ namespace {
 
 constexpr const char* Usage =
     "Usage:\n"
+    "  linewright [PROJECT | DIRECTORY]\n"
     "  linewright list PROJECT\n"
     "  linewright format [--indent N] [--check | --diff] [--ini FILE] [--jobs N]\n"
     "                    PROJECT [FILE...]\n"
@@ -26,6 +27,9 @@ constexpr const char* Usage =
     "Re-indents the forms (.frm) and modules (.bas) of a Visual Basic project\n"
     "(.mak or .vbp) from the block structure of their code, keeping the previous\n"
     "text of every file as a backup beside it (last letter replaced by \"!\").\n"
+    "\n"
+    "Without a command the desktop window opens, on the current directory, on\n"
+    "DIRECTORY, or with PROJECT loaded.\n"
     "\n"
     "Commands:\n"
     "  list PROJECT          print the project's forms and modules, one a line\n"
@@ -72,10 +76,6 @@ constexpr const char* Usage =
     "Exit status: 0 done (nesting errors are reported but leave it 0),\n"
     "1 --check or --diff found files that would change, 2 usage error,\n"
     "unreadable project, or a file that could not be formatted or printed.\n";
-
-constexpr const char* WindowNote =
-    "The desktop window of Linewright comes with a later version; until then\n"
-    "use the commands below.\n\n";
 
 int UsageError(std::ostream& err, std::string_view message) {
   err << ProgramName << ": " << message << "\nTry 'linewright --help' for more information.\n";
@@ -272,12 +272,20 @@ int RunPrint(const std::vector<std::string_view>& args, std::ostream& out, std::
 
 const char* UsageText() { return Usage; }
 
+bool StartsDesktop(int argc, char** argv) {
+  if (argc <= 1) return true;
+  if (argc > 2) return false;
+  const std::string_view arg = argv[1];
+  if (arg.empty() || arg[0] == '-') return false;
+  return arg != "list" && arg != "format" && arg != "print" && arg != "help";
+}
+
 int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
   std::vector<std::string_view> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
 
   if (args.empty()) {
-    out << WindowNote << Usage;
+    out << Usage;
     return ExitOk;
   }
   const std::string_view command = args[0];

@@ -2,6 +2,7 @@
 
 // RunCli: the command-line front end of Linewright.
 //
+//   linewright [PROJECT | DIRECTORY]   (the desktop window; see StartsDesktop)
 //   linewright list PROJECT
 //   linewright format [--indent N] [--check | --diff] [--ini FILE] PROJECT [FILE...]
 //   linewright --help | --version
@@ -18,5 +19,9 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err);
 
 // UsageText: the --help text.
 const char* UsageText();
+
+// StartsDesktop: the arguments ask for the desktop window: none, or one that
+// is neither a command nor an option (a project file or a directory).
+bool StartsDesktop(int argc, char** argv);
 
 }  // namespace lw

@@ -256,6 +256,7 @@ void LayoutEngine::DoCommand(int command) {
       m_metrics.clear();
       m_pending.clear();
       m_failed = false;
+      m_cancelled = false;
       m_error = Error{};
       m_pageNumber = 0;
       m_shownPage = 1;
@@ -297,6 +298,7 @@ void LayoutEngine::DoCommand(int command) {
         return;
       }
       m_failed = false;
+      m_cancelled = false;
       Status copied = m_copier->Copy(m_held[m_shownPage - 1], m_fonts, m_paper);
       if (!copied) Fail(copied.error());
       break;
@@ -329,8 +331,16 @@ void LayoutEngine::AbandonDocument() {
   }
 }
 
+void LayoutEngine::CancelDocument() {
+  if (!m_open) return;
+  AbandonDocument();
+  m_cancelled = true;
+  Fail(Error{"printing cancelled", Settings().documentName, ""});
+}
+
 void LayoutEngine::PrintHeld(int first, int last) {
   m_failed = false;
+  m_cancelled = false;
   m_error = Error{};
   if (m_held.empty() || first < 1 || last > static_cast<int>(m_held.size()) || first > last) {
     Fail(Error{"cannot print", "", "no page is held"});
@@ -410,6 +420,10 @@ void LayoutEngine::AddHeaderOrFooter(const std::string& text, double top) {
 }
 
 void LayoutEngine::FinishPage() {
+  if (!m_open) {  // cancelled while the page was being built
+    m_page = HeldPage{};
+    return;
+  }
   if (Settings().preview) {
     m_held.push_back(std::move(m_page));
   } else if (m_outputOpen) {

@@ -31,6 +31,7 @@ class LayoutEngine : public PrintEngine {
 
   void DoCommand(int command) override;
   void AbandonDocument() override;
+  void CancelDocument() override;
   void Text(std::string_view utf8) override;
   void Paragraph(std::string_view utf8) override;
   void Polyline(std::string_view points) override;
@@ -44,7 +45,7 @@ class LayoutEngine : public PrintEngine {
   void SetPageOrientation(int orientation) override;
   int ShownPage() const override { return m_shownPage; }
   void SetShownPage(int page) override;
-  int ResultCode() const override { return m_failed ? 1 : 0; }
+  int ResultCode() const override { return m_cancelled ? ResultCancelled : m_failed ? 1 : 0; }
   const Error& LastError() const override { return m_error; }
   const std::vector<HeldPage>& HeldPages() const override { return m_held; }
   const std::vector<FontSpec>& Fonts() const override { return m_fonts; }
@@ -100,6 +101,7 @@ class LayoutEngine : public PrintEngine {
   int m_shownPage = 1;
 
   bool m_failed = false;
+  bool m_cancelled = false;
   Error m_error;
 };
 

@@ -56,6 +56,9 @@ inline constexpr int PrintShownPage = 8;
 inline constexpr int CopyShownPage = 10;
 inline constexpr int PrintAllPages = 11;
 
+// ResultCode of a document the user cancelled.
+inline constexpr int ResultCancelled = 5;
+
 // TextAlign values.
 inline constexpr int AlignLeft = 0;
 inline constexpr int AlignCenter = 1;
@@ -98,6 +101,11 @@ class PrintEngine {
   virtual void DoCommand(int command) = 0;
   // AbandonDocument drops the document being built: nothing is printed or held.
   virtual void AbandonDocument() = 0;
+  // CancelDocument: the user stopped the document (the printing window's
+  // Cancel). As AbandonDocument, and ResultCode becomes ResultCancelled. It may
+  // be called from the page observer while a page is being finished; the
+  // rest of the document's calls then do nothing.
+  virtual void CancelDocument() = 0;
 
   virtual void Text(std::string_view utf8) = 0;
   virtual void Paragraph(std::string_view utf8) = 0;
@@ -128,7 +136,8 @@ class PrintEngine {
   // ShownPage: the held page the preview shows and command 8 prints, from 1.
   virtual int ShownPage() const = 0;
   virtual void SetShownPage(int page) = 0;
-  // ResultCode: 0 when the last document, print or copy worked.
+  // ResultCode: 0 when the last document, print or copy worked;
+  // ResultCancelled when the user cancelled it; else a failure.
   virtual int ResultCode() const = 0;
   virtual const Error& LastError() const = 0;
 

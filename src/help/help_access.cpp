@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "platform/file_system.h"
 
@@ -12,9 +13,24 @@ std::string TopicAnchor(int topic) { return "topic-" + std::to_string(topic); }
 
 std::string HelpFilePath(std::string_view programDir) { return JoinPath(programDir, HelpFileName); }
 
+std::vector<std::string> HelpFileCandidates(std::string_view programDir) {
+  std::string installed = JoinPath(programDir, "../share/linewright/");
+  installed += HelpFileName;
+  return {HelpFilePath(programDir), std::move(installed)};
+}
+
+std::string ChooseHelpFile(const std::vector<std::string>& candidates,
+                           const std::function<bool(const std::string&)>& exists) {
+  for (const std::string& candidate : candidates) {
+    if (exists(candidate)) return candidate;
+  }
+  return candidates.empty() ? std::string() : candidates.front();
+}
+
 void HelpAccess::HelpInit(HelpViewer* viewer, std::string_view programDir) {
   m_viewer = viewer;
-  m_helpFile = HelpFilePath(programDir);
+  m_helpFile =
+      ChooseHelpFile(HelpFileCandidates(programDir), [](const std::string& path) { return IsRegularFile(path); });
 }
 
 Status HelpAccess::CheckReady() const {

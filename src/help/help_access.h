@@ -3,15 +3,19 @@
 // Help access: the help document next to the program, its topics, and the
 // three requests the program makes (contents, one topic, close).
 //
-// The document is an HTML file, kavro.html, in the program's directory, with
-// one anchor per topic number ("topic-40"). Showing it is the job of a
+// The document is an HTML file, kavro.html, with one anchor per topic number
+// ("topic-40"). It lies in the program's directory (the build tree, a portable
+// copy) or, for an installed program, in <programDir>/../share/linewright.
+// Showing it is the job of a
 // HelpViewer that the window layer supplies; this model only decides which
 // file and anchor a request means and refuses requests it cannot serve. A
 // failed request changes nothing else: help stays initialised and later
 // requests are tried afresh.
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/result.h"
 
@@ -34,6 +38,17 @@ std::string TopicAnchor(int topic);
 // help file name.
 std::string HelpFilePath(std::string_view programDir);
 
+// HelpFileCandidates: the places where the help document is looked for, in
+// order: HelpFilePath(programDir), then programDir + "/../share/linewright/"
+// and the help file name (the data directory of an installed program).
+std::vector<std::string> HelpFileCandidates(std::string_view programDir);
+
+// ChooseHelpFile: the first of candidates for which exists is true; when none
+// is, the first one, so that a message about the missing file names where it
+// was looked for first. Empty candidates give an empty path. Pure.
+std::string ChooseHelpFile(const std::vector<std::string>& candidates,
+                           const std::function<bool(const std::string&)>& exists);
+
 // HelpViewer shows the help document; implemented by the window layer (and
 // by fakes in tests). Its answers are Status so that a viewer that cannot
 // start can say why.
@@ -49,7 +64,9 @@ class HelpViewer {
 class HelpAccess {
  public:
   // HelpInit remembers the viewer (not owned; it must outlive the requests)
-  // and fixes the help file path for the rest of the run.
+  // and fixes the help file path for the rest of the run: the first of
+  // HelpFileCandidates(programDir) that is a regular file now, else the one
+  // in programDir.
   void HelpInit(HelpViewer* viewer, std::string_view programDir);
 
   // HelpContents shows the document's contents.

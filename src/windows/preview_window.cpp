@@ -5,7 +5,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
@@ -27,8 +26,6 @@ constexpr int WindowWidth = 4320;
 constexpr int WindowHeight = 5235;
 constexpr int ViewportSize = 3615;
 constexpr double Zooms[4] = {1, 0.5, 0.25, 0.125};
-// A print command's result that counts as success besides 0.
-constexpr int ResultCancelled = 5;
 
 struct Spot {
   int left, top, width, height;
@@ -64,10 +61,11 @@ class PreviewWindow::PageView : public QWidget {
   PrintEngine& m_engine;
 };
 
-PreviewWindow::PreviewWindow(PrintEngine& engine, QPrinter* printer, HelpAccess* help, QWidget* parent)
-    : QDialog(parent), m_engine(engine), m_printer(printer), m_help(help) {
+PreviewWindow::PreviewWindow(PrintEngine& engine, QPrinter* printer, MessageService& messages, QWidget* parent)
+    : QDialog(parent), m_engine(engine), m_printer(printer), m_messages(messages) {
   setObjectName(QStringLiteral("vsview"));
   setWindowTitle(QStringLiteral("Print Preview"));
+  setProperty("helpTopic", HelpTopicPreviewWindow);
   setFixedSize(Px(WindowWidth), Px(WindowHeight));
 
   const auto place = [this](QWidget* widget, Spot spot) {
@@ -217,25 +215,12 @@ void PreviewWindow::PrintCommand(int command) {
     const int result = m_engine.ResultCode();
     if (result != 0 && result != ResultCancelled) {
       if (m_printer != nullptr) m_printer->setCopyCount(before);
-      QMessageBox::warning(this, QString::fromUtf8(ApplicationTitle.data(), ApplicationTitle.size()),
-                           QStringLiteral("Printing failed:\n%1").arg(QString::fromStdString(m_engine.LastError().Message())));
+      m_messages.Fail("Printing failed:\n" + m_engine.LastError().Message());
       reject();
       return;
     }
   }
   if (m_printer != nullptr) m_printer->setCopyCount(before);
-}
-
-void PreviewWindow::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F1 && m_help != nullptr) {
-    const Status shown = m_help->HelpContext(HelpTopicPreviewWindow);
-    if (!shown) {
-      QMessageBox::warning(this, QString::fromUtf8(ApplicationTitle.data(), ApplicationTitle.size()),
-                           QString::fromStdString(shown.error().Message()));
-    }
-    return;
-  }
-  QDialog::keyPressEvent(event);  // Esc closes
 }
 
 void PreviewWindow::done(int result) {

@@ -22,14 +22,14 @@ class QScrollBar;
 
 namespace lw {
 
-class HelpAccess;
+class MessageService;
 class PrintEngine;
 
 class PreviewWindow : public QDialog {
  public:
-  // printer gets the copy count of a print (may be null); help shows topic
-  // 4333 on F1 (may be null).
-  PreviewWindow(PrintEngine& engine, QPrinter* printer, HelpAccess* help, QWidget* parent = nullptr);
+  // printer gets the copy count of a print (may be null); messages says why
+  // a print failed.
+  PreviewWindow(PrintEngine& engine, QPrinter* printer, MessageService& messages, QWidget* parent = nullptr);
 
   double zoom() const { return m_zoom; }
   int scale() const { return m_scale; }
@@ -37,7 +37,6 @@ class PreviewWindow : public QDialog {
  protected:
   void changeEvent(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
   void done(int result) override;
 
  private:
@@ -53,7 +52,7 @@ class PreviewWindow : public QDialog {
 
   PrintEngine& m_engine;
   QPrinter* m_printer;
-  HelpAccess* m_help;
+  MessageService& m_messages;
   QPushButton* m_zoomButtons[4] = {};
   QPushButton* m_printAll = nullptr;
   QPushButton* m_printPage = nullptr;

@@ -4,10 +4,38 @@
 // logical DPI, so the windows keep their layout at any font scaling.
 
 #include <QRect>
+#include <vector>
 
 class QWidget;
 
 namespace lw {
+
+// TwipsLayout places the controls of a window at fixed twips positions, and
+// grows the whole layout evenly when the system font is larger than the one
+// the positions were made for: the scale is the smallest (at least 1, at
+// most 2) at which every caption fits its control. Controls keep their
+// places relative to each other.
+class TwipsLayout {
+ public:
+  explicit TwipsLayout(QWidget* window) : m_window(window) {}
+  // Place: widget at left, top, width, height twips in its parent.
+  void Place(QWidget* widget, int left, int top, int width, int height);
+  // Apply computes the scale and sets every geometry; call after the
+  // captions are set. Returns the scale.
+  double Apply();
+  // Px: twips as pixels at the applied scale.
+  int Px(int twips) const;
+  double scale() const { return m_scale; }
+
+ private:
+  struct Spot {
+    QWidget* widget;
+    QRect twips;
+  };
+  QWidget* m_window;
+  std::vector<Spot> m_spots;
+  double m_scale = 1;
+};
 
 // Twips: a length in twips as pixels of widget's screen (rounded down).
 int Twips(const QWidget* widget, int twips);

@@ -379,9 +379,36 @@ TEST(CliInfo, HelpVersionAndNoArguments) {
 
   const Outcome bare = Invoke({});
   EXPECT_EQ(bare.code, 0);
-  EXPECT_NE(bare.out.find("window"), std::string::npos);
-  EXPECT_TRUE(bare.out.ends_with(UsageText()));
+  EXPECT_EQ(bare.out, UsageText());
   EXPECT_EQ(bare.err, "");
+}
+
+TEST(CliInfo, WhichArgumentsStartTheDesktopWindow) {
+  struct Case {
+    std::vector<const char*> args;
+    bool desktop;
+  };
+  const Case cases[] = {
+      {{}, true},
+      {{"examples/vb4/OrderDesk.vbp"}, true},
+      {{"/home/ann/projects"}, true},
+      {{"list"}, false},
+      {{"format"}, false},
+      {{"print"}, false},
+      {{"help"}, false},
+      {{"--help"}, false},
+      {{"--version"}, false},
+      {{"-x"}, false},
+      {{""}, false},
+      {{"a.vbp", "b.vbp"}, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<char*> argv{const_cast<char*>("linewright")};
+    for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
+    argv.push_back(nullptr);
+    EXPECT_EQ(StartsDesktop(static_cast<int>(argv.size()) - 1, argv.data()), c.desktop)
+        << (c.args.empty() ? "(none)" : c.args[0]);
+  }
 }
 
 // The built program, run as a user would: exit status, streams, environment.
@@ -398,8 +425,17 @@ TEST_F(ProgramTest, ExitStatusAndStreams) {
   const std::string vbp = ShellQuoted(Vbp());
   const std::string noIni = "LINEWRIGHT_INI=" + ShellQuoted(m_noIni);
   EXPECT_EQ(Sh("", "--version").out, std::string("linewright ") + LINEWRIGHT_VERSION + "\n");
-  EXPECT_EQ(Sh("", "").code, 0);
   EXPECT_EQ(Sh("", "--nope").code, 2);
+  // Without a command the window opens; where there is no display to open
+  // it on, that is said plainly and the status is the failure one.
+  for (const char* display : {"", "DISPLAY=:999"}) {
+    const Outcome windowless =
+        Sh(std::string("-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ") + display, ShellQuoted(Vbp()));
+    EXPECT_EQ(windowless.code, 2) << display;
+    EXPECT_NE(windowless.err.find("linewright: "), std::string::npos) << windowless.err;
+    EXPECT_NE(windowless.err.find("linewright --help"), std::string::npos) << windowless.err;
+    EXPECT_EQ(windowless.out, "");
+  }
   EXPECT_EQ(Sh(noIni, "format --check " + vbp).code, 1);
   const Outcome formatted = Sh(noIni, "format " + vbp);
   EXPECT_EQ(formatted.code, 0) << formatted.err;

@@ -277,6 +277,29 @@ TEST_F(PrintModeTest, AbandonedDocumentsSendNoJob) {
   EXPECT_EQ(output.events.back(), "abandon");
 }
 
+TEST_F(PrintModeTest, CancellingFromThePageObserverStopsTheDocument) {
+  int observed = 0;
+  engine.SetPageObserver([&](int page) {
+    ++observed;
+    if (page == 2) engine.CancelDocument();  // the printing window's Cancel
+  });
+  engine.DoCommand(StartDocument);
+  FillPages(5);
+  engine.Polyline("0 0, 10 10");
+  engine.DoCommand(NewPage);
+  engine.DoCommand(EndDocument);
+  EXPECT_EQ(output.events, (std::vector<std::string>{"begin orders.bas", "page 1", "page 2", "abandon"}));
+  EXPECT_EQ(observed, 2);
+  EXPECT_EQ(engine.ResultCode(), ResultCancelled);
+  EXPECT_EQ(engine.LastError().what, "printing cancelled");
+
+  engine.SetPageObserver(nullptr);
+  engine.DoCommand(StartDocument);  // the next document is not cancelled
+  engine.DoCommand(EndDocument);
+  EXPECT_EQ(engine.ResultCode(), 0);
+  EXPECT_EQ(output.events.back(), "end");
+}
+
 TEST_F(LayoutTest, HeldPagesPrintOneOrAllAndCopyTheShownPage) {
   struct Copier : PageCopier {
     Status Copy(const HeldPage& page, const std::vector<FontSpec>&, PaperSize) override {

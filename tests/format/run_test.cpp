@@ -12,6 +12,7 @@
 
 #include "format/format_run.h"
 #include "support/child_process.h"
+#include "support/recording_messages.h"
 #include "support/temp_dir.h"
 
 namespace lw {
@@ -36,11 +37,7 @@ class RecordingSink : public ProgressSink {
   int beeps = 0;
 };
 
-class RecordingMessages : public MessageService {
- public:
-  void Refuse(std::string_view text) override { refusals.emplace_back(text); }
-  std::vector<std::string> refusals;
-};
+using testing::RecordingMessages;
 
 const std::string Balanced = "Sub A()\r\nx = 1\r\nEnd Sub\r\n";
 const std::string BalancedFormatted = "Sub A()\r\n  x = 1\r\nEnd Sub\r\n";

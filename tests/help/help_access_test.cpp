@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,34 @@ TEST(HelpModel, HelpFilePathHasOneSeparator) {
   EXPECT_EQ(HelpFilePath("/"), "/kavro.html");  // installed in the root directory
 }
 
+TEST(HelpModel, HelpFileIsLookedForBesideTheProgramThenInItsDataDirectory) {
+  EXPECT_EQ(HelpFileCandidates("/opt/lw/bin"),
+            (std::vector<std::string>{"/opt/lw/bin/kavro.html", "/opt/lw/bin/../share/linewright/kavro.html"}));
+  EXPECT_EQ(HelpFileCandidates("/usr/bin/"),
+            (std::vector<std::string>{"/usr/bin/kavro.html", "/usr/bin/../share/linewright/kavro.html"}));
+
+  const std::string beside = "/usr/bin/kavro.html";
+  const std::string installed = "/usr/bin/../share/linewright/kavro.html";
+  struct Case {
+    const char* name;
+    std::vector<std::string> existing;
+    std::string chosen;
+  } const cases[] = {
+      {"only beside the program", {beside}, beside},
+      {"only installed", {installed}, installed},
+      {"both: the program's own copy wins", {beside, installed}, beside},
+      {"neither: the program directory, for the message", {}, beside},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto exists = [&c](const std::string& path) {
+      return std::find(c.existing.begin(), c.existing.end(), path) != c.existing.end();
+    };
+    EXPECT_EQ(ChooseHelpFile(HelpFileCandidates("/usr/bin"), exists), c.chosen);
+  }
+  EXPECT_EQ(ChooseHelpFile({}, [](const std::string&) { return true; }), "");
+}
+
 class Help : public ::testing::Test {
  protected:
   TempDir dir;
@@ -86,6 +115,19 @@ TEST_F(Help, MissingHelpFileIsAClearErrorAndNothingElseBreaks) {
   EXPECT_TRUE(help.HelpContext(HelpTopicMainWindow).ok());
   help.HelpQuit();
   EXPECT_EQ(viewer.calls.size(), 2u);
+}
+
+TEST_F(Help, InstalledHelpFileIsFoundFromTheProgramsBinDirectory) {
+  dir.Write("share/linewright/kavro.html", "<html></html>");
+  ::mkdir((dir / "bin").c_str(), 0755);
+  help.HelpInit(&viewer, dir / "bin");
+  EXPECT_EQ(help.helpFile(), dir / "bin/../share/linewright/kavro.html");
+  EXPECT_TRUE(help.HelpContext(HelpTopicMainWindow).ok());
+
+  // A copy beside the program (a build tree, a portable copy) comes first.
+  dir.Write("bin/kavro.html", "<html></html>");
+  help.HelpInit(&viewer, dir / "bin");
+  EXPECT_EQ(help.helpFile(), dir / "bin/kavro.html");
 }
 
 TEST_F(Help, HelpFileThatIsADirectoryIsRefused) {

@@ -16,6 +16,7 @@
 
 #include "components/layout_engine.h"
 #include "support/fake_print_parts.h"
+#include "support/recording_messages.h"
 #include "windows/preview_layout.h"
 
 namespace lw {
@@ -72,11 +73,12 @@ class PreviewWindowTest : public ::testing::Test {
 
   test::FakeMeasurer measurer;
   test::RecordingOutput output;
+  testing::RecordingMessages messages;
   LayoutEngine engine;
 };
 
 TEST_F(PreviewWindowTest, OpensOnPageOneAtFullPageAndPagesWithTheSelector) {
-  PreviewWindow window(engine, nullptr, nullptr);
+  PreviewWindow window(engine, nullptr, messages);
   window.show();
   EXPECT_EQ(window.windowTitle(), "Print Preview");
   auto* scroll = Find<QScrollBar>(window, "scroll");
@@ -101,7 +103,7 @@ TEST_F(PreviewWindowTest, OpensOnPageOneAtFullPageAndPagesWithTheSelector) {
 }
 
 TEST_F(PreviewWindowTest, CopiesBoxTakesOneOrTwoDigitsAndPrintsThatManyCopies) {
-  PreviewWindow window(engine, nullptr, nullptr);
+  PreviewWindow window(engine, nullptr, messages);
   window.show();
   auto* copies = Find<QLineEdit>(window, "Text1");
   EXPECT_EQ(copies->text(), "1");
@@ -126,18 +128,12 @@ TEST_F(PreviewWindowTest, CopiesBoxTakesOneOrTwoDigitsAndPrintsThatManyCopies) {
 
 TEST_F(PreviewWindowTest, AFailingPrintSaysWhyAndCloses) {
   output.failBegin = true;
-  PreviewWindow window(engine, nullptr, nullptr);
+  PreviewWindow window(engine, nullptr, messages);
   window.show();
-  QString message;
-  QTimer::singleShot(0, &window, [&message] {
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-      message = box->text();
-      box->accept();
-    }
-  });
   Find<QLineEdit>(window, "Text1")->setText("3");
   Find<QPushButton>(window, "btn_0")->click();
-  EXPECT_TRUE(message.contains("cannot open the printer")) << message.toStdString();
+  ASSERT_EQ(messages.failures.size(), 1u);
+  EXPECT_NE(messages.failures[0].find("cannot open the printer"), std::string::npos) << messages.failures[0];
   EXPECT_FALSE(window.isVisible());
   EXPECT_EQ(output.events.size(), 1u);  // the remaining copies are not tried
 }
@@ -146,7 +142,7 @@ TEST_F(PreviewWindowTest, ClosingRestoresTheOrientationInForceWhenItOpened) {
   for (int orientation : {0, 1}) {
     SCOPED_TRACE(orientation);
     engine.SetPageOrientation(orientation);
-    PreviewWindow window(engine, nullptr, nullptr);
+    PreviewWindow window(engine, nullptr, messages);
     window.show();
     engine.SetPageOrientation(1 - orientation);
     // Esc closes, also from the copies box.

@@ -1,0 +1,97 @@
+#include "mainfrm/desktop_app.h"
+
+#include <QApplication>
+#include <QString>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+
+#include "components/help_tips.h"
+#include "components/qt_outputs.h"
+#include "components/qt_print_engine.h"
+#include "help/help_access.h"
+#include "mainfrm/help_key.h"
+#include "mainfrm/main_form.h"
+#include "mainfrm/qt_pointer_service.h"
+#include "options/options_location.h"
+#include "windows/help_window.h"
+#include "windows/program_picture.h"
+#include "windows/qt_message_service.h"
+
+namespace lw {
+namespace {
+
+QtMessageHandler g_previous = nullptr;
+
+constexpr const char* CommandsHint = "The commands work without a window; see 'linewright --help'.\n";
+
+// Qt warns when XDG_RUNTIME_DIR is unset (as under sudo) and then does
+// without it; that says nothing to the user. A display that cannot be
+// opened is Qt's fatal error: said plainly, and the program ends with the
+// usual failure status instead of aborting.
+void FilterMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (message.startsWith(QStringLiteral("QStandardPaths: XDG_RUNTIME_DIR not set"))) return;
+  if (type == QtFatalMsg) {
+    std::fprintf(stderr, "linewright: cannot open the window: %s\n%s", qPrintable(message), CommandsHint);
+    std::fflush(stderr);
+    std::_Exit(2);
+  }
+  if (g_previous != nullptr) {
+    g_previous(type, context, message);
+  } else {
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+  }
+}
+
+bool Set(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+}  // namespace
+
+int RunDesktop(int argc, char** argv) {
+  if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY") && !Set("QT_QPA_PLATFORM")) {
+    std::fprintf(stderr, "linewright: no display to open the window on (DISPLAY is not set)\n%s", CommandsHint);
+    return 2;
+  }
+  g_previous = qInstallMessageHandler(FilterMessages);
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Linewright"));
+  QApplication::setWindowIcon(ProgramIcon());
+
+  QtPointerService pointer;
+  SetPointerService(&pointer);
+  QtMessageService messages;
+
+  HelpWindow helpWindow;
+  helpWindow.setAttribute(Qt::WA_QuitOnClose, false);
+  HelpAccess help;
+  auto programDir = ProgramDirectory();
+  help.HelpInit(&helpWindow, programDir ? programDir.value() : std::string("."));
+  HelpKey helpKey(help, messages);
+  HelpTips tips;
+
+  QtPrintEngine engine;
+  MainFormServices services;
+  services.messages = &messages;
+  services.help = &help;
+  services.engine = &engine;
+  services.printer = &ApplicationPrinter();
+  auto iniFile = OptionsFilePath("");
+  if (iniFile) services.iniFile = iniFile.value();
+
+  MainForm form(services);
+  messages.SetParent(&form);
+  form.show();
+  helpWindow.PlaceBeside(&form);
+  if (argc == 2) {
+    const QString start = QString::fromLocal8Bit(argv[1]);
+    QTimer::singleShot(0, &form, [&form, start] { form.OpenPath(start); });
+  }
+  const int code = QApplication::exec();
+  SetPointerService(nullptr);
+  return code;
+}
+
+}  // namespace lw

@@ -1,0 +1,36 @@
+#pragma once
+
+// HelpKey: F1 anywhere in the program shows the help topic of where the user
+// is. Each window carries its topic as the property "helpTopic"; a menu
+// item's own topic (property "helpTopic" of its QAction) wins while the item
+// is highlighted. A topic that cannot be shown gives a message with the
+// reason; nothing else changes.
+
+#include <QObject>
+
+class QAction;
+class QWidget;
+
+namespace lw {
+
+class HelpAccess;
+class MessageService;
+
+class HelpKey : public QObject {
+ public:
+  // Installs itself on the application; messages and help are not owned.
+  HelpKey(HelpAccess& help, MessageService& messages, QObject* parent = nullptr);
+  ~HelpKey() override;
+
+  // TopicFor: the topic F1 shows with focus in widget (0: none).
+  static int TopicFor(const QWidget* widget);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  HelpAccess& m_help;
+  MessageService& m_messages;
+};
+
+}  // namespace lw

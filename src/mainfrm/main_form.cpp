@@ -1,0 +1,527 @@
+#include "mainfrm/main_form.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <algorithm>
+#include <ctime>
+
+#include "common/message_service.h"
+#include "common/text.h"
+#include "components/layout_engine.h"
+#include "help/help_access.h"
+#include "mainfrm/directory_list.h"
+#include "mainfrm/drive_list.h"
+#include "mainfrm/file_list.h"
+#include "mainfrm/format_run_thread.h"
+#include "mainfrm/project_list.h"
+#include "options/options_store.h"
+#include "version.h"
+#include "windows/display_text.h"
+#include "windows/font_picker.h"
+#include "windows/preview_window.h"
+#include "windows/printing_window.h"
+#include "windows/program_picture.h"
+#include "windows/progress_window.h"
+#include "windows/window_geometry.h"
+
+namespace lw {
+namespace {
+
+// The content of the window in twips: every control of the layout lies
+// inside it with a small margin.
+constexpr int ContentWidth = 9480;
+constexpr int ContentHeight = 4635;
+
+constexpr std::string_view ProjectPattern = "*.mak;*.vbp";
+constexpr std::string_view NoProjectSelected = "No MAK/VBP file selected!";
+constexpr std::string_view NoFilesToPrint = "There are no files to print!";
+constexpr std::string_view OnePreviewOnly = "Cannot preview more than one file!";
+constexpr std::string_view Trademark = "Visual Basic\u00ae is a registered trademark of the Microsoft Corporation.";
+constexpr int FontCaptionLength = 15;
+
+void SetTip(QWidget* widget, const char* tip) { widget->setProperty("tip", QString::fromUtf8(tip)); }
+
+QString FontCaption(const std::string& name) {
+  return DisplayText(name).left(FontCaptionLength);
+}
+
+std::tm Now() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local;
+}
+
+// A drop-down combo whose text changes only by choosing from its list: it
+// can show a value the list does not hold (a size of 72 from the options
+// file), typed characters are discarded.
+QComboBox* SizeBox(QWidget* parent, const char* name, int first, int last) {
+  auto* box = new QComboBox(parent);
+  box->setObjectName(QString::fromUtf8(name));
+  box->setEditable(true);
+  box->setInsertPolicy(QComboBox::NoInsert);
+  box->lineEdit()->setReadOnly(true);
+  for (int i = first; i <= last; ++i) box->addItem(QString::number(i));
+  return box;
+}
+
+}  // namespace
+
+MainForm::MainForm(MainFormServices services, QWidget* parent)
+    : QMainWindow(parent), m_services(std::move(services)) {
+  setObjectName(QStringLiteral("main_form"));
+  setWindowTitle(DisplayText(ApplicationTitle));
+  setWindowIcon(ProgramIcon());
+  setProperty("helpTopic", HelpTopicMainWindow);
+  BuildMenu();
+  BuildControls();
+  SetTabOrder();
+
+  // The browser starts at the process's current directory.
+  m_files->setPattern(DisplayText(ProjectPattern));
+  const QString start = QDir::currentPath();
+  if (!m_dirs->setPath(start)) m_dirs->setPath(QDir::rootPath());
+  m_drives->setDrive(m_drives->DriveOf(m_dirs->path()));
+  m_files->setPath(m_dirs->path());
+
+  ShowOptions(LoadOptions(m_services.iniFile));
+  EnableCommands();
+
+  // Centred on the screen.
+  adjustSize();
+  setFixedSize(sizeHint());
+  if (const QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr) {
+    const QRect area = screen->availableGeometry();
+    move(area.left() + (area.width() - frameGeometry().width()) / 2,
+         area.top() + (area.height() - frameGeometry().height()) / 2);
+  }
+}
+
+MainForm::~MainForm() = default;
+
+void MainForm::BuildMenu() {
+  QMenuBar* bar = menuBar();
+  const auto item = [bar](const char* name, const char* caption, int topic) {
+    QAction* action = bar->addAction(QString::fromUtf8(caption));
+    action->setObjectName(QString::fromUtf8(name));
+    if (topic != 0) action->setProperty("helpTopic", topic);
+    return action;
+  };
+  QAction* help = item("m_help", "Help (F1)", HelpTopicHelpMenu);
+  QAction* about = item("M_about", "About", 0);
+  QAction* spacer = item("m_dummy", "    ", 0);
+  QAction* quit = item("m_quit", "E&xit", HelpTopicExitMenu);
+  spacer->setEnabled(false);
+  connect(help, &QAction::triggered, this, [this] {
+    if (const Status shown = m_services.help->HelpContents(); !shown) m_services.messages->Fail(shown.error().Message());
+  });
+  connect(about, &QAction::triggered, this, &MainForm::ShowAbout);
+  connect(quit, &QAction::triggered, this, &QWidget::close);
+}
+
+void MainForm::BuildControls() {
+  auto* content = new QWidget(this);
+  content->setObjectName(QStringLiteral("content"));
+  setCentralWidget(content);
+
+  TwipsLayout layout(this);
+  const auto place = [&layout](QWidget* widget, int left, int top, int width, int height) {
+    layout.Place(widget, left, top, width, height);
+  };
+  const auto label = [&](QWidget* parent, const char* name, const char* caption, int l, int t, int w, int h) {
+    auto* text = new QLabel(QString::fromUtf8(caption), parent);
+    text->setObjectName(QString::fromUtf8(name));
+    place(text, l, t, w, h);
+    return text;
+  };
+  const auto button = [&](QWidget* parent, const char* name, const char* caption, const char* tip, int l, int t,
+                          int w, int h) {
+    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
+    b->setObjectName(QString::fromUtf8(name));
+    b->setAutoDefault(false);
+    SetTip(b, tip);
+    place(b, l, t, w, h);
+    return b;
+  };
+  const auto frame = [&](QWidget* parent, const char* name, const char* caption, int l, int t, int w, int h) {
+    auto* box = new QGroupBox(QString::fromUtf8(caption), parent);
+    box->setObjectName(QString::fromUtf8(name));
+    place(box, l, t, w, h);
+    return box;
+  };
+  const auto check = [&](QWidget* parent, const char* name, const char* caption, const char* tip, int l, int t,
+                         int w, int h) {
+    auto* box = new QCheckBox(QString::fromUtf8(caption), parent);
+    box->setObjectName(QString::fromUtf8(name));
+    SetTip(box, tip);
+    place(box, l, t, w, h);
+    return box;
+  };
+
+  // Left column: the file browser.
+  m_drives = new DriveList(content);
+  m_drives->setObjectName(QStringLiteral("drvList"));
+  SetTip(m_drives, "Select drive");
+  place(m_drives, 120, 120, 2655, 315);
+  m_dirs = new DirectoryList(content);
+  m_dirs->setObjectName(QStringLiteral("dirList"));
+  SetTip(m_dirs, "Select directory");
+  place(m_dirs, 120, 480, 2655, 2280);
+  auto* image = new QLabel(content);
+  image->setObjectName(QStringLiteral("Image1"));
+  image->setAlignment(Qt::AlignCenter);
+  place(image, 0, 3000, 855, 975);
+  label(content, "Label2", "Select MAK/VBP file:", 960, 2880, 1935, 255);
+  m_files = new FileList(content);
+  m_files->setObjectName(QStringLiteral("filList"));
+  SetTip(m_files, "Double-click or drag MAK/VBP name to \"Forms and Modules\" box");
+  place(m_files, 960, 3120, 1815, 1395);
+  m_files->setDragPictures(ProgramPicture(32), DropSheetPicture(32));
+  m_exit = button(content, "cmdExit", "E&xit", "Quit Linewright", 120, 4080, 615, 375);
+
+  // "Files to Process".
+  QGroupBox* files = frame(content, "Frame1_0", "Files to Process", 2880, 0, 3255, 4575);
+  label(files, "Label1_0", "Forms and Modules:", 120, 330, 3015, 255);
+  m_list = new ProjectList(files);
+  SetTip(m_list, "Select files for printing or formatting");
+  place(m_list, 120, 600, 3015, 2175);
+  m_selectAll = button(files, "sel_all_btn", "Select &All", "Select all files", 240, 3120, 1095, 375);
+  m_clearAll = button(files, "clr_all_btn", "Cl&ear All", "Deselect all files", 240, 3480, 1095, 375);
+  m_format = button(files, "cmdsearch", "&Format", "Create formatted listings", 240, 3960, 1095, 375);
+  QGroupBox* printing = frame(files, "Frame1_1", "Print/Preview", 1560, 2880, 1575, 1575);
+  m_setup = button(printing, "setup_btn", "Printer Setup", "Choose printer and settings", 120, 360, 1335, 375);
+  m_print[1] = button(printing, "print_btn_1", "Pre&view", "Preview printed listings", 120, 720, 1335, 375);
+  m_print[0] = button(printing, "print_btn_0", "P&rint", "Perform the \"pretty print\" without preview", 120, 1080,
+                      1335, 375);
+
+  // "Printing Options".
+  QGroupBox* options = frame(content, "Frame2", "Printing Options", 6240, 0, 3135, 3855);
+  QLabel* titleLabel = label(options, "Label1_1", "Pro&ject Title:", 120, 330, 1455, 255);
+  m_title = new QLineEdit(options);
+  m_title->setObjectName(QStringLiteral("Text1"));
+  SetTip(m_title, "Title prints in header");
+  place(m_title, 120, 600, 2895, 285);
+  titleLabel->setBuddy(m_title);
+  QLabel* headerLabel = label(options, "Label1_2", "Hea&der/Footer Font:", 120, 960, 2775, 255);
+  m_fontButtons[0] = button(options, "font_btn_0", "", "Select font for header and footer", 120, 1200, 1935, 375);
+  headerLabel->setBuddy(m_fontButtons[0]);
+  m_headerSize = SizeBox(options, "hdr_size_cbo", 6, 24);
+  SetTip(m_headerSize, "Select font size");
+  place(m_headerSize, 2280, 1230, 735, 300);
+  QLabel* codeLabel = label(options, "Label1_3", "Code Font (Use fixed pitc&h font):", 120, 1680, 2895, 255);
+  m_fontButtons[1] = button(options, "font_btn_1", "", "Select font for code lines", 120, 1920, 1935, 375);
+  codeLabel->setBuddy(m_fontButtons[1]);
+  m_codeSize = SizeBox(options, "code_size_cbo", 6, 24);
+  SetTip(m_codeSize, "Select font size");
+  place(m_codeSize, 2280, 1950, 735, 300);
+  m_formDefinitions = check(options, "form_des_chk", "Print Form Defi&nitions",
+                            "Leave unchecked to omit form code lines", 240, 2340, 2415, 255);
+  m_bold = check(options, "Bold_chk", "&Bold Comments", "Check to bold code comments", 240, 2640, 1815, 255);
+  m_italic = check(options, "Ital_chk", "Italici&ze Comments", "Check to italicize code comments", 240, 2940, 2055, 255);
+  m_index = check(options, "Index_chk", "Create Sub/F&unction Index", "Check to create index on last page", 240, 3240,
+                  2655, 255);
+  label(options, "Label4", "Time:", 240, 3540, 735, 255);
+  m_time[0] = new QRadioButton(QStringLiteral("&12-Hour"), options);
+  m_time[0]->setObjectName(QStringLiteral("time_opt_0"));
+  place(m_time[0], 840, 3540, 1095, 255);
+  m_time[1] = new QRadioButton(QStringLiteral("&24-Hour"), options);
+  m_time[1]->setObjectName(QStringLiteral("time_opt_1"));
+  place(m_time[1], 1920, 3540, 975, 255);
+
+  // "Formatting Options".
+  QGroupBox* formatting = frame(content, "Frame3", "Formatting Options", 6240, 3840, 3135, 735);
+  QLabel* indentLabel = label(formatting, "Label3", "&Spaces to Indent:", 360, 360, 1575, 255);
+  m_indent = SizeBox(formatting, "indent_cbo", 0, 20);
+  SetTip(m_indent, "Default is 2 spaces");
+  place(m_indent, 2040, 360, 735, 300);
+  indentLabel->setBuddy(m_indent);
+
+  m_fontButtons[0]->setText(QStringLiteral("Courier New"));  // a typical caption, for the fit
+  m_fontButtons[1]->setText(QStringLiteral("Courier New"));
+  layout.Apply();
+  content->setFixedSize(layout.Px(ContentWidth), layout.Px(ContentHeight));
+  image->setPixmap(ProgramPicture(std::min(image->width(), image->height()) * 3 / 4));
+
+  // Events.
+  connect(m_drives, &DriveList::driveChosen, this, &MainForm::DriveChosen);
+  connect(m_dirs, &DirectoryList::pathChanged, this, &MainForm::DirectoryChanged);
+  connect(m_dirs, &DirectoryList::failed, this,
+          [this](const Status& why) { m_services.messages->Fail(why.error().Message()); });
+  connect(m_files, &FileList::pathChanged, this, [this] { ClearProject(); });
+  connect(m_files, &FileList::doubleClicked, this, &MainForm::LoadProjectList);
+  m_list->OnDrop([this](const QString& path) { DroppedOnList(path); });
+  connect(m_selectAll, &QPushButton::clicked, this, [this] { SetAllSelected(true); });
+  connect(m_clearAll, &QPushButton::clicked, this, [this] { SetAllSelected(false); });
+  connect(m_format, &QPushButton::clicked, this, &MainForm::FormatCommand);
+  connect(m_print[0], &QPushButton::clicked, this, [this] { PrintCommand(PrintMode::Print); });
+  connect(m_print[1], &QPushButton::clicked, this, [this] { PrintCommand(PrintMode::Preview); });
+  connect(m_setup, &QPushButton::clicked, this, &MainForm::PrinterSetup);
+  connect(m_fontButtons[0], &QPushButton::clicked, this, [this] { ExchangeFont(0); });
+  connect(m_fontButtons[1], &QPushButton::clicked, this, [this] { ExchangeFont(1); });
+  connect(m_headerSize, &QComboBox::activated, this,
+          [this](int) { m_options.headerSize = NumericValue(DisplayBytes(m_headerSize->currentText())); });
+  connect(m_codeSize, &QComboBox::activated, this,
+          [this](int) { m_options.codeSize = NumericValue(DisplayBytes(m_codeSize->currentText())); });
+  connect(m_indent, &QComboBox::activated, this,
+          [this](int) { m_options.indent = NumericValue(DisplayBytes(m_indent->currentText())); });
+  connect(m_formDefinitions, &QCheckBox::toggled, this, [this](bool on) { m_options.formDescription = on; });
+  connect(m_exit, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void MainForm::SetTabOrder() {
+  QWidget* order[] = {m_drives,         m_dirs,      m_files,     m_list,      m_selectAll,       m_clearAll,
+                      m_format,         m_print[1],  m_print[0],  m_title,     m_fontButtons[0],  m_headerSize,
+                      m_fontButtons[1], m_codeSize,  m_formDefinitions, m_bold, m_italic,         m_index,
+                      m_indent,         m_exit,      m_setup,     m_time[0],   m_time[1]};
+  for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+}
+
+void MainForm::ShowOptions(const ListingOptions& options) {
+  m_options = options;
+  m_fontButtons[0]->setText(FontCaption(options.headerFont));
+  m_fontButtons[1]->setText(FontCaption(options.codeFont));
+  m_title->setText(DisplayText(options.projectTitle));
+  m_bold->setChecked(options.boldComments);
+  m_index->setChecked(options.index);
+  m_italic->setChecked(options.italComments);
+  m_formDefinitions->setChecked(options.formDescription);
+  m_time[options.time == Time12Hour ? 0 : 1]->setChecked(true);
+  // Showing the values changes no option.
+  m_indent->setEditText(QString::number(options.indent));
+  m_headerSize->setEditText(QString::number(options.headerSize));
+  m_codeSize->setEditText(QString::number(options.codeSize));
+}
+
+ListingOptions MainForm::CurrentOptions() const {
+  ListingOptions options = m_options;
+  options.projectTitle = DisplayBytes(m_title->text());
+  options.boldComments = m_bold->isChecked();
+  options.italComments = m_italic->isChecked();
+  options.index = m_index->isChecked();
+  options.formDescription = m_formDefinitions->isChecked();
+  options.time = m_time[1]->isChecked() ? Time24Hour : Time12Hour;
+  return options;
+}
+
+std::vector<bool> MainForm::Selection() const {
+  std::vector<bool> selected(m_entries.size(), false);
+  for (int i = 0; i < m_list->count() && i < static_cast<int>(selected.size()); ++i) {
+    selected[static_cast<std::size_t>(i)] = m_list->item(i)->isSelected();
+  }
+  return selected;
+}
+
+bool MainForm::running() const { return m_run != nullptr && m_run->running(); }
+
+QString MainForm::ProjectDirectory() const { return m_files->path(); }
+
+void MainForm::EnableCommands() {
+  const bool any = m_list->count() > 0;
+  m_format->setEnabled(any);
+  m_print[0]->setEnabled(any);
+  m_print[1]->setEnabled(any);
+}
+
+void MainForm::ClearProject() {
+  m_list->clear();
+  m_entries.clear();
+  m_projectFile.clear();
+  EnableCommands();
+}
+
+void MainForm::SetAllSelected(bool selected) {
+  for (int i = 0; i < m_list->count(); ++i) m_list->item(i)->setSelected(selected);
+}
+
+void MainForm::DriveChosen(const QString& root) {
+  if (m_dirs->setPath(root)) return;
+  // No medium, or not readable: back to the drive of the directory on show.
+  m_drives->setDrive(m_drives->DriveOf(m_dirs->path()));
+}
+
+void MainForm::DirectoryChanged(const QString& path) {
+  ClearProject();
+  m_drives->setDrive(m_drives->DriveOf(path));
+  if (const Status listed = m_files->setPath(path); !listed) m_services.messages->Fail(listed.error().Message());
+}
+
+void MainForm::LoadProjectList() {
+  const QString name = m_files->selectedFileName();
+  if (name.isEmpty()) {
+    m_services.messages->Refuse(NoProjectSelected);
+    return;
+  }
+  ClearProject();
+  const std::string path = DisplayBytes(QDir(m_files->path()).filePath(name));
+  auto read = ReadProject(path);
+  if (!read) {
+    m_services.messages->Fail(read.error().Message());
+    return;
+  }
+  m_entries = std::move(read.value());
+  m_projectFile = name;
+  for (const ProjectEntry& entry : m_entries) m_list->addItem(DisplayText(entry));
+  EnableCommands();
+}
+
+bool MainForm::OpenPath(const QString& path) {
+  const QFileInfo info(path);
+  if (!info.exists()) {
+    m_services.messages->Fail(DisplayBytes(path) + ": cannot open: No such file or directory");
+    return false;
+  }
+  const QString dir = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+  if (QDir::cleanPath(dir) != m_dirs->path()) {
+    if (const Status shown = m_dirs->setPath(dir); !shown) {
+      m_services.messages->Fail(shown.error().Message());
+      return false;
+    }
+  }
+  if (info.isDir()) return true;
+  if (!m_files->selectFile(info.fileName())) {
+    m_services.messages->Refuse(DisplayBytes(info.fileName()) + " is not a MAK/VBP file.");
+    return false;
+  }
+  LoadProjectList();
+  return !m_entries.empty() || m_projectFile == info.fileName();
+}
+
+void MainForm::DroppedOnList(const QString& localPath) {
+  if (localPath.isEmpty()) {
+    LoadProjectList();
+    return;
+  }
+  OpenPath(localPath);
+}
+
+void MainForm::FormatCommand() {
+  if (running()) return;
+  if (!m_run) {
+    m_run = std::make_unique<FormatRun>(
+        this,
+        [this]() -> ProgressSink* {
+          auto* window = new ProgressWindow(DisplayBytes(ProjectDirectory()), *m_services.messages, this);
+          window->setAttribute(Qt::WA_DeleteOnClose);
+          m_progress = window;
+          return window;
+        },
+        *m_services.messages, [this](const RunSummary& summary) {
+          if (summary.ran) SetAllSelected(false);  // a run deselects every entry
+        });
+  }
+  m_run->Start(DisplayBytes(ProjectDirectory()), m_entries, Selection(), m_options.indent);
+}
+
+void MainForm::PrintCommand(PrintMode mode) {
+  if (m_list->count() == 0) {
+    m_services.messages->Refuse(NoFilesToPrint);
+    return;
+  }
+  const std::vector<bool> selected = Selection();
+  const auto count = std::count(selected.begin(), selected.end(), true);
+  if (count == 0) {
+    m_services.messages->Refuse(NothingSelected);
+    return;
+  }
+  if (mode == PrintMode::Preview && count > 1) {
+    m_services.messages->Refuse(OnePreviewOnly);
+    return;
+  }
+  PrintJob job;
+  job.projectDir = DisplayBytes(ProjectDirectory());
+  job.projectFileName = DisplayBytes(m_projectFile);
+  job.options = CurrentOptions();
+  job.printTime = Now();
+  for (std::size_t i = 0; i < m_entries.size(); ++i) {
+    if (selected[i] && !PrintOne(job, m_entries[i], mode)) break;
+  }
+}
+
+// PrintOne runs one print job; false when the rest of the command should stop
+// (the user cancelled the printing).
+bool MainForm::PrintOne(const PrintJob& job, const ProjectEntry& entry, PrintMode mode) {
+  LayoutEngine& engine = *m_services.engine;
+  m_print[0]->setEnabled(false);
+  m_print[1]->setEnabled(false);
+  PrintingWindow printing(this);
+  if (mode == PrintMode::Print) {
+    engine.SetPageObserver([&engine, &printing](int page) {
+      if (!printing.PageDone(page)) engine.CancelDocument();
+    });
+    auto listed = ListedFileName(entry);
+    printing.Begin(QStringLiteral("Printing...") + DisplayText(listed ? listed.value() : entry));
+  }
+  const Status printed = PrintListing(engine, job, entry, mode);
+  engine.SetPageObserver(nullptr);
+  printing.End();
+  EnableCommands();
+  if (engine.ResultCode() == ResultCancelled) return false;
+  if (!printed) {
+    m_services.messages->Fail(printed.error().Message());
+    return true;
+  }
+  if (mode == PrintMode::Preview) {
+    PreviewWindow preview(engine, m_services.printer, *m_services.messages, this);
+    preview.setWindowIcon(windowIcon());
+    PlaceOver(&preview, this);
+    preview.exec();
+  }
+  return true;
+}
+
+void MainForm::ExchangeFont(int index) {
+  std::string& name = index == 0 ? m_options.headerFont : m_options.codeFont;
+  FontPicker picker(this);
+  picker.SetTempName(DisplayText(name));
+  PlaceOver(&picker, this);
+  picker.exec();
+  name = DisplayBytes(picker.TempName());
+  m_fontButtons[index]->setText(FontCaption(name));
+}
+
+void MainForm::PrinterSetup() {
+  if (m_services.printer == nullptr) return;
+  QPrintDialog dialog(m_services.printer, this);
+  dialog.setWindowTitle(QStringLiteral("Printer Setup"));
+  dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
+  dialog.exec();  // Cancel leaves the printer as it was
+}
+
+void MainForm::ShowAbout() {
+  const std::string crlf2 = "\n\n";  // two line ends between the paragraphs
+  m_services.messages->Inform(std::string("Version ") + LINEWRIGHT_VERSION + crlf2 +
+                              "Re-indents and prints the source of Visual Basic projects." + crlf2 +
+                              std::string(Trademark));
+}
+
+void MainForm::closeEvent(QCloseEvent* event) {
+  // A formatting run holds on to its log until it is done.
+  if (running()) {
+    event->ignore();
+    return;
+  }
+  if (!m_saved) {
+    m_saved = true;
+    m_services.help->HelpQuit();
+    // An options file that cannot be written is skipped without a word.
+    (void)SaveOptions(CurrentOptions(), m_services.iniFile);
+  }
+  if (m_progress) m_progress->close();
+  event->accept();
+}
+
+}  // namespace lw

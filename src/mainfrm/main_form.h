@@ -1,0 +1,129 @@
+#pragma once
+
+// MainForm ("main_form"): the program's one permanent window. It holds the
+// file browser (drvList, dirList, filList), the "Forms and Modules" list of
+// the loaded project (List1), the commands Format, Print, Preview and Printer
+// Setup, and the option controls. Closing it, by any route, closes the help
+// window, saves the options and ends the program.
+//
+// The window is thin: reading the project, formatting, printing and the
+// options file are core operations; it forwards its events to them and shows
+// their results. A formatting run works on a worker thread (FormatRun) so the
+// window never freezes; its log is the progress window.
+
+#include <QMainWindow>
+#include <QPointer>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "options/listing_options.h"
+#include "print/print_job.h"
+#include "project/project_reader.h"
+#include "windows/progress_window.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPrinter;
+class QPushButton;
+class QRadioButton;
+
+namespace lw {
+
+class DirectoryList;
+class DriveList;
+class FileList;
+class FormatRun;
+class HelpAccess;
+class LayoutEngine;
+class MessageService;
+class ProjectList;
+
+// What the window works with; none of it is owned.
+struct MainFormServices {
+  MessageService* messages = nullptr;  // every message box
+  HelpAccess* help = nullptr;          // help requests (already initialised)
+  LayoutEngine* engine = nullptr;      // prints and previews
+  QPrinter* printer = nullptr;         // the printer setup dialog's printer (may be null)
+  std::string iniFile;                 // the options file
+};
+
+class MainForm : public QMainWindow {
+ public:
+  explicit MainForm(MainFormServices services, QWidget* parent = nullptr);
+  ~MainForm() override;
+
+  // OpenPath: a directory shows it in the browser; a project file also loads
+  // it. False (with a message) when it cannot be opened.
+  bool OpenPath(const QString& path);
+
+  // The option set as the controls hold it now.
+  ListingOptions CurrentOptions() const;
+  // The entries of List1 in list order, and which are selected.
+  const std::vector<ProjectEntry>& entries() const { return m_entries; }
+  std::vector<bool> Selection() const;
+  // A formatting run is going on (the window cannot be closed).
+  bool running() const;
+  // The progress window of the last run while it is open.
+  ProgressWindow* progressWindow() const { return m_progress; }
+
+  // Commands, also reachable through the controls.
+  void LoadProjectList();
+  void PrintCommand(PrintMode mode);
+  void FormatCommand();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildControls();
+  void BuildMenu();
+  void SetTabOrder();
+  void ShowOptions(const ListingOptions& options);
+  void EnableCommands();
+  void ClearProject();
+  void SetAllSelected(bool selected);
+  void DriveChosen(const QString& root);
+  void DirectoryChanged(const QString& path);
+  void DroppedOnList(const QString& localPath);
+  void ExchangeFont(int index);
+  void PrinterSetup();
+  void ShowAbout();
+  void RunFinished();
+  bool PrintOne(const PrintJob& job, const ProjectEntry& entry, PrintMode mode);
+  QString ProjectDirectory() const;
+
+  MainFormServices m_services;
+  ListingOptions m_options;  // the fields not kept by a control
+  std::vector<ProjectEntry> m_entries;
+  QString m_projectFile;  // the file List1 was read from
+  bool m_saved = false;
+  std::unique_ptr<FormatRun> m_run;
+  QPointer<ProgressWindow> m_progress;
+
+  DriveList* m_drives = nullptr;
+  DirectoryList* m_dirs = nullptr;
+  FileList* m_files = nullptr;
+  ProjectList* m_list = nullptr;
+  QPushButton* m_exit = nullptr;
+  QPushButton* m_selectAll = nullptr;
+  QPushButton* m_clearAll = nullptr;
+  QPushButton* m_format = nullptr;
+  QPushButton* m_setup = nullptr;
+  QPushButton* m_print[2] = {};  // 0 "Print", 1 "Preview"
+  QLineEdit* m_title = nullptr;
+  QPushButton* m_fontButtons[2] = {};  // 0 header/footer, 1 code
+  QComboBox* m_headerSize = nullptr;
+  QComboBox* m_codeSize = nullptr;
+  QComboBox* m_indent = nullptr;
+  QCheckBox* m_formDefinitions = nullptr;
+  QCheckBox* m_bold = nullptr;
+  QCheckBox* m_italic = nullptr;
+  QCheckBox* m_index = nullptr;
+  QRadioButton* m_time[2] = {};  // 0 12-hour, 1 24-hour
+};
+
+}  // namespace lw

@@ -1,0 +1,43 @@
+#pragma once
+
+// PrintingWindow: shown while a listing goes to the printer. Its caption is
+// the engine's abort-box caption ("Printing...orders.bas"), a line counts the
+// pages sent, and "Cancel" stops the document.
+//
+// The print runs on the UI thread, page by page; PageDone, called by the
+// engine's page observer after every page, repaints the window and processes
+// pending events so the program never freezes and Cancel can be pressed. The
+// window is application-modal while it is shown, so those events cannot start
+// anything else.
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+namespace lw {
+
+class PrintingWindow : public QDialog {
+ public:
+  explicit PrintingWindow(QWidget* parent = nullptr);
+
+  // Begin shows the window for one document.
+  void Begin(const QString& caption);
+  // PageDone: page number has gone to the printer. False once the user has
+  // cancelled.
+  bool PageDone(int page);
+  // End hides the window.
+  void End();
+
+  bool cancelled() const { return m_cancelled; }
+
+ protected:
+  void reject() override;  // Esc and the window's close mean Cancel
+
+ private:
+  QLabel* m_pages = nullptr;
+  QPushButton* m_cancel = nullptr;
+  bool m_cancelled = false;
+};
+
+}  // namespace lw

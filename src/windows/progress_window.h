@@ -1,0 +1,71 @@
+#pragma once
+
+// ProgressWindow ("prog_frm"): the log of a formatting run. The run writes
+// to it as its ProgressSink; when the run has finished the user reads the
+// log, may delete the backups the run left in the project directory
+// ("&Delete BAK") and closes the window ("&Close").
+//
+// The main window accepts no input while this window exists: creating it
+// disables the main window, and closing or destroying it (whichever comes
+// first, and only once) enables it again. Until Finish the run holds on to
+// the window, so the window's close and Esc are refused. The window is a
+// top-level window of its own (a child of the disabled main window would be
+// disabled too), kept above the main window; whoever creates it deletes it,
+// or sets Qt::WA_DeleteOnClose.
+//
+// The sink calls come on the UI thread and return at once: each line is
+// shown, selected and painted before the call returns.
+
+#include <QDialog>
+#include <QPointer>
+#include <string>
+#include <string_view>
+
+#include "format/progress_sink.h"
+
+class QCloseEvent;
+class QListWidget;
+class QPushButton;
+
+namespace lw {
+
+class MessageService;
+
+class ProgressWindow : public QDialog, public ProgressSink {
+ public:
+  // projectDir is where "&Delete BAK" deletes; messages asks its question;
+  // mainWindow (may be null) is disabled while this window exists.
+  ProgressWindow(std::string projectDir, MessageService& messages, QWidget* mainWindow);
+  ~ProgressWindow() override;
+
+  // Open sets the caption, places the window over the main window, shows it
+  // (modeless) and empties the log.
+  void Open(std::string_view caption) override;
+  // Append adds line at the end of the log, selected and scrolled into view.
+  void Append(std::string_view line) override;
+  // Finish ends the run: the log ends with "Processing Completed!" (added
+  // unless the run's last line is it already), its last line is selected,
+  // and "&Delete BAK" and "&Close" become usable; the window can close now.
+  void Finish() override;
+  void Beep() override;
+
+ protected:
+  void reject() override;  // Esc: refused while the run goes on
+  void done(int result) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void DeleteBackupsPressed();
+  void SelectLast();
+  void EnableMainWindow();
+
+  std::string m_projectDir;
+  MessageService& m_messages;
+  QPointer<QWidget> m_mainWindow;
+  QListWidget* m_list = nullptr;
+  QPushButton* m_delete = nullptr;
+  QPushButton* m_close = nullptr;
+  bool m_finished = false;
+};
+
+}  // namespace lw

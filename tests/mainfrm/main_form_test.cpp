@@ -1,0 +1,525 @@
+// The main window driven through its controls, over a copy of the example
+// projects, a recording message service, a recording help viewer and an
+// engine whose printer records what it is sent.
+
+#include "mainfrm/main_form.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+#include <filesystem>
+#include <functional>
+
+#include "components/layout_engine.h"
+#include "help/help_access.h"
+#include "mainfrm/directory_list.h"
+#include "mainfrm/file_list.h"
+#include "mainfrm/help_key.h"
+#include "support/fake_print_parts.h"
+#include "support/recording_messages.h"
+#include "support/temp_dir.h"
+#include "version.h"
+#include "windows/progress_window.h"
+
+namespace lw {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+
+// RecordingViewer stands in for the help window.
+class RecordingViewer : public HelpViewer {
+ public:
+  Status ShowTopic(const std::string&, const std::string& anchor) override {
+    shown.push_back(anchor);
+    return {};
+  }
+  Status ShowContents(const std::string&) override {
+    shown.push_back("contents");
+    return {};
+  }
+  void Close() override { ++closed; }
+
+  std::vector<std::string> shown;
+  int closed = 0;
+};
+
+// WaitFor processes events until done() holds, for at most a few seconds.
+bool WaitFor(const std::function<bool()>& done) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > 10000) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(2);
+  }
+  return true;
+}
+
+// OnModal runs act on the next modal window that opens (a dialog the
+// command under test shows and waits for).
+void OnModal(QObject* context, std::function<void(QWidget*)> act) {
+  auto* timer = new QTimer(context);
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, context, [timer, act = std::move(act)] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      timer->stop();
+      timer->deleteLater();
+      act(modal);
+    }
+  });
+  timer->start();
+}
+
+class MainFormTest : public ::testing::Test {
+ protected:
+  MainFormTest() : engine(measurer, output), helpKey(help, messages) {
+    WriteBytes(Path("kavro.html"), "<html><body><a name=\"topic-40\"></a></body></html>");
+    help.HelpInit(&viewer, m_dir.path());
+    fs::copy(LW_EXAMPLES_DIR, m_dir.path() + "/examples", fs::copy_options::recursive);
+    services.messages = &messages;
+    services.help = &help;
+    services.engine = &engine;
+    services.iniFile = m_dir.path() + "/kavro.ini";
+  }
+
+  std::string Path(const std::string& relative) const { return m_dir.path() + "/" + relative; }
+  QString Vb4Project() const { return QString::fromStdString(Path("examples/vb4/OrderDesk.vbp")); }
+
+  std::unique_ptr<MainForm> Open() {
+    auto form = std::make_unique<MainForm>(services);
+    form->show();
+    return form;
+  }
+
+  template <typename T>
+  static T* Find(const QWidget& parent, const char* name) {
+    T* child = parent.findChild<T*>(QString::fromUtf8(name));
+    EXPECT_NE(child, nullptr) << name;
+    return child;
+  }
+  static QAction* MenuItem(const MainForm& form, const char* name) {
+    return form.menuBar()->findChild<QAction*>(QString::fromUtf8(name));
+  }
+  static void SelectRows(QListWidget* list, std::initializer_list<int> rows) {
+    list->clearSelection();
+    for (int row : rows) list->item(row)->setSelected(true);
+  }
+  std::vector<std::string> Documents() const {
+    std::vector<std::string> names;
+    for (const std::string& event : output.events) {
+      if (event.starts_with("begin ")) names.push_back(event.substr(6));
+    }
+    return names;
+  }
+
+  TempDir m_dir;
+  test::FakeMeasurer measurer;
+  test::RecordingOutput output;
+  LayoutEngine engine;
+  testing::RecordingMessages messages;
+  RecordingViewer viewer;
+  HelpAccess help;
+  HelpKey helpKey;
+  MainFormServices services;
+};
+
+TEST_F(MainFormTest, StartsWithItsControlsAndTheCommandsThatNeedEntriesDisabled) {
+  auto form = Open();
+  EXPECT_EQ(form->windowTitle(), "Linewright");
+  EXPECT_EQ(form->objectName(), "main_form");
+  struct Control {
+    const char* name;
+    const char* caption;
+    const char* tip;
+    bool enabled;
+  };
+  const Control controls[] = {
+      {"cmdExit", "E&xit", "Quit Linewright", true},
+      {"sel_all_btn", "Select &All", "Select all files", true},
+      {"clr_all_btn", "Cl&ear All", "Deselect all files", true},
+      {"cmdsearch", "&Format", "Create formatted listings", false},
+      {"setup_btn", "Printer Setup", "Choose printer and settings", true},
+      {"print_btn_1", "Pre&view", "Preview printed listings", false},
+      {"print_btn_0", "P&rint", "Perform the \"pretty print\" without preview", false},
+      {"font_btn_0", "Arial", "Select font for header and footer", true},
+      {"font_btn_1", "Courier New", "Select font for code lines", true},
+  };
+  for (const Control& c : controls) {
+    SCOPED_TRACE(c.name);
+    auto* button = Find<QPushButton>(*form, c.name);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), c.caption);
+    EXPECT_EQ(button->property("tip").toString(), c.tip);
+    EXPECT_EQ(button->isEnabled(), c.enabled);
+  }
+  EXPECT_EQ(Find<QWidget>(*form, "filList")->property("tip").toString(),
+            "Double-click or drag MAK/VBP name to \"Forms and Modules\" box");
+  EXPECT_EQ(Find<QListWidget>(*form, "List1")->count(), 0);
+  EXPECT_EQ(Find<QListWidget>(*form, "List1")->selectionMode(), QAbstractItemView::ExtendedSelection);
+
+  // A first run without an options file shows the defaults.
+  EXPECT_EQ(Find<QComboBox>(*form, "hdr_size_cbo")->currentText(), "10");
+  EXPECT_EQ(Find<QComboBox>(*form, "code_size_cbo")->currentText(), "10");
+  EXPECT_EQ(Find<QComboBox>(*form, "indent_cbo")->currentText(), "2");
+  EXPECT_EQ(Find<QComboBox>(*form, "hdr_size_cbo")->count(), 19);
+  EXPECT_EQ(Find<QComboBox>(*form, "indent_cbo")->count(), 21);
+  EXPECT_TRUE(Find<QRadioButton>(*form, "time_opt_0")->isChecked());
+  for (const char* box : {"form_des_chk", "Bold_chk", "Ital_chk", "Index_chk"}) {
+    EXPECT_FALSE(Find<QCheckBox>(*form, box)->isChecked()) << box;
+  }
+  EXPECT_EQ(Find<QLineEdit>(*form, "Text1")->text(), "");
+
+  // The menu bar: four commands of their own.
+  const std::pair<const char*, const char*> menu[] = {
+      {"m_help", "Help (F1)"}, {"M_about", "About"}, {"m_dummy", "    "}, {"m_quit", "E&xit"}};
+  for (const auto& [name, caption] : menu) {
+    QAction* action = MenuItem(*form, name);
+    ASSERT_NE(action, nullptr) << name;
+    EXPECT_EQ(action->text(), caption);
+    EXPECT_EQ(action->menu(), nullptr);
+  }
+
+  // Select All and Clear All do nothing on the empty list.
+  Find<QPushButton>(*form, "sel_all_btn")->click();
+  Find<QPushButton>(*form, "clr_all_btn")->click();
+  EXPECT_TRUE(messages.refusals.empty());
+}
+
+TEST_F(MainFormTest, KeyboardFocusMovesInTheOrderOfTheForm) {
+  auto form = Open();
+  const char* order[] = {"drvList",       "dirList",    "filList",     "List1",        "sel_all_btn", "clr_all_btn",
+                         "cmdsearch",     "print_btn_1", "print_btn_0", "Text1",       "font_btn_0",  "hdr_size_cbo",
+                         "font_btn_1",    "code_size_cbo", "form_des_chk", "Bold_chk", "Ital_chk",    "Index_chk",
+                         "indent_cbo",    "cmdExit",    "setup_btn",   "time_opt_0",   "time_opt_1"};
+  std::vector<QWidget*> widgets;
+  for (const char* name : order) widgets.push_back(Find<QWidget>(*form, name));
+  // Each control's next stop in the focus chain (skipping the parts of
+  // compound widgets) is the next control of the list.
+  for (std::size_t i = 0; i + 1 < widgets.size(); ++i) {
+    QWidget* next = widgets[i]->nextInFocusChain();
+    while (next != nullptr && std::find(widgets.begin(), widgets.end(), next) == widgets.end() &&
+           next != widgets[i]) {
+      next = next->nextInFocusChain();
+    }
+    EXPECT_EQ(next, widgets[i + 1]) << order[i] << " is followed by "
+                                    << (next != nullptr ? next->objectName().toStdString() : "nothing");
+  }
+}
+
+TEST_F(MainFormTest, OptionsComeFromTheFileAndAreSavedOnEveryWayOfClosing) {
+  struct Route {
+    const char* name;
+    std::function<void(MainForm&)> close;
+  };
+  const Route routes[] = {
+      {"Exit button", [](MainForm& f) { Find<QPushButton>(f, "cmdExit")->click(); }},
+      {"Exit menu item", [](MainForm& f) { MenuItem(f, "m_quit")->trigger(); }},
+      {"window close", [](MainForm& f) { f.close(); }},
+  };
+  for (const Route& route : routes) {
+    SCOPED_TRACE(route.name);
+    WriteBytes(services.iniFile,
+               "[Options]\r\nProjectTitle=Old\r\nHeaderFont=A Very Long Font Family\r\nCodeSize=72\r\n"
+               "BoldComments=1\r\nIndent=0\r\nTime=1\r\n");
+    viewer.closed = 0;
+    auto form = Open();
+    EXPECT_EQ(Find<QPushButton>(*form, "font_btn_0")->text(), "A Very Long Fon");
+    EXPECT_EQ(Find<QComboBox>(*form, "code_size_cbo")->currentText(), "72");
+    EXPECT_EQ(Find<QComboBox>(*form, "indent_cbo")->currentText(), "0");
+    EXPECT_TRUE(Find<QRadioButton>(*form, "time_opt_1")->isChecked());
+    EXPECT_TRUE(Find<QCheckBox>(*form, "Bold_chk")->isChecked());
+
+    // Edit through the controls: a size chosen from its list, typed
+    // characters discarded, a box ticked, a title with blanks around it.
+    auto* headerSize = Find<QComboBox>(*form, "hdr_size_cbo");
+    headerSize->setCurrentIndex(headerSize->findText("12"));
+    emit headerSize->activated(headerSize->currentIndex());
+    QTest::keyClicks(Find<QComboBox>(*form, "indent_cbo"), "7");
+    Find<QCheckBox>(*form, "Ital_chk")->click();
+    Find<QCheckBox>(*form, "form_des_chk")->click();
+    Find<QRadioButton>(*form, "time_opt_0")->click();
+    Find<QLineEdit>(*form, "Text1")->setText("  Order Desk  ");
+
+    route.close(*form);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(viewer.closed, 1);  // the help window goes first
+    EXPECT_EQ(ReadBytes(services.iniFile),
+              "[Options]\r\nProjectTitle=Order Desk\r\nHeaderFont=A Very Long Font Family\r\nCodeSize=72\r\n"
+              "BoldComments=1\r\nIndent=0\r\nTime=0\r\nCodeFont=Courier New\r\nHeaderSize=12\r\nIndex=0\r\n"
+              "ItalComments=1\r\nFormDescription=1\r\n");
+  }
+}
+
+TEST_F(MainFormTest, AnOptionsFileThatCannotBeWrittenIsSkippedSilently) {
+  WriteBytes(Path("file"), "x");
+  services.iniFile = Path("file/kavro.ini");  // below a file: never writable
+  auto form = Open();
+  form->close();
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_TRUE(messages.failures.empty());
+  EXPECT_TRUE(messages.refusals.empty());
+}
+
+TEST_F(MainFormTest, LoadsAProjectAndEmptiesTheListWhenTheDirectoryChanges) {
+  auto form = Open();
+  auto* list = Find<QListWidget>(*form, "List1");
+  ASSERT_TRUE(form->OpenPath(Vb4Project()));
+  ASSERT_EQ(list->count(), 3);
+  EXPECT_EQ(list->item(0)->text(), "form=mainfrm.frm");
+  EXPECT_EQ(list->item(1)->text(), "module=orders; orders.bas");
+  EXPECT_TRUE(list->selectedItems().isEmpty());
+  for (const char* name : {"cmdsearch", "print_btn_0", "print_btn_1"}) {
+    EXPECT_TRUE(Find<QPushButton>(*form, name)->isEnabled()) << name;
+  }
+  Find<QPushButton>(*form, "sel_all_btn")->click();
+  EXPECT_EQ(list->selectedItems().size(), 3);
+  Find<QPushButton>(*form, "clr_all_btn")->click();
+  EXPECT_TRUE(list->selectedItems().isEmpty());
+
+  // Another directory: the list empties and the commands go off.
+  Find<DirectoryList>(*form, "dirList")->setPath(QString::fromStdString(Path("examples/vb3")));
+  EXPECT_EQ(list->count(), 0);
+  EXPECT_FALSE(Find<QPushButton>(*form, "cmdsearch")->isEnabled());
+  EXPECT_FALSE(Find<QPushButton>(*form, "print_btn_0")->isEnabled());
+  EXPECT_TRUE(Find<QPushButton>(*form, "setup_btn")->isEnabled());
+
+  // A double-click with no file selected refuses and keeps the list.
+  ASSERT_TRUE(form->OpenPath(QString::fromStdString(Path("examples/vb3/TALLY.MAK"))));
+  EXPECT_EQ(list->count(), 2);
+  Find<FileList>(*form, "filList")->setCurrentRow(-1);
+  emit Find<FileList>(*form, "filList")->doubleClicked();
+  EXPECT_EQ(messages.refusals, std::vector<std::string>{"No MAK/VBP file selected!"});
+  EXPECT_EQ(list->count(), 2);
+}
+
+TEST_F(MainFormTest, DropsOnTheListLoadTheProject) {
+  auto form = Open();
+  auto* list = Find<QListWidget>(*form, "List1");
+  auto drop = [&](QMimeData* data) {
+    const QPoint at = list->viewport()->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &enter);
+    if (!enter.isAccepted()) return false;
+    QDragMoveEvent move(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &move);
+    QDropEvent dropped(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &dropped);
+    return dropped.isAccepted();
+  };
+
+  // From a file manager: a project file loads, with its directory shown.
+  QMimeData fromFileManager;
+  fromFileManager.setUrls({QUrl::fromLocalFile(Vb4Project())});
+  EXPECT_TRUE(drop(&fromFileManager));
+  EXPECT_EQ(list->count(), 3);
+  EXPECT_EQ(Find<FileList>(*form, "filList")->selectedFileName(), "OrderDesk.vbp");
+
+  // Anything else from outside is refused and changes nothing.
+  QMimeData textFile;
+  textFile.setUrls({QUrl::fromLocalFile(QString::fromStdString(Path("examples/vb4/Orders.bas")))});
+  EXPECT_FALSE(drop(&textFile));
+  EXPECT_EQ(list->count(), 3);
+
+  // From the file list: the project selected there loads, whatever the drag carried.
+  Find<DirectoryList>(*form, "dirList")->setPath(QString::fromStdString(Path("examples/vb3")));
+  ASSERT_EQ(list->count(), 0);
+  ASSERT_TRUE(Find<FileList>(*form, "filList")->selectFile("TALLY.MAK"));
+  QMimeData fromFileList;
+  fromFileList.setData(FileList::DragMimeType(), QByteArray());
+  EXPECT_TRUE(drop(&fromFileList));
+  EXPECT_EQ(list->count(), 2);
+}
+
+TEST_F(MainFormTest, CommandsRefuseWithTheirMessages) {
+  struct Case {
+    const char* name;
+    bool load;
+    std::vector<int> rows;
+    const char* button;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"print, empty list", false, {}, "print_btn_0", "There are no files to print!"},
+      {"print, nothing selected", true, {}, "print_btn_0", "Select files to print!"},
+      {"preview, nothing selected", true, {}, "print_btn_1", "Select files to print!"},
+      {"preview, two selected", true, {0, 2}, "print_btn_1", "Cannot preview more than one file!"},
+      {"format, nothing selected", true, {}, "cmdsearch", "Select files to print!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    messages.refusals.clear();
+    auto form = Open();
+    if (c.load) {
+      ASSERT_TRUE(form->OpenPath(Vb4Project()));
+    }
+    auto* list = Find<QListWidget>(*form, "List1");
+    list->clearSelection();
+    for (int row : c.rows) list->item(row)->setSelected(true);
+    auto* button = Find<QPushButton>(*form, c.button);
+    if (button->isEnabled()) {
+      button->click();
+    } else if (std::string(c.button) == "cmdsearch") {
+      form->FormatCommand();
+    } else {
+      form->PrintCommand(std::string(c.button) == "print_btn_0" ? PrintMode::Print : PrintMode::Preview);
+    }
+    EXPECT_TRUE(WaitFor([&] { return !messages.refusals.empty(); }));
+    EXPECT_EQ(messages.refusals, std::vector<std::string>{c.message});
+    EXPECT_TRUE(output.events.empty());
+    EXPECT_EQ(form->progressWindow(), nullptr);
+  }
+}
+
+TEST_F(MainFormTest, PrintSendsEachSelectedEntryAsItsOwnDocumentInListOrder) {
+  auto form = Open();
+  ASSERT_TRUE(form->OpenPath(Vb4Project()));
+  SelectRows(Find<QListWidget>(*form, "List1"), {2, 0});
+  Find<QPushButton>(*form, "print_btn_0")->click();
+  EXPECT_EQ(Documents(), (std::vector<std::string>{"mainfrm.frm", "report.bas"}));
+  EXPECT_EQ(output.events.back(), "end");
+  EXPECT_TRUE(messages.failures.empty());
+  EXPECT_TRUE(Find<QPushButton>(*form, "print_btn_0")->isEnabled());  // on again afterwards
+}
+
+TEST_F(MainFormTest, APrintThatFailsSaysWhyAndTheOtherFilesStillPrint) {
+  auto form = Open();
+  ASSERT_TRUE(form->OpenPath(Vb4Project()));
+  fs::remove(Path("examples/vb4/MainFrm.frm"));
+  SelectRows(Find<QListWidget>(*form, "List1"), {0, 1});
+  Find<QPushButton>(*form, "print_btn_0")->click();
+  ASSERT_EQ(messages.failures.size(), 1u);
+  EXPECT_NE(messages.failures[0].find("mainfrm.frm"), std::string::npos) << messages.failures[0];
+  EXPECT_EQ(Documents(), std::vector<std::string>{"orders.bas"});
+}
+
+TEST_F(MainFormTest, PreviewShowsTheListingInThePreviewWindow) {
+  auto form = Open();
+  ASSERT_TRUE(form->OpenPath(Vb4Project()));
+  SelectRows(Find<QListWidget>(*form, "List1"), {1});
+  QString page;
+  bool wasPreview = false;
+  OnModal(form.get(), [&](QWidget* modal) {
+    wasPreview = modal->objectName() == "vsview";
+    if (auto* label = modal->findChild<QLabel*>("page_lbl")) page = label->text();
+    modal->close();
+  });
+  Find<QPushButton>(*form, "print_btn_1")->click();
+  EXPECT_TRUE(wasPreview);
+  EXPECT_TRUE(page.startsWith("Page 1 of ")) << page.toStdString();
+  EXPECT_TRUE(output.events.empty());  // nothing went to the printer
+}
+
+TEST_F(MainFormTest, FormattingShowsItsLogAndTheMainWindowWaitsForIt) {
+  auto form = Open();
+  ASSERT_TRUE(form->OpenPath(Vb4Project()));
+  auto* list = Find<QListWidget>(*form, "List1");
+  SelectRows(list, {0, 1});
+  Find<QPushButton>(*form, "cmdsearch")->click();
+  ASSERT_TRUE(WaitFor([&] { return form->progressWindow() != nullptr && !form->running(); }));
+  ProgressWindow* progress = form->progressWindow();
+  EXPECT_EQ(progress->windowTitle(), "Format Progress");
+  EXPECT_FALSE(form->isEnabled());
+  auto* log = progress->findChild<QListWidget*>("List1");
+  ASSERT_NE(log, nullptr);
+  QStringList lines;
+  for (int i = 0; i < log->count(); ++i) lines << log->item(i)->text();
+  EXPECT_EQ(lines.join('|').toStdString(), QStringList({"Processing mainfrm.frm", "Renaming mainfrm.frm", "Renaming mainfrm.@$@",
+                                "Processing orders.bas", "Renaming orders.bas", "Renaming orders.@$@",
+                                "Processing Completed!"}).join('|').toStdString());
+  EXPECT_EQ(log->currentRow(), log->count() - 1);
+  EXPECT_TRUE(fs::exists(Path("examples/vb4/MainFrm.fr!")));
+  EXPECT_TRUE(fs::exists(Path("examples/vb4/Orders.ba!")));
+  EXPECT_FALSE(fs::exists(Path("examples/vb4/Report.ba!")));
+  EXPECT_TRUE(list->selectedItems().isEmpty());  // a run deselects its entries
+
+  // The log closes back to the main window.
+  progress->findChild<QPushButton*>("close_btn")->click();
+  EXPECT_TRUE(WaitFor([&] { return form->progressWindow() == nullptr; }));
+  EXPECT_TRUE(form->isEnabled());
+}
+
+TEST_F(MainFormTest, FontButtonsExchangeTheNameWithTheFontPicker) {
+  auto form = Open();
+  auto* button = Find<QPushButton>(*form, "font_btn_1");
+  // Select: the picked family, its caption cut to 15 characters.
+  OnModal(form.get(), [](QWidget* picker) {
+    auto* names = picker->findChild<QComboBox*>("name_list");
+    names->setCurrentIndex(names->findText("DejaVu Sans Mono"));
+    picker->findChild<QPushButton*>("btn_0")->click();
+  });
+  button->click();
+  EXPECT_EQ(button->text(), "DejaVu Sans Mon");
+  EXPECT_EQ(form->CurrentOptions().codeFont, "DejaVu Sans Mono");
+  // Cancel: nothing changes.
+  OnModal(form.get(), [](QWidget* picker) {
+    auto* names = picker->findChild<QComboBox*>("name_list");
+    names->setCurrentIndex(0);
+    picker->findChild<QPushButton*>("btn_1")->click();
+  });
+  button->click();
+  EXPECT_EQ(button->text(), "DejaVu Sans Mon");
+  EXPECT_EQ(form->CurrentOptions().codeFont, "DejaVu Sans Mono");
+}
+
+TEST_F(MainFormTest, HelpKeyAndMenuShowTheTopicOfWhereTheUserIs) {
+  auto form = Open();
+  QTest::keyClick(Find<QWidget>(*form, "Text1"), Qt::Key_F1);
+  EXPECT_EQ(viewer.shown, std::vector<std::string>{"topic-40"});
+
+  struct Item {
+    const char* name;
+    const char* topic;
+  };
+  const Item items[] = {{"m_help", "topic-220"}, {"m_quit", "topic-230"}, {"M_about", "topic-40"}};
+  for (const Item& item : items) {
+    SCOPED_TRACE(item.name);
+    viewer.shown.clear();
+    form->menuBar()->setActiveAction(MenuItem(*form, item.name));
+    QTest::keyClick(form->menuBar(), Qt::Key_F1);
+    EXPECT_EQ(viewer.shown, std::vector<std::string>{item.topic});
+    form->menuBar()->setActiveAction(nullptr);
+  }
+
+  viewer.shown.clear();
+  MenuItem(*form, "m_help")->trigger();
+  EXPECT_EQ(viewer.shown, std::vector<std::string>{"contents"});
+
+  // A help file that cannot be shown says why; nothing else changes.
+  fs::remove(Path("kavro.html"));
+  QTest::keyClick(Find<QWidget>(*form, "Text1"), Qt::Key_F1);
+  ASSERT_EQ(messages.failures.size(), 1u);
+  EXPECT_NE(messages.failures[0].find("the help file is missing"), std::string::npos) << messages.failures[0];
+  EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(MainFormTest, AboutShowsTheVersionAndTheTrademarkNote) {
+  auto form = Open();
+  MenuItem(*form, "M_about")->trigger();
+  ASSERT_EQ(messages.notes.size(), 1u);
+  const std::string& text = messages.notes[0];
+  EXPECT_TRUE(text.starts_with(std::string("Version ") + LINEWRIGHT_VERSION + "\n\n")) << text;
+  EXPECT_TRUE(text.ends_with("\n\nVisual Basic\u00ae is a registered trademark of the Microsoft Corporation.")) << text;
+}
+
+}  // namespace
+}  // namespace lw

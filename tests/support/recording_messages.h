@@ -1,0 +1,31 @@
+#pragma once
+
+// RecordingMessages: a MessageService for tests. It records every message by
+// kind and answers questions with the answer the test sets.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/message_service.h"
+
+namespace lw::testing {
+
+class RecordingMessages : public MessageService {
+ public:
+  void Refuse(std::string_view text) override { refusals.emplace_back(text); }
+  void Fail(std::string_view text) override { failures.emplace_back(text); }
+  Answer Ask(std::string_view text, std::string_view caption) override {
+    questions.push_back(std::string(caption) + ": " + std::string(text));
+    return answer;
+  }
+  void Inform(std::string_view text) override { notes.emplace_back(text); }
+
+  Answer answer = Answer::Cancel;
+  std::vector<std::string> refusals;
+  std::vector<std::string> failures;
+  std::vector<std::string> questions;
+  std::vector<std::string> notes;
+};
+
+}  // namespace lw::testing

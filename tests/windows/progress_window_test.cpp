@@ -1,0 +1,330 @@
+// The progress window driven through its sink calls and its controls, over a
+// scripted message service and a project directory with real leftovers of a
+// formatting run.
+
+#include "windows/progress_window.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/message_service.h"
+#include "support/child_process.h"
+#include "support/temp_dir.h"
+
+// Failures show QStrings as text.
+void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace lw {
+namespace {
+
+using lw::testing::TempDir;
+
+// ScriptedMessages answers every question with answer and keeps what was asked.
+class ScriptedMessages : public MessageService {
+ public:
+  void Refuse(std::string_view text) override { refused.emplace_back(text); }
+  Answer Ask(std::string_view text, std::string_view caption) override {
+    asked.emplace_back(text, caption);
+    return answer;
+  }
+
+  Answer answer = Answer::Cancel;
+  std::vector<std::pair<std::string, std::string>> asked;
+  std::vector<std::string> refused;
+};
+
+// What a run leaves in the project directory: sources, a temporary file and
+// backups (extension letter case as the sources have it).
+const std::vector<std::string> Sources = {"mainfrm.frm", "Module1.BAS"};
+const std::vector<std::string> Leftovers = {"mainfrm.@$@", "mainfrm.fr!", "Module1.BA!"};
+
+class ProgressWindowTest : public ::testing::Test {
+ protected:
+  ProgressWindowTest() {
+    main.setObjectName(QStringLiteral("main_form"));
+    main.resize(640, 480);
+    main.show();
+    for (const std::string& name : Sources) dir.Write(name, "Sub A()\r\nEnd Sub\r\n");
+    for (const std::string& name : Leftovers) dir.Write(name, "old text\r\n");
+  }
+
+  // Make creates the window over the main window, as "&Format" does.
+  ProgressWindow* Make(const std::string& projectDir) {
+    window = new ProgressWindow(projectDir, messages, &main);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    return window;
+  }
+  ProgressWindow* MakeFinished(const std::string& projectDir) {
+    Make(projectDir);
+    window->Open("Format Progress");
+    window->Append("Processing mainfrm.frm");
+    window->Append("Renaming mainfrm.frm");
+    window->Append("Processing Completed!");
+    window->Finish();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+    return window;
+  }
+
+  QListWidget* List() const { return window->findChild<QListWidget*>(QStringLiteral("List1")); }
+  QPushButton* Delete() const { return window->findChild<QPushButton*>(QStringLiteral("del_btn")); }
+  QPushButton* Close() const { return window->findChild<QPushButton*>(QStringLiteral("close_btn")); }
+
+  QStringList Lines() const {
+    QStringList lines;
+    for (int i = 0; i < List()->count(); ++i) lines.append(List()->item(i)->text());
+    return lines;
+  }
+  bool LeftoversThere() const {
+    for (const std::string& name : Leftovers) {
+      if (!dir.Exists(name)) return false;
+    }
+    return true;
+  }
+
+  ~ProgressWindowTest() override { delete window.data(); }
+
+  TempDir dir;
+  ScriptedMessages messages;
+  QWidget main;
+  QPointer<ProgressWindow> window;
+};
+
+TEST_F(ProgressWindowTest, AppendedLinesShowWithTheLastSelected) {
+  Make(dir.path());
+  window->Open("Format Progress");
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_FALSE(window->isModal());
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Format Progress"));
+  EXPECT_EQ(window->objectName(), QStringLiteral("prog_frm"));
+  EXPECT_EQ(window->property("helpTopic").toInt(), 4343);
+
+  QStringList expected;
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = "form" + std::to_string(i) + ".frm";
+    window->Append("Processing " + name);
+    expected.append(QString::fromStdString("Processing " + name));
+    ASSERT_EQ(List()->currentRow(), List()->count() - 1);
+  }
+  window->Append("Processing caf\xe9.frm");  // a Windows-1252 name
+  expected.append(QStringLiteral("Processing caf\u00e9.frm"));
+  EXPECT_EQ(Lines(), expected);
+  ASSERT_EQ(List()->selectedItems().size(), 1);
+  EXPECT_EQ(List()->selectedItems().front(), List()->item(List()->count() - 1));
+  // Scrolled to the end: the last line lies inside the visible part.
+  EXPECT_TRUE(List()->viewport()->rect().contains(List()->visualItemRect(List()->item(List()->count() - 1))));
+  EXPECT_FALSE(Delete()->isEnabled());
+  EXPECT_FALSE(Close()->isEnabled());
+
+  window->Open("Format Progress");  // a fresh log
+  EXPECT_EQ(List()->count(), 0);
+}
+
+// The run appends the completion line itself before it finishes; a run that
+// does not still gets it once.
+TEST_F(ProgressWindowTest, FinishEndsWithOneCompletionLine) {
+  for (const bool runAppendsIt : {true, false}) {
+    SCOPED_TRACE(runAppendsIt);
+    Make(dir.path());
+    window->Open("Format Progress");
+    window->Append("Processing mainfrm.frm");
+    if (runAppendsIt) window->Append("Processing Completed!");
+    window->Finish();
+    EXPECT_EQ(Lines(), QStringList({QStringLiteral("Processing mainfrm.frm"), QStringLiteral("Processing Completed!")}));
+    EXPECT_EQ(List()->currentRow(), 1);
+    EXPECT_TRUE(Delete()->isEnabled());
+    EXPECT_TRUE(Close()->isEnabled());
+    delete window.data();
+  }
+}
+
+TEST_F(ProgressWindowTest, RunningWindowRefusesToClose) {
+  Make(dir.path());
+  EXPECT_FALSE(main.isEnabled());
+  window->Open("Format Progress");
+  window->Append("Processing mainfrm.frm");
+  EXPECT_FALSE(window->close());
+  QTest::keyClick(List(), Qt::Key_Escape);
+  QTest::keyClick(window, Qt::Key_Escape);
+  QTest::mouseClick(Close(), Qt::LeftButton);  // disabled
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_FALSE(window.isNull());
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_FALSE(main.isEnabled());
+  window->Append("Renaming mainfrm.frm");
+  EXPECT_EQ(List()->count(), 2);
+}
+
+// Every way out of a finished window gives the main window back; so does
+// destroying a window that never finished.
+TEST_F(ProgressWindowTest, MainWindowIsDisabledWhileTheWindowExists) {
+  const std::vector<std::pair<const char*, std::function<void(ProgressWindow&)>>> ways = {
+      {"Close button", [this](ProgressWindow&) { QTest::mouseClick(Close(), Qt::LeftButton); }},
+      {"Alt+C",
+       [this](ProgressWindow& w) {
+         QTest::keyClick(&w, Qt::Key_C, Qt::AltModifier);  // clicks after the button's press animation
+         EXPECT_TRUE(QTest::qWaitFor([this] { return window.isNull(); }));
+       }},
+      {"Esc", [this](ProgressWindow&) { QTest::keyClick(List(), Qt::Key_Escape); }},
+      {"window close", [](ProgressWindow& w) { w.close(); }},
+      {"destroyed", [](ProgressWindow& w) { delete &w; }},
+  };
+  for (const auto& [name, end] : ways) {
+    SCOPED_TRACE(name);
+    MakeFinished(dir.path());
+    EXPECT_FALSE(main.isEnabled());
+    end(*window);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());  // closing deletes it (WA_DeleteOnClose)
+    EXPECT_TRUE(main.isEnabled());
+  }
+
+  // Without WA_DeleteOnClose: closed first, destroyed later. The main window
+  // is given back once, at the close: by the time of the destruction a newer
+  // window may have disabled it again.
+  {
+    ProgressWindow kept(dir.path(), messages, &main);
+    EXPECT_FALSE(main.isEnabled());
+    kept.Open("Format Progress");
+    kept.Finish();
+    EXPECT_TRUE(kept.close());
+    EXPECT_TRUE(main.isEnabled());
+    main.setEnabled(false);  // a newer window's doing
+  }
+  EXPECT_FALSE(main.isEnabled());
+  main.setEnabled(true);
+  {
+    ProgressWindow unopened(dir.path(), messages, &main);
+    EXPECT_FALSE(main.isEnabled());
+  }
+  EXPECT_TRUE(main.isEnabled());
+
+  // A main window that goes first, and none at all.
+  auto* shortLived = new QWidget;
+  window = new ProgressWindow(dir.path(), messages, shortLived);
+  delete shortLived;
+  window->Open("Format Progress");
+  delete window.data();
+  ProgressWindow alone(dir.path(), messages, nullptr);
+  alone.Open("Format Progress");
+  alone.Finish();
+  EXPECT_TRUE(alone.close());
+}
+
+TEST_F(ProgressWindowTest, DeleteBakOnlyOnYes) {
+  for (const Answer answer : {Answer::No, Answer::Cancel}) {
+    SCOPED_TRACE(static_cast<int>(answer));
+    MakeFinished(dir.path());
+    const QStringList before = Lines();
+    messages.answer = answer;
+    messages.asked.clear();
+    QTest::mouseClick(Delete(), Qt::LeftButton);
+    ASSERT_EQ(messages.asked.size(), 1u);
+    EXPECT_EQ(messages.asked[0].first, "Are you sure you want to delete backups?");
+    EXPECT_EQ(messages.asked[0].second, "Delete BAK Files");
+    EXPECT_EQ(Lines(), before);
+    EXPECT_TRUE(Delete()->isEnabled());
+    EXPECT_TRUE(Close()->isEnabled());
+    EXPECT_TRUE(LeftoversThere());
+    delete window.data();
+  }
+
+  MakeFinished(dir.path());
+  messages.answer = Answer::Yes;
+  messages.asked.clear();
+  QTest::keyClick(window, Qt::Key_D, Qt::AltModifier);  // clicks after the button's press animation
+  EXPECT_TRUE(QTest::qWaitFor([this] { return !messages.asked.empty(); }));
+  EXPECT_EQ(Lines(), QStringList{QStringLiteral("Deletion complete!")});
+  for (const std::string& name : Leftovers) EXPECT_FALSE(dir.Exists(name)) << name;
+  for (const std::string& name : Sources) EXPECT_TRUE(dir.Exists(name)) << name;
+  EXPECT_FALSE(Delete()->isEnabled());
+  EXPECT_TRUE(Close()->isEnabled());
+  EXPECT_TRUE(messages.refused.empty());
+}
+
+// UnprivilegedFiles: for its lifetime file permissions bind the test as they
+// bind any user (as root the effective user becomes an unprivileged one).
+class UnprivilegedFiles {
+ public:
+  UnprivilegedFiles() : m_wasRoot(::geteuid() == 0) {
+    m_ok = !m_wasRoot || ::seteuid(lw::testing::UnprivilegedId) == 0;
+  }
+  ~UnprivilegedFiles() {
+    if (m_wasRoot && m_ok && ::seteuid(0) != 0) std::abort();  // the rest of the tests need root back
+  }
+  UnprivilegedFiles(const UnprivilegedFiles&) = delete;
+  UnprivilegedFiles& operator=(const UnprivilegedFiles&) = delete;
+  bool ok() const { return m_ok; }
+
+ private:
+  bool m_wasRoot;
+  bool m_ok = false;
+};
+
+// A deletion that fails says why instead of reporting success, and leaves
+// "&Delete BAK" for another try.
+TEST_F(ProgressWindowTest, FailedDeletionShowsTheReason) {
+  struct Case {
+    const char* name;
+    std::string projectDir;
+    QString line;
+  };
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  dir.Write("ro/kept.@$@", "old text\r\n");
+  dir.Write("ro/kept.ba!", "old text\r\n");
+  ASSERT_EQ(::chmod((dir / "ro").c_str(), 0555), 0);
+  const std::vector<Case> cases = {
+      {"project directory gone", dir / "gone", QStringLiteral("Cannot delete gone: No such file or directory")},
+      {"read-only directory", dir / "ro", QStringLiteral("Cannot delete kept.@$@: Permission denied")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeFinished(c.projectDir);
+    messages.answer = Answer::Yes;
+    {
+      const UnprivilegedFiles unprivileged;
+      ASSERT_TRUE(unprivileged.ok()) << "cannot drop root's rights";
+      QTest::mouseClick(Delete(), Qt::LeftButton);
+    }
+    EXPECT_EQ(Lines(), QStringList{c.line});
+    EXPECT_TRUE(Delete()->isEnabled());
+    EXPECT_TRUE(Close()->isEnabled());
+    delete window.data();
+  }
+  EXPECT_TRUE(dir.Exists("ro/kept.@$@"));
+  EXPECT_TRUE(dir.Exists("ro/kept.ba!"));
+}
+
+TEST_F(ProgressWindowTest, ControlsFitTheWindowAndTabInOrder) {
+  MakeFinished(dir.path());
+  const char* order[] = {"List1", "del_btn", "close_btn"};
+  std::vector<QWidget*> widgets;
+  for (const char* name : order) {
+    auto* widget = window->findChild<QWidget*>(QString::fromUtf8(name));
+    ASSERT_NE(widget, nullptr) << name;
+    EXPECT_TRUE(window->rect().contains(widget->geometry())) << name << " clipped";
+    widgets.push_back(widget);
+  }
+  EXPECT_EQ(Delete()->property("tip").toString(), QStringLiteral("Delete temporary backup files"));
+  EXPECT_EQ(Close()->property("tip").toString(), QStringLiteral("Return to main window"));
+  EXPECT_LE(widgets[0]->geometry().bottom(), widgets[1]->geometry().top());
+
+  widgets[0]->setFocus();
+  for (std::size_t i = 1; i < std::size(order); ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), widgets[i]) << order[i];
+  }
+}
+
+}  // namespace
+}  // namespace lw
