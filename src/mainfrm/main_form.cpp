@@ -355,6 +355,7 @@ void MainForm::DriveChosen(const QString& root) {
 
 void MainForm::DirectoryChanged(const QString& path) {
   ClearProject();
+  m_drives->Refresh();  // a medium mounted since the list was last read
   m_drives->setDrive(m_drives->DriveOf(path));
   if (const Status listed = m_files->setPath(path); !listed) m_services.messages->Fail(listed.error().Message());
 }

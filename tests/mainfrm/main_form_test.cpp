@@ -36,6 +36,9 @@
 #include "support/recording_messages.h"
 #include "support/temp_dir.h"
 #include "version.h"
+#include "mainfrm/drive_list.h"
+#include "windows/font_picker.h"
+#include "windows/preview_window.h"
 #include "windows/progress_window.h"
 
 namespace lw {
@@ -79,7 +82,7 @@ bool WaitFor(const std::function<bool()>& done) {
 // command under test shows and waits for).
 void OnModal(QObject* context, std::function<void(QWidget*)> act) {
   auto* timer = new QTimer(context);
-  timer->setInterval(10);
+  timer->setInterval(0);
   QObject::connect(timer, &QTimer::timeout, context, [timer, act = std::move(act)] {
     if (QWidget* modal = QApplication::activeModalWidget()) {
       timer->stop();
@@ -510,6 +513,63 @@ TEST_F(MainFormTest, HelpKeyAndMenuShowTheTopicOfWhereTheUserIs) {
   ASSERT_EQ(messages.failures.size(), 1u);
   EXPECT_NE(messages.failures[0].find("the help file is missing"), std::string::npos) << messages.failures[0];
   EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(MainFormTest, EachWindowsHelpKeyShowsItsTopic) {
+  auto form = Open();
+  PreviewWindow preview(engine, nullptr, messages, form.get());
+  FontPicker picker(form.get());
+  ProgressWindow progress(Path("examples/vb4"), messages, nullptr);
+  const std::pair<QWidget*, const char*> windows[] = {
+      {form->findChild<QWidget*>("dirList"), "topic-40"},
+      {preview.findChild<QWidget*>("Text1"), "topic-4333"},
+      {progress.findChild<QWidget*>("List1"), "topic-4343"},
+      {picker.findChild<QWidget*>("name_list"), "topic-4353"},  // opened from the main window
+  };
+  for (const auto& [widget, topic] : windows) {
+    SCOPED_TRACE(topic);
+    ASSERT_NE(widget, nullptr);
+    viewer.shown.clear();
+    QTest::keyClick(widget, Qt::Key_F1);
+    EXPECT_EQ(viewer.shown, std::vector<std::string>{topic});
+  }
+}
+
+TEST_F(MainFormTest, CancelInThePrintingWindowStopsThePrintCommand) {
+  std::string longModule;
+  for (int i = 0; i < 1000; ++i) longModule += "x = " + std::to_string(i) + "\r\n";
+  WriteBytes(Path("examples/vb4/Orders.bas"), longModule);
+  auto form = Open();
+  ASSERT_TRUE(form->OpenPath(Vb4Project()));
+  SelectRows(Find<QListWidget>(*form, "List1"), {1, 2});
+  QString caption;
+  OnModal(form.get(), [&caption](QWidget* printing) {
+    caption = printing->windowTitle();
+    printing->findChild<QPushButton*>("cancel_btn")->click();
+  });
+  Find<QPushButton>(*form, "print_btn_0")->click();
+  EXPECT_EQ(caption, "Printing...orders.bas");
+  ASSERT_FALSE(output.events.empty());
+  EXPECT_EQ(output.events.back(), "abandon");
+  EXPECT_EQ(Documents(), std::vector<std::string>{"orders.bas"});  // report.bas is not started
+  EXPECT_TRUE(messages.failures.empty());  // the user's own cancel needs no message
+  EXPECT_TRUE(Find<QPushButton>(*form, "print_btn_0")->isEnabled());
+}
+
+TEST_F(MainFormTest, ADriveThatCannotBeReadLeavesTheBrowserWhereItWas) {
+  auto form = Open();
+  auto* drives = Find<DriveList>(*form, "drvList");
+  drives->setVolumeSource([this] {
+    return QList<DriveList::Volume>{{"/", "", true}, {QString::fromStdString(Path("gone")), "USB", true}};
+  });
+  ASSERT_TRUE(form->OpenPath(Vb4Project()));
+  const QString before = Find<DirectoryList>(*form, "dirList")->path();
+  emit drives->driveChosen(QString::fromStdString(Path("gone")));  // no medium
+  EXPECT_EQ(Find<DirectoryList>(*form, "dirList")->path(), before);
+  EXPECT_EQ(drives->drive(), "/");
+  EXPECT_EQ(Find<QListWidget>(*form, "List1")->count(), 3);
+  EXPECT_TRUE(messages.failures.empty());
+  EXPECT_TRUE(messages.refusals.empty());
 }
 
 TEST_F(MainFormTest, AboutShowsTheVersionAndTheTrademarkNote) {
