@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -52,6 +53,8 @@ constexpr std::string_view NoFilesToPrint = "There are no files to print!";
 constexpr std::string_view OnePreviewOnly = "Cannot preview more than one file!";
 constexpr std::string_view Trademark = "Visual Basic\u00ae is a registered trademark of the Microsoft Corporation.";
 constexpr int FontCaptionLength = 15;
+// A preview that takes longer than this to lay out shows its progress.
+constexpr int PreviewProgressDelayMs = 300;
 
 void SetTip(QWidget* widget, const char* tip) { widget->setProperty("tip", QString::fromUtf8(tip)); }
 
@@ -458,14 +461,23 @@ bool MainForm::PrintOne(const PrintJob& job, const ProjectEntry& entry, PrintMod
   LayoutEngine& engine = *m_services.engine;
   m_print[0]->setEnabled(false);
   m_print[1]->setEnabled(false);
+  auto listed = ListedFileName(entry);
+  const QString name = DisplayText(listed ? listed.value() : entry);
+  // The printing window shows the pages as they go out, and lets the user
+  // cancel. A preview shows it too, but only once laying out takes longer
+  // than a moment (a listing of thousands of pages).
   PrintingWindow printing(this);
-  if (mode == PrintMode::Print) {
-    engine.SetPageObserver([&engine, &printing](int page) {
-      if (!printing.PageDone(page)) engine.CancelDocument();
-    });
-    auto listed = ListedFileName(entry);
-    printing.Begin(QStringLiteral("Printing...") + DisplayText(listed ? listed.value() : entry));
-  }
+  QElapsedTimer started;
+  started.start();
+  bool shown = mode == PrintMode::Print;
+  if (shown) printing.Begin(QStringLiteral("Printing...") + name);
+  engine.SetPageObserver([&](int page) {
+    if (!shown && started.elapsed() >= PreviewProgressDelayMs) {
+      shown = true;
+      printing.Begin(QStringLiteral("Preparing preview...") + name);
+    }
+    if (shown && !printing.PageDone(page)) engine.CancelDocument();
+  });
   const Status printed = PrintListing(engine, job, entry, mode);
   engine.SetPageObserver(nullptr);
   printing.End();

@@ -34,7 +34,7 @@ void PrintingWindow::Begin(const QString& caption) {
 }
 
 bool PrintingWindow::PageDone(int page) {
-  m_pages->setText(QStringLiteral("Page %1 sent").arg(page));
+  m_pages->setText(QStringLiteral("Page %1").arg(page));
   m_pages->repaint();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   return !m_cancelled;

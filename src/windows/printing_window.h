@@ -1,8 +1,8 @@
 #pragma once
 
-// PrintingWindow: shown while a listing goes to the printer. Its caption is
-// the engine's abort-box caption ("Printing...orders.bas"), a line counts the
-// pages sent, and "Cancel" stops the document.
+// PrintingWindow: shown while a listing goes to the printer (and while a long
+// preview is laid out). Its caption names the file ("Printing...orders.bas"),
+// a line counts the pages done, and "Cancel" stops the document.
 //
 // The print runs on the UI thread, page by page; PageDone, called by the
 // engine's page observer after every page, repaints the window and processes

@@ -14,4 +14,6 @@ runtime=$(mktemp -d "${TMPDIR:-/tmp}/lw-xdg.XXXXXX")
 trap 'rm -rf "$runtime"' EXIT
 chmod 700 "$runtime"
 export XDG_RUNTIME_DIR="$runtime" QT_QPA_PLATFORM=xcb
+# Sanitizer builds: what the X platform's D-Bus client keeps is not ours.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/xcb_leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$program"
