@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <optional>
@@ -10,6 +11,7 @@
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/print_command.h"
+#include "common/text.h"
 #include "version.h"
 
 namespace lw {
@@ -277,7 +279,12 @@ bool StartsDesktop(int argc, char** argv) {
   if (argc > 2) return false;
   const std::string_view arg = argv[1];
   if (arg.empty() || arg[0] == '-') return false;
-  return arg != "list" && arg != "format" && arg != "print" && arg != "help";
+  if (arg == "list" || arg == "format" || arg == "print" || arg == "help") return false;
+  // A path: one that exists, or one that names a folder or a project file. A
+  // lone unknown word is a mistyped command, for the usage message.
+  struct stat info {};
+  if (::stat(argv[1], &info) == 0) return true;
+  return arg.find('/') != std::string_view::npos || EndsWithIgnoreCase(arg, ".vbp") || EndsWithIgnoreCase(arg, ".mak");
 }
 
 int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {

@@ -20,8 +20,10 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err);
 // UsageText: the --help text.
 const char* UsageText();
 
-// StartsDesktop: the arguments ask for the desktop window: none, or one that
-// is neither a command nor an option (a project file or a directory).
+// StartsDesktop: the arguments ask for the desktop window: none, or one path
+// (one that exists, holds a "/", or ends in .vbp or .mak) that is neither a
+// command nor an option. A lone unknown word is left to RunCli, which
+// reports it as an unknown command.
 bool StartsDesktop(int argc, char** argv);
 
 }  // namespace lw

@@ -23,7 +23,7 @@ class MessageService {
   // (exclamation icon, OK).
   virtual void Refuse(std::string_view text) = 0;
   // Fail: something the user asked for went wrong; text says what and why
-  // (warning icon, OK). Without a box of its own it is a refusal.
+  // (error icon, OK). Without a box of its own it is a refusal.
   virtual void Fail(std::string_view text) { Refuse(text); }
   // Ask: a question with Yes, No and Cancel, Yes the default (question icon,
   // the given caption). Without a box of its own nothing is confirmed.

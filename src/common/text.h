@@ -36,6 +36,10 @@ bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix);
 bool EndsWithIgnoreCase(std::string_view text, std::string_view suffix);
 bool ContainsIgnoreCase(std::string_view text, std::string_view needle);
 
+// IsValidUtf8: text is well-formed UTF-8 (shortest forms, no surrogates,
+// nothing above U+10FFFF). Plain ASCII is.
+bool IsValidUtf8(std::string_view text);
+
 // TextLine: one line of a text held in memory, and where it lies.
 struct TextLine {
   std::size_t begin = 0;  // first byte of the line

@@ -339,18 +339,20 @@ std::vector<bool> DistinctSelection(const std::string& dir, const std::vector<Pr
   return distinct;
 }
 
+std::string_view FormatRefusal(const std::vector<ProjectEntry>& entries, const std::vector<bool>& selected) {
+  if (entries.empty()) return NoFilesToFormat;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (i < selected.size() && selected[i]) return {};
+  }
+  return NothingSelected;
+}
+
 RunSummary FormatSelected(const std::string& dir, const std::vector<ProjectEntry>& entries,
                           const std::vector<bool>& selected, int width, ProgressSink& sink,
                           MessageService& messages, int jobs) {
   RunSummary summary;
-  if (entries.empty()) {
-    messages.Refuse(NoFilesToFormat);
-    return summary;
-  }
-  bool any = false;
-  for (std::size_t i = 0; i < entries.size() && !any; ++i) any = i < selected.size() && selected[i];
-  if (!any) {
-    messages.Refuse(NothingSelected);
+  if (const std::string_view refusal = FormatRefusal(entries, selected); !refusal.empty()) {
+    messages.Refuse(refusal);
     return summary;
   }
 

@@ -97,6 +97,11 @@ struct RunSummary {
 std::vector<bool> DistinctSelection(const std::string& dir, const std::vector<ProjectEntry>& entries,
                                     const std::vector<bool>& selected);
 
+// FormatRefusal: the message the Format command refuses with for this list
+// and selection: NoFilesToFormat for an empty list, NothingSelected when no
+// entry is selected; empty when the command can run.
+std::string_view FormatRefusal(const std::vector<ProjectEntry>& entries, const std::vector<bool>& selected);
+
 // FormatSelected: the Format command. Refuses an empty list or an empty
 // selection through messages; otherwise opens the log, deletes the leftovers
 // of earlier runs (DeleteBackups), formats each selected entry in list order

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QString>
-#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 
@@ -83,12 +82,11 @@ int RunDesktop(int argc, char** argv) {
 
   MainForm form(services);
   messages.SetParent(&form);
+  // The project given is loaded before the window shows, so it appears with
+  // its list filled.
+  if (argc == 2) form.OpenPath(QString::fromLocal8Bit(argv[1]));
   form.show();
   helpWindow.PlaceBeside(&form);
-  if (argc == 2) {
-    const QString start = QString::fromLocal8Bit(argv[1]);
-    QTimer::singleShot(0, &form, [&form, start] { form.OpenPath(start); });
-  }
   const int code = QApplication::exec();
   SetPointerService(nullptr);
   return code;

@@ -1,37 +1,34 @@
 #include "mainfrm/format_run_thread.h"
 
 #include <QMetaObject>
-#include <QObject>
-#include <QThread>
 
 namespace lw {
 
-// QueuedSink forwards every progress call to the UI thread, in order. The
-// window is made there on Open; calls before it (none) or after it was
-// closed are dropped.
+// QueuedSink forwards every progress call to the UI thread, in order, to the
+// window made on Open; once that window is gone the calls are dropped.
 class FormatRun::QueuedSink : public ProgressSink {
  public:
-  QueuedSink(QObject* context, std::function<ProgressSink*()> make) : m_context(context), m_make(std::move(make)) {}
+  QueuedSink(QObject* context, std::function<QObject*()> make) : m_context(context), m_make(std::move(make)) {}
 
   void Open(std::string_view caption) override {
     Queue([this, text = std::string(caption)] {
-      m_target = m_make();
-      if (m_target != nullptr) m_target->Open(text);
+      m_window = m_make();
+      if (ProgressSink* target = Target()) target->Open(text);
     });
   }
   void Append(std::string_view line) override {
     Queue([this, text = std::string(line)] {
-      if (m_target != nullptr) m_target->Append(text);
+      if (ProgressSink* target = Target()) target->Append(text);
     });
   }
   void Finish() override {
     Queue([this] {
-      if (m_target != nullptr) m_target->Finish();
+      if (ProgressSink* target = Target()) target->Finish();
     });
   }
   void Beep() override {
     Queue([this] {
-      if (m_target != nullptr) m_target->Beep();
+      if (ProgressSink* target = Target()) target->Beep();
     });
   }
 
@@ -40,19 +37,21 @@ class FormatRun::QueuedSink : public ProgressSink {
   void Queue(F f) {
     QMetaObject::invokeMethod(m_context, std::move(f), Qt::QueuedConnection);
   }
+  ProgressSink* Target() const { return dynamic_cast<ProgressSink*>(m_window.data()); }
 
   QObject* m_context;
-  std::function<ProgressSink*()> m_make;
-  ProgressSink* m_target = nullptr;  // used on the UI thread only
+  std::function<QObject*()> m_make;
+  QPointer<QObject> m_window;  // used on the UI thread only
 };
 
-// BlockingMessages shows a refusal on the UI thread and waits for it.
-class FormatRun::BlockingMessages : public MessageService {
+// QueuedMessages: a refusal of the worker (the caller checks them first, so
+// none is expected) is shown on the UI thread; the worker does not wait.
+class FormatRun::QueuedMessages : public MessageService {
  public:
-  BlockingMessages(QObject* context, MessageService& target) : m_context(context), m_target(target) {}
+  QueuedMessages(QObject* context, MessageService& target) : m_context(context), m_target(target) {}
   void Refuse(std::string_view text) override {
     QMetaObject::invokeMethod(
-        m_context, [this, line = std::string(text)] { m_target.Refuse(line); }, Qt::BlockingQueuedConnection);
+        m_context, [&target = m_target, line = std::string(text)] { target.Refuse(line); }, Qt::QueuedConnection);
   }
 
  private:
@@ -60,9 +59,9 @@ class FormatRun::BlockingMessages : public MessageService {
   MessageService& m_target;
 };
 
-FormatRun::FormatRun(QObject* context, std::function<ProgressSink*()> makeSink, MessageService& messages,
+FormatRun::FormatRun(QObject* context, std::function<QObject*()> makeSink, MessageService& messages,
                      std::function<void(const RunSummary&)> done)
-    : m_context(context), m_makeSink(std::move(makeSink)), m_messages(messages), m_done(std::move(done)) {}
+    : m_context(context), m_makeSink(std::move(makeSink)), m_target(messages), m_done(std::move(done)) {}
 
 FormatRun::~FormatRun() {
   if (m_worker.joinable()) m_worker.join();
@@ -73,10 +72,10 @@ void FormatRun::Start(std::string dir, std::vector<ProjectEntry> entries, std::v
   if (m_worker.joinable()) m_worker.join();
   m_running = true;
   m_sink = std::make_unique<QueuedSink>(m_context, m_makeSink);
-  m_blocking = std::make_unique<BlockingMessages>(m_context, m_messages);
+  m_messages = std::make_unique<QueuedMessages>(m_context, m_target);
   m_worker = std::thread([this, dir = std::move(dir), entries = std::move(entries), selected = std::move(selected),
                           width] {
-    RunSummary summary = FormatSelected(dir, entries, selected, width, *m_sink, *m_blocking);
+    RunSummary summary = FormatSelected(dir, entries, selected, width, *m_sink, *m_messages);
     QMetaObject::invokeMethod(
         m_context,
         [this, summary = std::move(summary)] {

@@ -3,11 +3,14 @@
 // FormatRun: one formatting run of the window, on a worker thread.
 //
 // The core's FormatSelected runs on its own thread so the window stays live
-// even while a file is synced to a slow disk. Its progress calls are queued
-// to the UI thread in order, where the progress window is made on Open; a
-// refusal is shown on the UI thread and the worker waits for the box to be
-// closed. Done runs on the UI thread after the last progress call.
+// even while a file is synced to a slow disk. The caller checks the
+// command's refusals (FormatRefusal) on the UI thread before Start, so the
+// worker never waits for the user. Its progress calls are queued to the UI
+// thread in order, where the progress window is made on Open; calls for a
+// window that is gone are dropped. Done runs on the UI thread after the last
+// progress call.
 
+#include <QObject>
 #include <QPointer>
 #include <functional>
 #include <memory>
@@ -17,16 +20,15 @@
 
 #include "format/format_run.h"
 
-class QObject;
-
 namespace lw {
 
 class FormatRun {
  public:
   // context: the UI-thread object the calls are queued to (the main window).
-  // makeSink: makes the progress window on Open (UI thread). messages: shows
-  // refusals (UI thread). done: called with the summary (UI thread).
-  FormatRun(QObject* context, std::function<ProgressSink*()> makeSink, MessageService& messages,
+  // makeSink: makes the progress window on Open (UI thread); the window is a
+  // QObject and a ProgressSink. messages: shows a refusal (UI thread; not
+  // owned). done: called with the summary (UI thread).
+  FormatRun(QObject* context, std::function<QObject*()> makeSink, MessageService& messages,
             std::function<void(const RunSummary&)> done);
   ~FormatRun();  // waits for the worker
   FormatRun(const FormatRun&) = delete;
@@ -37,14 +39,14 @@ class FormatRun {
 
  private:
   class QueuedSink;
-  class BlockingMessages;
+  class QueuedMessages;
 
   QPointer<QObject> m_context;
-  std::function<ProgressSink*()> m_makeSink;
-  MessageService& m_messages;
+  std::function<QObject*()> m_makeSink;
+  MessageService& m_target;
   std::function<void(const RunSummary&)> m_done;
   std::unique_ptr<QueuedSink> m_sink;
-  std::unique_ptr<BlockingMessages> m_blocking;
+  std::unique_ptr<QueuedMessages> m_messages;
   std::thread m_worker;
   bool m_running = false;
 };

@@ -303,15 +303,23 @@ void MainForm::ShowOptions(const ListingOptions& options) {
   m_italic->setChecked(options.italComments);
   m_formDefinitions->setChecked(options.formDescription);
   m_time[options.time == Time12Hour ? 0 : 1]->setChecked(true);
-  // Showing the values changes no option.
-  m_indent->setEditText(QString::number(options.indent));
-  m_headerSize->setEditText(QString::number(options.headerSize));
-  m_codeSize->setEditText(QString::number(options.codeSize));
+  // Showing the values changes no option. A value the list does not hold
+  // (a size of 72) is shown with no item current.
+  const auto show = [](QComboBox* box, int value) {
+    const QString text = QString::number(value);
+    box->setCurrentIndex(box->findText(text));
+    box->setEditText(text);
+  };
+  show(m_indent, options.indent);
+  show(m_headerSize, options.headerSize);
+  show(m_codeSize, options.codeSize);
 }
 
 ListingOptions MainForm::CurrentOptions() const {
   ListingOptions options = m_options;
-  options.projectTitle = DisplayBytes(m_title->text());
+  // The title is Windows-1252 text, as the options file and the listing
+  // header keep it; the stored bytes stay when the shown text is unchanged.
+  if (m_title->text() != DisplayText(m_options.projectTitle)) options.projectTitle = Windows1252Bytes(m_title->text());
   options.boldComments = m_bold->isChecked();
   options.italComments = m_italic->isChecked();
   options.index = m_index->isChecked();
@@ -414,20 +422,30 @@ void MainForm::DroppedOnList(const QString& localPath) {
 
 void MainForm::FormatCommand() {
   if (running()) return;
+  const std::vector<bool> selected = Selection();
+  if (const std::string_view refusal = FormatRefusal(m_entries, selected); !refusal.empty()) {
+    m_services.messages->Refuse(refusal);
+    return;
+  }
   if (!m_run) {
     m_run = std::make_unique<FormatRun>(
         this,
-        [this]() -> ProgressSink* {
+        [this]() -> QObject* {
           auto* window = new ProgressWindow(DisplayBytes(ProjectDirectory()), *m_services.messages, this);
           window->setAttribute(Qt::WA_DeleteOnClose);
           m_progress = window;
           return window;
         },
-        *m_services.messages, [this](const RunSummary& summary) {
+        *m_services.messages,
+        [this](const RunSummary& summary) {
           if (summary.ran) SetAllSelected(false);  // a run deselects every entry
+          if (!m_progress) setEnabled(true);
         });
   }
-  m_run->Start(DisplayBytes(ProjectDirectory()), m_entries, Selection(), m_options.indent);
+  // No input from the start of the run; the progress window keeps the
+  // window disabled until it closes.
+  setEnabled(false);
+  m_run->Start(DisplayBytes(ProjectDirectory()), m_entries, selected, m_options.indent);
 }
 
 void MainForm::PrintCommand(PrintMode mode) {
@@ -470,19 +488,23 @@ bool MainForm::PrintOne(const PrintJob& job, const ProjectEntry& entry, PrintMod
   QElapsedTimer started;
   started.start();
   bool shown = mode == PrintMode::Print;
+  bool cancelled = false;
   if (shown) printing.Begin(QStringLiteral("Printing...") + name);
   engine.SetPageObserver([&](int page) {
     if (!shown && started.elapsed() >= PreviewProgressDelayMs) {
       shown = true;
       printing.Begin(QStringLiteral("Preparing preview...") + name);
     }
-    if (shown && !printing.PageDone(page)) engine.CancelDocument();
+    if (shown && !cancelled && !printing.PageDone(page)) {
+      cancelled = true;
+      engine.CancelDocument();
+    }
   });
   const Status printed = PrintListing(engine, job, entry, mode);
   engine.SetPageObserver(nullptr);
   printing.End();
   EnableCommands();
-  if (engine.ResultCode() == ResultCancelled) return false;
+  if (cancelled) return false;
   if (!printed) {
     m_services.messages->Fail(printed.error().Message());
     return true;
@@ -490,6 +512,7 @@ bool MainForm::PrintOne(const PrintJob& job, const ProjectEntry& entry, PrintMod
   if (mode == PrintMode::Preview) {
     PreviewWindow preview(engine, m_services.printer, *m_services.messages, this);
     preview.setWindowIcon(windowIcon());
+    preview.setWindowModality(Qt::WindowModal);  // the help window stays usable
     PlaceOver(&preview, this);
     preview.exec();
   }
@@ -499,10 +522,12 @@ bool MainForm::PrintOne(const PrintJob& job, const ProjectEntry& entry, PrintMod
 void MainForm::ExchangeFont(int index) {
   std::string& name = index == 0 ? m_options.headerFont : m_options.codeFont;
   FontPicker picker(this);
+  picker.setWindowModality(Qt::WindowModal);  // the help window stays usable
   picker.SetTempName(DisplayText(name));
   PlaceOver(&picker, this);
   picker.exec();
-  name = DisplayBytes(picker.TempName());
+  // The stored bytes stay when the name comes back as it went (Cancel).
+  if (picker.TempName() != DisplayText(name)) name = DisplayBytes(picker.TempName());
   m_fontButtons[index]->setText(FontCaption(name));
 }
 
@@ -533,7 +558,7 @@ void MainForm::closeEvent(QCloseEvent* event) {
     // An options file that cannot be written is skipped without a word.
     (void)SaveOptions(CurrentOptions(), m_services.iniFile);
   }
-  if (m_progress) m_progress->close();
+  delete m_progress.data();  // a finished run's log closes with the program
   event->accept();
 }
 

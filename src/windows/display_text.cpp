@@ -1,6 +1,7 @@
 #include "windows/display_text.h"
 
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 #include "platform/code_page.h"
 
@@ -18,5 +19,13 @@ QString DisplayText(std::string_view bytes) {
 }
 
 std::string DisplayBytes(const QString& text) { return text.toStdString(); }
+
+std::string Windows1252Bytes(const QString& text) {
+  QStringEncoder encode("windows-1252", QStringEncoder::Flag::Stateless);
+  if (!encode.isValid()) return text.toLatin1().toStdString();
+  QByteArray bytes = encode.encode(text);
+  bytes.replace('\x1a', '?');  // the encoder's mark for a character it lacks
+  return bytes.toStdString();
+}
 
 }  // namespace lw

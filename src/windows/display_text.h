@@ -6,7 +6,10 @@
 // Text that is valid UTF-8 (every name of a Linux file system in practice, and
 // all plain ASCII) is shown as UTF-8; anything else is taken as Windows-1252,
 // the code page of the Visual Basic files it came from. DisplayBytes is the
-// way back for text the user typed or picked: UTF-8.
+// way back for names on disk and fonts the user picked: UTF-8.
+// Windows1252Bytes is the way back for text that the options file and the
+// listings keep as Windows-1252 (the project title); a character that code
+// page lacks becomes "?".
 
 #include <QString>
 #include <string>
@@ -16,5 +19,6 @@ namespace lw {
 
 QString DisplayText(std::string_view bytes);
 std::string DisplayBytes(const QString& text);
+std::string Windows1252Bytes(const QString& text);
 
 }  // namespace lw

@@ -11,7 +11,8 @@ namespace lw {
 
 PrintingWindow::PrintingWindow(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("printing_window"));
-  setWindowModality(Qt::ApplicationModal);
+  // Modal for the main window only: the help window stays usable.
+  setWindowModality(Qt::WindowModal);
   setFixedSize(Twips(this, 3600), Twips(this, 1440));
   m_pages = new QLabel(this);
   m_pages->setObjectName(QStringLiteral("pages_lbl"));

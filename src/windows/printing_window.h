@@ -7,8 +7,8 @@
 // The print runs on the UI thread, page by page; PageDone, called by the
 // engine's page observer after every page, repaints the window and processes
 // pending events so the program never freezes and Cancel can be pressed. The
-// window is application-modal while it is shown, so those events cannot start
-// anything else.
+// window is modal for the main window while it is shown, so those events
+// cannot start anything else there (the help window stays usable).
 
 #include <QDialog>
 

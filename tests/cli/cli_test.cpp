@@ -392,6 +392,9 @@ TEST(CliInfo, WhichArgumentsStartTheDesktopWindow) {
       {{}, true},
       {{"examples/vb4/OrderDesk.vbp"}, true},
       {{"/home/ann/projects"}, true},
+      {{"OLD.MAK"}, true},
+      {{"."}, true},  // exists
+      {{"lst"}, false},  // a mistyped command
       {{"list"}, false},
       {{"format"}, false},
       {{"print"}, false},

@@ -85,5 +85,26 @@ TEST(Text, ComparisonsIgnoringCase) {
 
 TEST(Text, CrLfIsTheLineEnd) { EXPECT_EQ(CrLf, "\r\n"); }
 
+TEST(Text, ValidUtf8) {
+  struct Case {
+    std::string text;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"", true},
+      {"plain.vbp", true},
+      {"B\xC3\xBC" "cher", true},        // ü
+      {"\xE2\x82\xAC", true},          // €
+      {"\xF0\x9F\x98\x80", true},      // U+1F600
+      {"B\xFC" "cher", false},            // Windows-1252 ü
+      {"\xC3", false},                 // cut short
+      {"\xC0\xAF", false},             // overlong "/"
+      {"\xED\xA0\x80", false},         // surrogate
+      {"\xF4\x90\x80\x80", false},     // above U+10FFFF
+      {"\x80", false},                 // continuation byte alone
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsValidUtf8(c.text), c.valid) << ::testing::PrintToString(c.text);
+}
+
 }  // namespace
 }  // namespace lw

@@ -273,6 +273,44 @@ TEST_F(MainFormTest, OptionsComeFromTheFileAndAreSavedOnEveryWayOfClosing) {
   }
 }
 
+TEST_F(MainFormTest, TheTitleKeepsItsWindows1252Bytes) {
+  struct Case {
+    const char* name;
+    std::string stored;
+    const char* typed;  // nullptr: left as it is
+    std::string saved;
+  };
+  const Case cases[] = {
+      {"untouched", "M\xFCller", nullptr, "M\xFCller"},
+      {"typed", "", "M\u00FCller \u20AC", "M\xFCller \x80"},
+      {"a character the code page lacks", "", "\u4E2D x", "? x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(services.iniFile, "[Options]\r\nProjectTitle=" + c.stored + "\r\n");
+    auto form = Open();
+    EXPECT_EQ(Find<QLineEdit>(*form, "Text1")->text(), QString::fromStdString(c.stored.empty() ? "" : "M\u00FCller"));
+    if (c.typed != nullptr) Find<QLineEdit>(*form, "Text1")->setText(QString::fromUtf8(c.typed));
+    form->close();
+    EXPECT_NE(ReadBytes(services.iniFile).find("ProjectTitle=" + c.saved + "\r\n"), std::string::npos)
+        << ReadBytes(services.iniFile);
+  }
+}
+
+TEST_F(MainFormTest, SizeBoxesStepFromTheValueTheyShow) {
+  WriteBytes(services.iniFile, "[Options]\r\nHeaderSize=10\r\nCodeSize=72\r\n");
+  auto form = Open();
+  auto* header = Find<QComboBox>(*form, "hdr_size_cbo");
+  EXPECT_EQ(header->currentText(), "10");
+  QTest::keyClick(header, Qt::Key_Down);
+  EXPECT_EQ(header->currentText(), "11");
+  EXPECT_EQ(Find<QComboBox>(*form, "code_size_cbo")->currentText(), "72");  // not in the list, still shown
+  form->close();
+  const std::string ini = ReadBytes(services.iniFile);
+  EXPECT_NE(ini.find("HeaderSize=11\r\n"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("CodeSize=72\r\n"), std::string::npos) << ini;
+}
+
 TEST_F(MainFormTest, AnOptionsFileThatCannotBeWrittenIsSkippedSilently) {
   WriteBytes(Path("file"), "x");
   services.iniFile = Path("file/kavro.ini");  // below a file: never writable
@@ -554,6 +592,13 @@ TEST_F(MainFormTest, CancelInThePrintingWindowStopsThePrintCommand) {
   EXPECT_EQ(Documents(), std::vector<std::string>{"orders.bas"});  // report.bas is not started
   EXPECT_TRUE(messages.failures.empty());  // the user's own cancel needs no message
   EXPECT_TRUE(Find<QPushButton>(*form, "print_btn_0")->isEnabled());
+
+  // A later print that fails still says why.
+  fs::remove(Path("examples/vb4/Report.bas"));
+  SelectRows(Find<QListWidget>(*form, "List1"), {2});
+  Find<QPushButton>(*form, "print_btn_0")->click();
+  ASSERT_EQ(messages.failures.size(), 1u);
+  EXPECT_NE(messages.failures[0].find("report.bas"), std::string::npos) << messages.failures[0];
 }
 
 TEST_F(MainFormTest, ADriveThatCannotBeReadLeavesTheBrowserWhereItWas) {

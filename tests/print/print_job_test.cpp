@@ -167,5 +167,30 @@ TEST_F(PrintJobTest, EveryByteOfTheSourcePrintsAsItsWindows1252Character) {
   EXPECT_EQ(texts.back(), "' \u00AB\u00BB");
 }
 
+TEST_F(PrintJobTest, HeaderPartsAreDecodedByWhereTheyComeFrom) {
+  struct Case {
+    const char* name;
+    std::string projectFile;
+    std::string title;
+    std::string header;
+  };
+  // The entry and the title are Windows-1252 text of the project and the
+  // options file; the project file is a name on disk, UTF-8 when valid.
+  const std::vector<Case> cases = {
+      {"utf-8 file name", "B\xC3\xBC" "cher.vbp", "M\xFCller \x80",
+       "m\u00E4rz.bas (B\u00FCcher.vbp)|Saved: 05-Mar-96 at 05:30 PM|M\u00FCller \u20AC"},
+      {"windows-1252 file name", "B\xFC" "cher.vbp", "", "m\u00E4rz.bas (B\u00FCcher.vbp)|Saved: 05-Mar-96 at 05:30 PM|"},
+  };
+  dir.Write("m\xE4rz.bas", "x = 1\r\n");
+  SetSaved(dir.path() + "/m\xE4rz.bas", Moment(1996, 3, 5, 17, 30));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    job.projectFileName = c.projectFile;
+    job.options.projectTitle = c.title;
+    ASSERT_TRUE(PrintListing(engine, job, "m\xE4rz.bas", PrintMode::Print));
+    EXPECT_EQ(engine.Settings().header, c.header);
+  }
+}
+
 }  // namespace
 }  // namespace lw
