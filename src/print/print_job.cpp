@@ -68,13 +68,14 @@ Status PrintListing(PrintEngine& engine, const PrintJob& job, const ProjectEntry
   if (!decoder) return decoder.error();
 
   CodePageDecoder& decode = decoder.value();
-  // The header's parts come from different places: the listed name and the
-  // title are the project's and the options file's Windows-1252 text; the
-  // project file name is a name on disk, UTF-8 where it is valid UTF-8.
+  // The header's parts come from different places: the listed name is the
+  // project's Windows-1252 text; the project file name (a name on disk) and
+  // the title (the options file's Windows-1252 text, or UTF-8 typed on a
+  // command line) are taken as UTF-8 where they are valid UTF-8.
   PrintJob shown = job;
   std::string listedText;
   decode.Decode(listed.value(), listedText);
-  decode.Decode(job.options.projectTitle, shown.options.projectTitle);
+  if (!IsValidUtf8(job.options.projectTitle)) decode.Decode(job.options.projectTitle, shown.options.projectTitle);
   if (!IsValidUtf8(job.projectFileName)) decode.Decode(job.projectFileName, shown.projectFileName);
   engine.Settings().header = ListingHeader(listedText, shown, saved.value());
   engine.Settings().footer = ListingFooter(job);

@@ -174,12 +174,14 @@ TEST_F(PrintJobTest, HeaderPartsAreDecodedByWhereTheyComeFrom) {
     std::string title;
     std::string header;
   };
-  // The entry and the title are Windows-1252 text of the project and the
-  // options file; the project file is a name on disk, UTF-8 when valid.
+  // The entry is the project's Windows-1252 text; the project file (a name on
+  // disk) and the title (options file or command line) are UTF-8 when valid.
   const std::vector<Case> cases = {
       {"utf-8 file name", "B\xC3\xBC" "cher.vbp", "M\xFCller \x80",
        "m\u00E4rz.bas (B\u00FCcher.vbp)|Saved: 05-Mar-96 at 05:30 PM|M\u00FCller \u20AC"},
       {"windows-1252 file name", "B\xFC" "cher.vbp", "", "m\u00E4rz.bas (B\u00FCcher.vbp)|Saved: 05-Mar-96 at 05:30 PM|"},
+      // A title typed on a command line is UTF-8.
+      {"utf-8 title", "demo.vbp", "M\xC3\xBCller", "m\u00E4rz.bas (demo.vbp)|Saved: 05-Mar-96 at 05:30 PM|M\u00FCller"},
   };
   dir.Write("m\xE4rz.bas", "x = 1\r\n");
   SetSaved(dir.path() + "/m\xE4rz.bas", Moment(1996, 3, 5, 17, 30));
