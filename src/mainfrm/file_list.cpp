@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDrag>
+#include <QPixmap>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
@@ -125,6 +126,11 @@ void FileList::StartDrag() {
   data->setData(DragMimeType(), full.toUtf8());
   QPointer<QDrag> drag = new QDrag(this);
   drag->setMimeData(data);
+  // The cursors carry the picture; an empty drag picture of its own, or the
+  // platform draws a dot beside the pointer.
+  QPixmap nothing(1, 1);
+  nothing.fill(Qt::transparent);
+  drag->setPixmap(nothing);
   if (!m_carrying.isNull()) drag->setDragCursor(m_carrying, Qt::IgnoreAction);
   if (!m_overTarget.isNull()) {
     drag->setDragCursor(m_overTarget, Qt::CopyAction);

@@ -489,8 +489,10 @@ bool MainForm::PrintOne(const PrintJob& job, const ProjectEntry& entry, PrintMod
   started.start();
   bool shown = mode == PrintMode::Print;
   bool cancelled = false;
+  int pagesDone = 0;  // the document started (a file that cannot be read starts none)
   if (shown) printing.Begin(QStringLiteral("Printing...") + name);
   engine.SetPageObserver([&](int page) {
+    ++pagesDone;
     if (!shown && started.elapsed() >= PreviewProgressDelayMs) {
       shown = true;
       printing.Begin(QStringLiteral("Preparing preview...") + name);
@@ -506,8 +508,10 @@ bool MainForm::PrintOne(const PrintJob& job, const ProjectEntry& entry, PrintMod
   EnableCommands();
   if (cancelled) return false;
   if (!printed) {
-    m_services.messages->Fail(printed.error().Message());
-    return true;
+    m_services.messages->Fail("Cannot print " + DisplayBytes(name) + ":\n" + printed.error().Message());
+    // A printer that failed fails the files after it too: one message is
+    // enough. A file that could not be read leaves the others to print.
+    return pagesDone == 0 || engine.ResultCode() == 0;
   }
   if (mode == PrintMode::Preview) {
     PreviewWindow preview(engine, m_services.printer, *m_services.messages, this);
@@ -536,6 +540,10 @@ void MainForm::PrinterSetup() {
   QPrintDialog dialog(m_services.printer, this);
   dialog.setWindowTitle(QStringLiteral("Printer Setup"));
   dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
+  // This dialog chooses the printer and its settings; it prints nothing.
+  for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+    if (button->text().remove(QLatin1Char('&')) == QLatin1String("Print")) button->setText(QStringLiteral("OK"));
+  }
   dialog.exec();  // Cancel leaves the printer as it was
 }
 

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QShortcut>
 #include <QScreen>
 #include <QTextBrowser>
 #include <QUrl>
@@ -86,6 +87,7 @@ HelpWindow::HelpWindow() : QWidget(nullptr) {
   m_contents = SmallButton("contents_btn", "&Contents", "Show the list of help topics", this);
   m_back = SmallButton("back_btn", "&Back", "Go back to the page shown before", this);
   m_forward = SmallButton("forward_btn", "F&orward", "Go forward again", this);
+  auto* close = SmallButton("help_close_btn", "C&lose", "Close the help window", this);
   m_back->setEnabled(false);
   m_forward->setEnabled(false);
 
@@ -100,6 +102,7 @@ HelpWindow::HelpWindow() : QWidget(nullptr) {
   buttons->addWidget(m_back);
   buttons->addWidget(m_forward);
   buttons->addStretch(1);
+  buttons->addWidget(close);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
   layout->setSpacing(4);
@@ -107,6 +110,12 @@ HelpWindow::HelpWindow() : QWidget(nullptr) {
   layout->addWidget(m_browser, 1);
 
   connect(m_contents, &QPushButton::clicked, this, &HelpWindow::ShowContentsOfLoaded);
+  connect(close, &QPushButton::clicked, this, &QWidget::close);
+  // Esc and the system's close keys close the window too.
+  for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(QKeySequence::Close)}) {
+    auto* shortcut = new QShortcut(keys, this);
+    connect(shortcut, &QShortcut::activated, this, &QWidget::close);
+  }
   connect(m_back, &QPushButton::clicked, m_browser, &QTextBrowser::backward);
   connect(m_forward, &QPushButton::clicked, m_browser, &QTextBrowser::forward);
   connect(m_browser, &QTextBrowser::backwardAvailable, m_back, &QWidget::setEnabled);
@@ -114,7 +123,8 @@ HelpWindow::HelpWindow() : QWidget(nullptr) {
 
   setTabOrder(m_contents, m_back);
   setTabOrder(m_back, m_forward);
-  setTabOrder(m_forward, m_browser);
+  setTabOrder(m_forward, close);
+  setTabOrder(close, m_browser);
   resize(HelpWindowDefaultSize(this));
 }
 

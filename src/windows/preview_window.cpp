@@ -161,6 +161,7 @@ void PreviewWindow::Activate() {
     const QSignalBlocker quiet(m_scroll);
     m_scroll->setMaximum(pages);
     m_scroll->setMinimum(1);
+    m_scroll->setPageStep(1);  // a thumb in proportion to one page of the listing
     m_scroll->setValue(1);
   }
   m_pageLabel->setText(QStringLiteral("Page 1 of %1").arg(pages));

@@ -453,6 +453,17 @@ TEST_F(MainFormTest, APrintThatFailsSaysWhyAndTheOtherFilesStillPrint) {
   EXPECT_EQ(Documents(), std::vector<std::string>{"orders.bas"});
 }
 
+TEST_F(MainFormTest, APrinterThatFailsIsReportedOnceForTheWholeCommand) {
+  output.failBegin = true;
+  auto form = Open();
+  ASSERT_TRUE(form->OpenPath(Vb4Project()));
+  SelectRows(Find<QListWidget>(*form, "List1"), {0, 1, 2});
+  Find<QPushButton>(*form, "print_btn_0")->click();
+  ASSERT_EQ(messages.failures.size(), 1u);
+  EXPECT_EQ(messages.failures[0], "Cannot print mainfrm.frm:\nQueue: cannot open the printer: refused");
+  EXPECT_EQ(Documents(), std::vector<std::string>{"mainfrm.frm"});
+}
+
 TEST_F(MainFormTest, PreviewShowsTheListingInThePreviewWindow) {
   auto form = Open();
   ASSERT_TRUE(form->OpenPath(Vb4Project()));
