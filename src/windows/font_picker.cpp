@@ -109,18 +109,19 @@ void FontPicker::FillList() {
   BusyPointer busy;
   QStringList families = InstalledFamilies();
   const QString wanted = m_holder->text().trimmed();
-  int found = families.indexOf(wanted);
+  // A name the system offers through an alias is one of its fonts too: the
+  // options' defaults Arial and Courier New (served by the metric-compatible
+  // Liberation fonts on Linux) are always listed, and so is the held name,
+  // so opening and selecting never swaps the user's font for another.
+  for (const QString& alias : {wanted, QStringLiteral("Arial"), QStringLiteral("Courier New")}) {
+    if (alias.isEmpty() || families.contains(alias, Qt::CaseInsensitive) || !IsAliasOfInstalledFont(alias, families)) {
+      continue;
+    }
+    families.insert(std::lower_bound(families.begin(), families.end(), alias, FamilyOrder) - families.begin(), alias);
+  }
+  int found = static_cast<int>(families.indexOf(wanted));
   for (int i = 0; found < 0 && i < families.size(); ++i) {
     if (QString::compare(families[i], wanted, Qt::CaseInsensitive) == 0) found = i;
-  }
-  // A name the system offers through an alias (the options' defaults Arial
-  // and Courier New on a Linux system) is one of its fonts too: listed and
-  // kept, so opening and selecting does not swap the user's font for
-  // another.
-  if (found < 0 && IsAliasOfInstalledFont(wanted, families)) {
-    const auto at = std::lower_bound(families.begin(), families.end(), wanted, FamilyOrder);
-    found = static_cast<int>(at - families.begin());
-    families.insert(found, wanted);
   }
   {
     // One selection change once the list is complete, not one per entry.

@@ -85,7 +85,7 @@ class FontPickerTest : public ::testing::Test {
   QString installed;  // a family of this machine
 };
 
-TEST_F(FontPickerTest, ListsEveryInstalledFamilyOnceInAlphabeticalOrder) {
+TEST_F(FontPickerTest, ListsEveryInstalledFamilyAndTheDefaultsOnceInAlphabeticalOrder) {
   const QStringList families = PublicFamilies();
   ASSERT_FALSE(families.isEmpty());
   Pick(installed, [&](FontPicker&, const Shown& shown) {
@@ -96,7 +96,9 @@ TEST_F(FontPickerTest, ListsEveryInstalledFamilyOnceInAlphabeticalOrder) {
       EXPECT_LT(QString::compare(listed[i - 1], listed[i], Qt::CaseInsensitive), 1) << listed[i - 1].toStdString();
       EXPECT_NE(listed[i - 1], listed[i]);
     }
-    QStringList expected = families;
+    // The system's families, and the options' defaults, which it serves
+    // through aliases (fonts-liberation).
+    QStringList expected = families + QStringList{"Arial", "Courier New"};
     expected.removeDuplicates();
     std::sort(expected.begin(), expected.end());
     std::sort(listed.begin(), listed.end());
@@ -110,7 +112,7 @@ TEST_F(FontPickerTest, ListsEveryInstalledFamilyOnceInAlphabeticalOrder) {
 TEST_F(FontPickerTest, SelectReturnsTheEntryTheHeldNameFinds) {
   ASSERT_FALSE(installed.isEmpty());
   const QString first = [] {
-    QStringList families = PublicFamilies();
+    QStringList families = PublicFamilies() + QStringList{"Arial", "Courier New"};
     return *std::min_element(families.begin(), families.end(), [](const QString& a, const QString& b) {
       const int c = QString::compare(a, b, Qt::CaseInsensitive);
       return c != 0 ? c < 0 : a < b;
