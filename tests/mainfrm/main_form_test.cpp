@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -626,6 +627,26 @@ TEST_F(MainFormTest, ADriveThatCannotBeReadLeavesTheBrowserWhereItWas) {
   EXPECT_EQ(Find<QListWidget>(*form, "List1")->count(), 3);
   EXPECT_TRUE(messages.failures.empty());
   EXPECT_TRUE(messages.refusals.empty());
+}
+
+TEST_F(MainFormTest, PrinterSetupOpensThePrintDialogOnTheProgramsPrinter) {
+  QPrinter printer;
+  printer.setCopyCount(3);
+  services.printer = &printer;
+  auto form = Open();
+  QString title;
+  QStringList buttons;
+  OnModal(form.get(), [&](QWidget* dialog) {
+    title = dialog->windowTitle();
+    for (auto* button : dialog->findChildren<QPushButton*>()) buttons << button->text();
+    dialog->close();  // Cancel
+  });
+  Find<QPushButton>(*form, "setup_btn")->click();
+  EXPECT_EQ(title, "Printer Setup");
+  EXPECT_TRUE(buttons.contains("OK")) << buttons.join(", ").toStdString();
+  EXPECT_FALSE(buttons.contains("&Print")) << buttons.join(", ").toStdString();
+  EXPECT_EQ(printer.copyCount(), 3);  // cancelled: the printer is as it was
+  EXPECT_TRUE(messages.failures.empty());
 }
 
 TEST_F(MainFormTest, AboutShowsTheVersionAndTheTrademarkNote) {
