@@ -118,6 +118,10 @@ MainForm::~MainForm() = default;
 
 void MainForm::BuildMenu() {
   QMenuBar* bar = menuBar();
+  // The items are commands of their own, not menus; the highlight shows which
+  // one Alt and the arrow keys (or the pointer) are on.
+  bar->setStyleSheet(QStringLiteral(
+      "QMenuBar::item:selected { background: palette(highlight); color: palette(highlighted-text); }"));
   const auto item = [bar](const char* name, const char* caption, int topic) {
     QAction* action = bar->addAction(QString::fromUtf8(caption));
     action->setObjectName(QString::fromUtf8(name));
