@@ -90,6 +90,7 @@ void CheckOptions(std::string_view text) {
   if (loaded.time != lw::Time24Hour && loaded.time != lw::Time12Hour) Fail("odd time loaded", "Options", "Time");
   if (loaded.headerSize == 0 || loaded.codeSize == 0) Fail("size 0 loaded", "Options", "HeaderSize/CodeSize");
   if (loaded.headerFont.empty() || loaded.codeFont.empty()) Fail("empty font loaded", "Options", "HeaderFont/CodeFont");
+  if (lw::FindCodePage(loaded.codePage) == nullptr) Fail("unknown code page loaded", "Options", "CodePage");
 
   const std::string saved = lw::SaveOptionsToText(loaded, text);
   if (!(lw::LoadOptionsFromText(saved) == loaded)) Fail("saved options load differently", "Options", "");

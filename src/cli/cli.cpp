@@ -12,6 +12,7 @@
 #include "cli/exit_codes.h"
 #include "cli/print_command.h"
 #include "common/text.h"
+#include "platform/code_page.h"
 #include "version.h"
 
 namespace lw {
@@ -63,6 +64,10 @@ constexpr const char* Usage =
     "                        font of the page header and footer (N: 1 to 127 points)\n"
     "  --code-font NAME, --code-size N\n"
     "                        font of the code lines\n"
+    "  --codepage CP         code page of the sources: 1252 (Windows-1252), 932\n"
+    "                        (Shift-JIS), 936 (GBK), 950 (Big5), 1251, 1250 or\n"
+    "                        65001 (UTF-8), by number or name (default: the\n"
+    "                        CodePage option of kavro.ini, else 1252)\n"
     "  --bold-comments, --italic-comments\n"
     "                        print comments in bold, in italic\n"
     "  --index               end each listing with an index of its Subs and Functions\n"
@@ -250,6 +255,14 @@ int RunPrint(const std::vector<std::string_view>& args, std::ostream& out, std::
         return UsageError(err, name + " needs a number of points from 1 to 127");
       }
       (name == "--header-size" ? request.headerSize : request.codeSize) = size;
+    } else if (text("--codepage", textValue)) {
+      if (missing) return UsageError(err, "--codepage needs one of " + CodePageChoices());
+      const CodePageInfo* page = FindCodePage(textValue);
+      if (page == nullptr) {
+        return UsageError(err, "--codepage: '" + textValue + "' is not a code page; use one of " + CodePageChoices() +
+                                   " (by number or a name such as shift-jis, gbk, big5, windows-1251, utf-8)");
+      }
+      request.codePage = page->number;
     } else if (text("--paper", request.paper)) {
       if (missing || !IsPaperName(request.paper)) {
         return UsageError(err, std::string("--paper needs one of ") + PaperNames);

@@ -18,8 +18,10 @@
 #include "components/qt_outputs.h"
 #include "components/qt_print_engine.h"
 #include "format/format_run.h"
+#include "options/ini_file.h"
 #include "options/options_location.h"
 #include "options/options_store.h"
+#include "platform/code_page.h"
 #include "platform/date_time.h"
 #include "platform/file_system.h"
 #include "print/print_job.h"
@@ -75,6 +77,15 @@ Result<ListingOptions> OptionsFor(const PrintRequest& request) {
   if (request.index) options.index = *request.index;
   if (request.formDefinitions) options.formDescription = *request.formDefinitions;
   if (request.clock24) options.time = *request.clock24 ? Time24Hour : Time12Hour;
+  if (request.codePage) {
+    options.codePage = *request.codePage;
+  } else if (const std::string stored = ReadIni(OptionsSection, CodePageKey, "", path.value());
+             !stored.empty() && StoredCodePage(stored) == nullptr) {
+    // Loading takes such a value as the default; printing in a code page the
+    // user did not ask for would give a listing of wrong characters.
+    return Error{"CodePage=" + stored + " is not a code page (use --codepage with one of " + CodePageChoices() + ")",
+                 path.value(), ""};
+  }
   return options;
 }
 
@@ -135,6 +146,15 @@ Result<std::vector<std::string>> PdfNames(const std::string& output, const std::
 }  // namespace
 
 bool IsPaperName(const std::string& name) { return PaperIds().count(ToLowerAscii(name)) != 0; }
+
+std::string CodePageChoices() {
+  std::string text;
+  for (const CodePageInfo& page : SourceCodePages()) {
+    if (!text.empty()) text += ", ";
+    text += std::to_string(page.number) + " " + std::string(page.label);
+  }
+  return text;
+}
 
 int PrintCommand(const PrintRequest& request, std::ostream& out, std::ostream& err) {
   auto read = ReadProject(request.project);
@@ -212,6 +232,12 @@ int PrintCommand(const PrintRequest& request, std::ostream& out, std::ostream& e
     const int pages = engine.CurrentPage();
     const std::string where = toPdf ? pdfNames[i] : ApplicationPrinter().printerName().toStdString();
     out << listed << ": " << pages << (pages == 1 ? " page" : " pages") << " to " << where << '\n';
+    if (engine.MissingGlyphs()) {
+      // The header's font may be the one lacking them (a title in Japanese):
+      // the note names no font.
+      err << ProgramName << ": " << listed
+          << ": the chosen fonts lack characters of this file; they print in a fallback font\n";
+    }
   }
   out.flush();
   return anyFailed ? ExitFailure : ExitOk;

@@ -26,16 +26,24 @@ struct PrintRequest {
   std::optional<bool> index;
   std::optional<bool> formDefinitions;
   std::optional<bool> clock24;
+  std::optional<int> codePage;  // --codepage: a number of SourceCodePages
   // Paper: the printer's own (or A4/Letter by locale for PDF) unless given.
   std::string paper;  // "a4", "letter", "legal", "a3", "a5"
   bool landscape = false;
   bool progress = false;  // report pages on err as they are done
 };
 
+// PrintCommand prints the listings. A file that printed with characters its
+// code font lacks (they print in a fallback font) gets one warning line on
+// err; the exit code stays as it is.
 int PrintCommand(const PrintRequest& request, std::ostream& out, std::ostream& err);
 
 // PaperNames: the names --paper accepts.
 inline constexpr const char* PaperNames = "a3, a4, a5, letter, legal";
 bool IsPaperName(const std::string& name);
+
+// CodePageChoices: the code pages --codepage and CodePage take, for a message:
+// "1252 Windows-1252 (Western), 932 Shift-JIS (Japanese), ...".
+std::string CodePageChoices();
 
 }  // namespace lw

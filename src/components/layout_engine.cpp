@@ -258,6 +258,7 @@ void LayoutEngine::DoCommand(int command) {
       m_failed = false;
       m_cancelled = false;
       m_error = Error{};
+      m_missingGlyphs = false;
       m_pageNumber = 0;
       m_shownPage = 1;
       m_paper = m_output->Paper(m_orientation);
@@ -412,10 +413,21 @@ void LayoutEngine::AddHeaderOrFooter(const std::string& text, double top) {
       run.width = Twips(width);
       run.font = font;
       run.text = std::move(shown);
+      CheckCoverage(run);
       m_page.runs.push_back(std::move(run));
     }
     if (bar == std::string_view::npos) break;
     rest.remove_prefix(bar + 1);
+  }
+}
+
+void LayoutEngine::CheckCoverage(const TextRun& run) {
+  if (m_missingGlyphs) return;
+  for (char c : run.text) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      m_missingGlyphs = !m_measurer.Covers(m_fonts[run.font], run.text);
+      return;
+    }
   }
 }
 
@@ -459,6 +471,7 @@ void LayoutEngine::Paragraph(std::string_view utf8) {
     for (TextRun& run : line.runs) {
       run.top = top;
       run.baseline = baseline;
+      CheckCoverage(run);
       m_page.runs.push_back(std::move(run));
     }
     m_y += line.height;

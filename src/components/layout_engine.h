@@ -47,6 +47,7 @@ class LayoutEngine : public PrintEngine {
   void SetShownPage(int page) override;
   int ResultCode() const override { return m_cancelled ? ResultCancelled : m_failed ? 1 : 0; }
   const Error& LastError() const override { return m_error; }
+  bool MissingGlyphs() const override { return m_missingGlyphs; }
   const std::vector<HeldPage>& HeldPages() const override { return m_held; }
   const std::vector<FontSpec>& Fonts() const override { return m_fonts; }
   bool DocumentOpen() const { return m_open; }
@@ -76,6 +77,9 @@ class LayoutEngine : public PrintEngine {
   void StartPage();
   void FinishPage();
   void AddHeaderOrFooter(const std::string& text, double top);
+  // CheckCoverage asks the measurer whether the run's font has all its
+  // characters, until one lacks some; plain ASCII is taken as covered.
+  void CheckCoverage(const TextRun& run);
   void EndDocumentNow();
   void PrintHeld(int first, int last);
   void Fail(Error error);
@@ -103,6 +107,7 @@ class LayoutEngine : public PrintEngine {
   bool m_failed = false;
   bool m_cancelled = false;
   Error m_error;
+  bool m_missingGlyphs = false;
 };
 
 // ParsePolylinePoints reads "x y, x y ..." (integers or decimals, commas or

@@ -37,6 +37,10 @@
 // Failures of the output (no printer, a file that cannot be written) set
 // ResultCode to non-zero and LastError to the reason; layout goes on, so the
 // read-outs stay meaningful.
+//
+// Text that a font lacks characters of still prints: the system's fallback
+// fonts draw those characters, and they are measured as drawn. MissingGlyphs
+// tells that this happened, so that the user can be told once.
 
 #include <string>
 #include <string_view>
@@ -140,6 +144,9 @@ class PrintEngine {
   // ResultCancelled when the user cancelled it; else a failure.
   virtual int ResultCode() const = 0;
   virtual const Error& LastError() const = 0;
+  // MissingGlyphs: some text of the last document (from command 3 on) is not
+  // covered by the font it was set in and printed in a fallback font.
+  virtual bool MissingGlyphs() const = 0;
 
   // The pages held in preview mode, and the fonts their runs refer to.
   virtual const std::vector<HeldPage>& HeldPages() const = 0;

@@ -19,6 +19,42 @@ char32_t NextCodePoint(std::string_view text, std::size_t& i) {
   return 0x10FFFF;
 }
 
+// NextFullCodePoint decodes any UTF-8 sequence at text[i], moving i past it;
+// a malformed one gives U+FFFD for its first byte, as QString::fromUtf8 draws it.
+char32_t NextFullCodePoint(std::string_view text, std::size_t& i) {
+  const unsigned char lead = static_cast<unsigned char>(text[i++]);
+  if (lead < 0x80) return lead;
+  std::size_t length = 0;
+  char32_t c = 0;
+  if ((lead & 0xE0) == 0xC0) {
+    length = 1;
+    c = lead & 0x1F;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 2;
+    c = lead & 0x0F;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 3;
+    c = lead & 0x07;
+  } else {
+    return 0xFFFD;
+  }
+  if (i + length > text.size()) return 0xFFFD;
+  for (std::size_t k = 0; k < length; ++k) {
+    const unsigned char next = static_cast<unsigned char>(text[i + k]);
+    if ((next & 0xC0) != 0x80) return 0xFFFD;
+    c = (c << 6) | (next & 0x3F);
+  }
+  i += length;
+  return c;
+}
+
+// Drawn: a character that shows as a glyph; controls and format characters
+// (zero-width ones, the byte-order mark) draw nothing in any font.
+bool Drawn(char32_t c) {
+  const QChar::Category category = QChar::category(c);
+  return category != QChar::Other_Control && category != QChar::Other_Format;
+}
+
 }  // namespace
 
 QtTextMeasurer::Entry& QtTextMeasurer::EntryFor(const FontSpec& font) {
@@ -30,7 +66,7 @@ QtTextMeasurer::Entry& QtTextMeasurer::EntryFor(const FontSpec& font) {
     }
   }
   const QFont qfont = ListingFont(font);
-  Entry entry{font, QFontMetricsF(qfont), QFontInfo(qfont).fixedPitch(), {}};
+  Entry entry{font, QFontMetricsF(qfont), QFontInfo(qfont).fixedPitch(), {}, QRawFont(), false, {}};
   if (entry.fixedPitch) entry.advances.assign(TableSize, -1);
   m_entries.push_back(std::move(entry));
   m_last = m_entries.size() - 1;
@@ -61,6 +97,28 @@ double QtTextMeasurer::Advance(const FontSpec& font, std::string_view utf8) {
 LineMetrics QtTextMeasurer::Metrics(const FontSpec& font) {
   const QFontMetricsF& metrics = EntryFor(font).metrics;
   return LineMetrics{metrics.ascent(), metrics.lineSpacing()};
+}
+
+bool QtTextMeasurer::Covers(const FontSpec& font, std::string_view utf8) {
+  Entry* entry = nullptr;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const char32_t c = NextFullCodePoint(utf8, i);
+    if (c < 0x80) continue;
+    if (entry == nullptr) {
+      entry = &EntryFor(font);
+      if (!entry->rawMade) {
+        entry->raw = QRawFont::fromFont(ListingFont(font));
+        entry->rawMade = true;
+      }
+    }
+    auto known = entry->covered.find(c);
+    if (known == entry->covered.end()) {
+      const bool has = !Drawn(c) || (entry->raw.isValid() && entry->raw.supportsCharacter(static_cast<uint>(c)));
+      known = entry->covered.emplace(c, has).first;
+    }
+    if (!known->second) return false;
+  }
+  return true;
 }
 
 }  // namespace lw

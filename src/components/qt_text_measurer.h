@@ -8,8 +8,15 @@
 // takes. In a fixed-pitch font (the code fonts) the width of text without
 // combining marks is the sum of its characters' widths, so those come from
 // a per-font table; other fonts and other characters are shaped.
+//
+// Covers looks at the font that fontconfig matched for the family asked for
+// (not at the fallback fonts Qt draws missing characters with) and keeps the
+// answer per font and character: a listing asks about the same few thousand
+// characters again and again.
 
 #include <QFontMetricsF>
+#include <QRawFont>
+#include <unordered_map>
 #include <vector>
 
 #include "components/text_measurer.h"
@@ -20,9 +27,9 @@ class QtTextMeasurer : public TextMeasurer {
  public:
   double Advance(const FontSpec& font, std::string_view utf8) override;
   LineMetrics Metrics(const FontSpec& font) override;
+  bool Covers(const FontSpec& font, std::string_view utf8) override;
 
  private:
-
   // Characters below this (Latin scripts, no combining marks) use the table.
   static constexpr char32_t TableSize = 0x300;
 
@@ -31,6 +38,9 @@ class QtTextMeasurer : public TextMeasurer {
     QFontMetricsF metrics;
     bool fixedPitch = false;
     std::vector<double> advances;  // per character below TableSize; < 0: not measured yet
+    QRawFont raw;                  // the matched font itself; made when first asked
+    bool rawMade = false;
+    std::unordered_map<char32_t, bool> covered;
   };
   Entry& EntryFor(const FontSpec& font);
   std::vector<Entry> m_entries;

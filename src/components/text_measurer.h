@@ -23,6 +23,10 @@ class TextMeasurer {
   // Advance: the width of utf8 (no tabs, no line ends) drawn as one run.
   virtual double Advance(const FontSpec& font, std::string_view utf8) = 0;
   virtual LineMetrics Metrics(const FontSpec& font) = 0;
+  // Covers: font itself has a glyph for every character of utf8, so that no
+  // fallback font draws any of them. The layout asks only about text that is
+  // not plain ASCII.
+  virtual bool Covers(const FontSpec& /*font*/, std::string_view /*utf8*/) { return true; }
 };
 
 }  // namespace lw

@@ -30,6 +30,7 @@
 #include "mainfrm/format_run_thread.h"
 #include "mainfrm/project_list.h"
 #include "options/options_store.h"
+#include "platform/code_page.h"
 #include "version.h"
 #include "windows/display_text.h"
 #include "windows/font_picker.h"
@@ -43,9 +44,10 @@ namespace lw {
 namespace {
 
 // The content of the window in twips: every control of the layout lies
-// inside it with a small margin.
+// inside it with a small margin, and a row below for the code page of the
+// sources.
 constexpr int ContentWidth = 9480;
-constexpr int ContentHeight = 4635;
+constexpr int ContentHeight = 5085;
 
 constexpr std::string_view ProjectPattern = "*.mak;*.vbp";
 constexpr std::string_view NoProjectSelected = "No MAK/VBP file selected!";
@@ -257,6 +259,15 @@ void MainForm::BuildControls() {
   place(m_indent, 2040, 360, 735, 300);
   indentLabel->setBuddy(m_indent);
 
+  // The code page the sources are decoded in for printing and preview.
+  QLabel* codePageLabel = label(content, "Label5", "Source code pa&ge:", 3000, 4710, 1740, 255);
+  m_codePage = new QComboBox(content);
+  m_codePage->setObjectName(QStringLiteral("code_page_cbo"));
+  SetTip(m_codePage, "Code page of the source files, for printing and preview");
+  for (const CodePageInfo& page : SourceCodePages()) m_codePage->addItem(DisplayText(page.label), page.number);
+  place(m_codePage, 4800, 4680, 4575, 300);
+  codePageLabel->setBuddy(m_codePage);
+
   m_fontButtons[0]->setText(QStringLiteral("Courier New"));  // a typical caption, for the fit
   m_fontButtons[1]->setText(QStringLiteral("Courier New"));
   layout.Apply();
@@ -293,7 +304,7 @@ void MainForm::SetTabOrder() {
   QWidget* order[] = {m_drives,         m_dirs,      m_files,     m_list,      m_selectAll,       m_clearAll,
                       m_format,         m_print[1],  m_print[0],  m_title,     m_fontButtons[0],  m_headerSize,
                       m_fontButtons[1], m_codeSize,  m_formDefinitions, m_bold, m_italic,         m_index,
-                      m_indent,         m_exit,      m_setup,     m_time[0],   m_time[1]};
+                      m_indent,         m_exit,      m_setup,     m_time[0],   m_time[1],         m_codePage};
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
 }
 
@@ -314,6 +325,7 @@ void MainForm::ShowOptions(const ListingOptions& options) {
     box->setCurrentIndex(box->findText(text));
     box->setEditText(text);
   };
+  m_codePage->setCurrentIndex(std::max(0, m_codePage->findData(options.codePage)));
   show(m_indent, options.indent);
   show(m_headerSize, options.headerSize);
   show(m_codeSize, options.codeSize);
@@ -329,6 +341,7 @@ ListingOptions MainForm::CurrentOptions() const {
   options.index = m_index->isChecked();
   options.formDescription = m_formDefinitions->isChecked();
   options.time = m_time[1]->isChecked() ? Time24Hour : Time12Hour;
+  options.codePage = m_codePage->currentData().toInt();
   return options;
 }
 
@@ -516,6 +529,10 @@ bool MainForm::PrintOne(const PrintJob& job, const ProjectEntry& entry, PrintMod
     // A printer that failed fails the files after it too: one message is
     // enough. A file that could not be read leaves the others to print.
     return pagesDone == 0 || engine.ResultCode() == 0;
+  }
+  if (engine.MissingGlyphs()) {
+    m_services.messages->Inform("The chosen fonts lack characters of " + DisplayBytes(name) +
+                                "; they print in a fallback font.");
   }
   if (mode == PrintMode::Preview) {
     PreviewWindow preview(engine, m_services.printer, *m_services.messages, this);

@@ -124,6 +124,7 @@ class MainForm : public QMainWindow {
   QCheckBox* m_italic = nullptr;
   QCheckBox* m_index = nullptr;
   QRadioButton* m_time[2] = {};  // 0 12-hour, 1 24-hour
+  QComboBox* m_codePage = nullptr;
 };
 
 }  // namespace lw

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "platform/code_page.h"
+
 namespace lw {
 
 // Values of ListingOptions::time, as stored in the file.
@@ -24,6 +26,7 @@ struct ListingOptions {
   bool formDescription = false;          // FormDescription: print form-definition lines
   int time = Time12Hour;                 // Time: Time24Hour (-1) or Time12Hour (0)
   int indent = 2;                        // Indent: spaces per indentation level, never negative
+  int codePage = DefaultCodePage;        // CodePage: the sources' code page, a number of SourceCodePages
 
   bool operator==(const ListingOptions&) const = default;
 };

@@ -81,7 +81,16 @@ ListingOptions LoadOptionsFromText(std::string_view text) {
   const std::string indent = Lookup(text, "Indent");
   options.indent = indent.empty() ? defaults.indent : NumericValue(indent);
   if (options.indent < 0) options.indent = 0;  // a width cannot be negative
+  // A hand-edited value that names no code page gives the default, as a
+  // first run; the print command refuses such a value instead.
+  if (const CodePageInfo* page = StoredCodePage(Lookup(text, CodePageKey))) options.codePage = page->number;
   return options;
+}
+
+const CodePageInfo* StoredCodePage(std::string_view value) {
+  if (Trim(value, " \t").empty()) return nullptr;
+  if (const CodePageInfo* page = FindCodePage(value)) return page;
+  return FindCodePage(NumericValue(value));
 }
 
 Result<ListingOptions> TryLoadOptions(const std::string& path) {
@@ -114,6 +123,9 @@ std::string SaveOptionsToText(const ListingOptions& options, std::string_view te
   std::string out(text);
   for (std::size_t i = 0; i < OptionKeys.size(); ++i)
     out = ProfileAssign(out, OptionsSection, OptionKeys[i], values[i]);
+  if (options.codePage != DefaultCodePage || ProfileLookup(out, OptionsSection, CodePageKey)) {
+    out = ProfileAssign(out, OptionsSection, CodePageKey, Decimal(options.codePage));
+  }
   return out;
 }
 

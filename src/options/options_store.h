@@ -5,7 +5,8 @@
 // Loading never fails: a missing file, section or key, or a value that is no
 // number, gives the field's default by the rules below. Saving writes all
 // eleven keys in one atomic replacement of the file, keeping every other line
-// of it; a fresh file holds the keys in the order of OptionKeys.
+// of it; a fresh file holds the keys in the order of OptionKeys. The code
+// page is a twelfth key, CodePageKey, that only a file which needs it holds.
 
 #include <array>
 #include <string>
@@ -21,6 +22,9 @@ inline constexpr std::array<std::string_view, 11> OptionKeys = {
     "ProjectTitle", "HeaderFont",   "CodeFont", "HeaderSize",      "CodeSize", "BoldComments",
     "Index",        "ItalComments", "Indent",   "FormDescription", "Time"};
 
+// CodePageKey: the key of ListingOptions::codePage, after the eleven.
+inline constexpr std::string_view CodePageKey = "CodePage";
+
 // NumericValue: the leading number of text. Leading blanks are skipped, then an
 // optional sign, digits and a decimal fraction are read up to the first other
 // character; the number is rounded to the nearest integer (halves to the even
@@ -35,8 +39,15 @@ int NumericValue(std::string_view text);
 //    cleared, any other value (1, or 2 of a hand-edited file) is set;
 //  - Time: numeric value 0 is the 12-hour clock, any other the 24-hour clock;
 //  - Indent: an empty value gives 2, else its numeric value (0 stays 0; a
-//    negative value becomes 0).
+//    negative value becomes 0);
+//  - CodePage: the code page StoredCodePage finds in it; an empty value, or
+//    one that names no code page of SourceCodePages, gives DefaultCodePage.
 ListingOptions LoadOptionsFromText(std::string_view text);
+
+// StoredCodePage: the code page a CodePage value names: a number or a name
+// as FindCodePage takes them ("932", "shift-jis"), else the code page of its
+// numeric value ("932.0"). nullptr when it names none (an empty value too).
+const CodePageInfo* StoredCodePage(std::string_view value);
 
 // TryLoadOptions reads the options file at path. A missing file gives the
 // defaults; a file that exists but cannot be read is an error.
@@ -47,7 +58,9 @@ ListingOptions LoadOptions(const std::string& path);
 
 // SaveOptionsToText returns text with all eleven keys of options set: the
 // title without blanks at either end, numbers as plain decimal, check boxes 0
-// or 1, Time -1 or 0.
+// or 1, Time -1 or 0. CodePage is set, as a number, when it is not the
+// default or text holds the key already; so the options of a first run still
+// make a file of exactly the eleven keys.
 std::string SaveOptionsToText(const ListingOptions& options, std::string_view text);
 
 // SaveOptions writes options to the file at path in one atomic replacement,

@@ -2,12 +2,47 @@
 
 #include <iconv.h>
 
+#include <array>
 #include <cerrno>
+
+#include "common/text.h"
 
 namespace lw {
 namespace {
 
+// The iconv names are glibc's Microsoft variants (CP932 rather than SJIS),
+// so that the vendor characters of Windows files decode too.
+constexpr std::array<CodePageInfo, 7> Pages = {{
+    {1252, "Windows-1252 (Western)", "CP1252"},
+    {932, "Shift-JIS (Japanese)", "CP932"},
+    {936, "GBK (Simplified Chinese)", "CP936"},
+    {950, "Big5 (Traditional Chinese)", "CP950"},
+    {1251, "Windows-1251 (Cyrillic)", "CP1251"},
+    {1250, "Windows-1250 (Central European)", "CP1250"},
+    {65001, "UTF-8", "UTF-8"},
+}};
+
+struct Alias {
+  std::string_view name;
+  int number;
+};
+
+// Names besides "N", "cpN", "windows-N" and "msN".
+constexpr std::array<Alias, 8> Aliases = {{
+    {"shift-jis", 932},
+    {"shift_jis", 932},
+    {"sjis", 932},
+    {"windows-31j", 932},
+    {"gbk", 936},
+    {"big5", 950},
+    {"utf-8", 65001},
+    {"utf8", 65001},
+}};
+
+constexpr std::string_view Replacement = "\xEF\xBF\xBD";  // U+FFFD
+
 iconv_t Handle(void* handle) { return static_cast<iconv_t>(handle); }
+const iconv_t NoHandle = reinterpret_cast<iconv_t>(-1);
 
 void AppendLatin1(unsigned char byte, std::string& out) {
   if (byte < 0x80) {
@@ -18,21 +53,103 @@ void AppendLatin1(unsigned char byte, std::string& out) {
   }
 }
 
+// Number reads a plain decimal number of up to six digits; -1 otherwise.
+int Number(std::string_view text) {
+  if (text.empty() || text.size() > 6) return -1;
+  int n = 0;
+  for (char c : text) {
+    if (!IsDigit(c)) return -1;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
+// StartsSequence: some byte from 0x80 on, alone, is the start of a longer
+// sequence (iconv finds it incomplete rather than invalid).
+bool StartsSequence(iconv_t handle) {
+  bool multiByte = false;
+  for (int byte = 0x80; byte <= 0xFF && !multiByte; ++byte) {
+    char in[1] = {static_cast<char>(byte)};
+    char buffer[16];
+    char* from = in;
+    std::size_t fromLeft = 1;
+    char* to = buffer;
+    std::size_t toLeft = sizeof buffer;
+    iconv(handle, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(handle, &from, &fromLeft, &to, &toLeft) == static_cast<std::size_t>(-1) && errno == EINVAL) {
+      multiByte = true;
+    }
+  }
+  iconv(handle, nullptr, nullptr, nullptr, nullptr);
+  return multiByte;
+}
+
+// ReplaceBeyondUnicode: glibc's UTF-8 decoder passes the old forms of values
+// past U+10FFFF (up to six bytes) through as characters. They are none, so
+// each of their bytes becomes U+FFFD, as any byte that starts no character.
+void ReplaceBeyondUnicode(std::string& text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    const bool beyond = lead >= 0xF5 || (lead == 0xF4 && i + 1 < text.size() &&
+                                          static_cast<unsigned char>(text[i + 1]) >= 0x90);
+    if (!beyond) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i + 1;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+    std::string replaced;
+    for (std::size_t k = i; k < end; ++k) replaced += Replacement;
+    text.replace(i, end - i, replaced);
+    i += replaced.size();
+  }
+}
+
 }  // namespace
+
+std::span<const CodePageInfo> SourceCodePages() { return Pages; }
+
+const CodePageInfo* FindCodePage(int number) {
+  for (const CodePageInfo& page : Pages) {
+    if (page.number == number) return &page;
+  }
+  return nullptr;
+}
+
+const CodePageInfo* FindCodePage(std::string_view name) {
+  const std::string lower = ToLowerAscii(Trim(name, " \t"));
+  std::string_view text = lower;
+  for (const Alias& alias : Aliases) {
+    if (text == alias.name) return FindCodePage(alias.number);
+  }
+  for (std::string_view prefix : {"windows-", "cp", "ms"}) {
+    if (text.starts_with(prefix)) {
+      text.remove_prefix(prefix.size());
+      break;
+    }
+  }
+  const int number = Number(text);
+  return number < 0 ? nullptr : FindCodePage(number);
+}
 
 Result<CodePageDecoder> CodePageDecoder::Open(std::string_view codePage) {
   const std::string name(codePage);
   iconv_t handle = iconv_open("UTF-8", name.c_str());
-  if (handle == reinterpret_cast<iconv_t>(-1)) return SystemError("cannot decode code page", name);
-  return CodePageDecoder(handle);
+  if (handle == NoHandle) return SystemError("cannot decode code page", name);
+  return CodePageDecoder(handle, StartsSequence(handle));
 }
 
-CodePageDecoder::CodePageDecoder(CodePageDecoder&& other) noexcept : m_handle(other.m_handle) { other.m_handle = nullptr; }
+CodePageDecoder::CodePageDecoder(CodePageDecoder&& other) noexcept
+    : m_handle(other.m_handle), m_multiByte(other.m_multiByte) {
+  other.m_handle = nullptr;
+}
 
 CodePageDecoder& CodePageDecoder::operator=(CodePageDecoder&& other) noexcept {
   if (this != &other) {
     if (m_handle != nullptr) iconv_close(Handle(m_handle));
     m_handle = other.m_handle;
+    m_multiByte = other.m_multiByte;
     other.m_handle = nullptr;
   }
   return *this;
@@ -51,12 +168,13 @@ void CodePageDecoder::Decode(std::string_view bytes, std::string& out) {
       break;
     }
   }
-  if (ascii || m_handle == nullptr) {
-    if (ascii) {
-      out.assign(bytes);
-    } else {
-      for (char c : bytes) AppendLatin1(static_cast<unsigned char>(c), out);
-    }
+  // Every code page here reads bytes below 0x80 as ASCII.
+  if (ascii) {
+    out.assign(bytes);
+    return;
+  }
+  if (m_handle == nullptr) {
+    for (char c : bytes) AppendLatin1(static_cast<unsigned char>(c), out);
     return;
   }
   iconv(Handle(m_handle), nullptr, nullptr, nullptr, nullptr);
@@ -67,15 +185,28 @@ void CodePageDecoder::Decode(std::string_view bytes, std::string& out) {
     char* to = buffer;
     std::size_t toLeft = sizeof buffer;
     const std::size_t done = iconv(Handle(m_handle), &in, &inLeft, &to, &toLeft);
+    const int error = errno;
     out.append(buffer, static_cast<std::size_t>(to - buffer));
     if (done != static_cast<std::size_t>(-1)) break;
-    if (errno == E2BIG) continue;
-    // An undefined or cut-off byte: show it as the character of its number.
-    AppendLatin1(static_cast<unsigned char>(*in), out);
-    ++in;
-    --inLeft;
+    if (error == E2BIG) continue;
+    if (!m_multiByte) {
+      // An undefined byte: the character of its number.
+      AppendLatin1(static_cast<unsigned char>(*in), out);
+      ++in;
+      --inLeft;
+    } else if (error == EINVAL) {
+      // A sequence cut off by the end of the text.
+      out += Replacement;
+      inLeft = 0;
+    } else {
+      // A byte that starts no valid sequence; the next one may.
+      out += Replacement;
+      ++in;
+      --inLeft;
+    }
     iconv(Handle(m_handle), nullptr, nullptr, nullptr, nullptr);
   }
+  if (m_multiByte) ReplaceBeyondUnicode(out);
 }
 
 }  // namespace lw

@@ -1,13 +1,21 @@
 #pragma once
 
-// CodePageDecoder turns source bytes into UTF-8 for showing and printing.
+// Code pages of source files, and CodePageDecoder, which turns source bytes
+// into UTF-8 for showing and printing.
 //
 // Sources are read and formatted as bytes; only the listing printer and the
-// preview decode them. The conversion is the system's (iconv). A byte that
-// the code page leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D of
-// Windows-1252) becomes the character of the same number, as Windows reads
-// it, so every byte prints as a character and nothing is dropped.
+// preview decode them. The conversion is the system's (iconv); this file
+// holds no table of characters.
+//
+// Bytes that do not decode never vanish:
+//  - in a single-byte code page, a byte that the code page leaves undefined
+//    (0x81, 0x8D, 0x8F, 0x90, 0x9D of Windows-1252) becomes the character of
+//    the same number, as Windows reads it;
+//  - in a multi-byte code page (Shift-JIS, GBK, Big5, UTF-8), a byte that
+//    starts no valid sequence becomes U+FFFD and decoding goes on with the
+//    next byte; a sequence cut off by the end of the text becomes one U+FFFD.
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -15,11 +23,35 @@
 
 namespace lw {
 
+// Windows1252: the iconv name of the default code page.
 inline constexpr std::string_view Windows1252 = "CP1252";
+
+// CodePageInfo: one code page that sources may be printed in.
+struct CodePageInfo {
+  int number;                  // Windows code page number: 1252, 932, 936, 950, 1251, 1250, 65001 (UTF-8)
+  std::string_view label;      // for a list, e.g. "Shift-JIS (Japanese)"
+  std::string_view iconvName;  // what CodePageDecoder::Open takes
+};
+
+inline constexpr int DefaultCodePage = 1252;
+
+// SourceCodePages: the code pages sources may be printed in, the default
+// first: Windows-1252, Shift-JIS (932), GBK (936), Big5 (950), Windows-1251,
+// Windows-1250, UTF-8 (65001).
+std::span<const CodePageInfo> SourceCodePages();
+
+// FindCodePage: the code page named by its number ("932", "65001"), by the
+// number with a prefix "cp", "windows-" or "ms" ("cp1251", "windows-1250"),
+// or by a common name ("shift-jis", "shift_jis", "sjis", "windows-31j",
+// "gbk", "big5", "utf-8", "utf8"); letter case and blanks at either end are
+// ignored. nullptr when it names none of SourceCodePages.
+const CodePageInfo* FindCodePage(std::string_view name);
+const CodePageInfo* FindCodePage(int number);
 
 class CodePageDecoder {
  public:
-  // Open makes a decoder for the iconv code page name ("CP1252").
+  // Open makes a decoder for the iconv code page name ("CP1252"); an error
+  // when the system cannot convert from it.
   static Result<CodePageDecoder> Open(std::string_view codePage);
 
   CodePageDecoder(CodePageDecoder&& other) noexcept;
@@ -28,12 +60,16 @@ class CodePageDecoder {
   CodePageDecoder& operator=(const CodePageDecoder&) = delete;
   ~CodePageDecoder();
 
-  // Decode replaces out with the UTF-8 text of bytes.
+  // Decode replaces out with the UTF-8 text of bytes, which may hold any
+  // bytes. Every call starts afresh: a sequence is never continued from the
+  // bytes of an earlier call. A moved-from decoder reads every byte as the
+  // character of its number.
   void Decode(std::string_view bytes, std::string& out);
 
  private:
-  explicit CodePageDecoder(void* handle) : m_handle(handle) {}
+  CodePageDecoder(void* handle, bool multiByte) : m_handle(handle), m_multiByte(multiByte) {}
   void* m_handle = nullptr;  // iconv_t
+  bool m_multiByte = false;  // some byte starts a sequence of more than one
 };
 
 }  // namespace lw

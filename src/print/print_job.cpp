@@ -64,13 +64,17 @@ Status PrintListing(PrintEngine& engine, const PrintJob& job, const ProjectEntry
   SetUp(engine, job, listed.value(), mode);
   auto saved = LastModified(path.value());
   if (!saved) return saved.error();
-  auto decoder = CodePageDecoder::Open(job.codePage);
+  const CodePageInfo* page = FindCodePage(job.options.codePage);
+  if (page == nullptr) {
+    return Error{"cannot decode", listed.value(), "unknown code page " + std::to_string(job.options.codePage)};
+  }
+  auto decoder = CodePageDecoder::Open(page->iconvName);
   if (!decoder) return decoder.error();
 
   CodePageDecoder& decode = decoder.value();
   // The header's parts come from different places: the listed name is the
-  // project's Windows-1252 text; the project file name (a name on disk) and
-  // the title (the options file's Windows-1252 text, or UTF-8 typed on a
+  // project's text, in the sources' code page; the project file name (a name
+  // on disk) and the title (the options file's text, or UTF-8 typed on a
   // command line) are taken as UTF-8 where they are valid UTF-8.
   PrintJob shown = job;
   std::string listedText;

@@ -8,10 +8,15 @@
 // "DATE at TIME||Page %d" with the print date and time; times on the 12- or
 // 24-hour clock as the options say, dates like 05-Mar-96.
 //
+// The source lines, and the file name as the project lists it, are decoded
+// with the code page of the job's options (ListingOptions::codePage); the
+// layout and the procedure index work on the decoded text.
+//
 // The source file is checked before the document is started: a file that
-// cannot be found, read or is not text gives an error and no document. A read
-// error later abandons the document. The engine's own failure (no printer, a
-// file that cannot be written) is returned as well.
+// cannot be found, read or is not text gives an error and no document, and so
+// does a code page that is none of SourceCodePages. A read error later
+// abandons the document. The engine's own failure (no printer, a file that
+// cannot be written) is returned as well.
 
 #include <ctime>
 #include <functional>
@@ -36,7 +41,6 @@ struct PrintJob {
   std::string projectFileName;  // the project file as the header names it
   ListingOptions options;
   std::tm printTime{};          // the footer's date and time
-  std::string codePage = "CP1252";
 };
 
 // ListingHeader and ListingFooter: the engine's Header and Footer texts.

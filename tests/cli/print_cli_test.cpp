@@ -222,5 +222,170 @@ TEST_F(PrintCliTest, NoPrinterIsAClearError) {
   EXPECT_EQ(o.out, "");
 }
 
+
+// One small module per code page, with a comment and a string in its
+// language; the bytes were made with iconv from the UTF-8 text beside them.
+struct CodePageFixture {
+  std::string name;
+  std::string codePage;       // --codepage's value; empty: none given
+  std::string comment;        // bytes
+  std::string literal;        // bytes
+  std::string commentText;    // what the listing must show
+  std::string literalText;
+  bool fallback;              // Courier New lacks some of it
+};
+
+const std::vector<CodePageFixture>& CodePageFixtures() {
+  static const std::vector<CodePageFixture> fixtures = {
+      {"western", "", "' Gr\xFC\xDF" "e, caf\xE9 \x96 10 \x80", "\xAB na\xEFve \xBB", "' Grüße, café – 10 €", "« naïve »",
+       false},
+      // 表 and ソ end in 0x5C, the backslash; ｶﾀｶﾅ are single bytes.
+      {"japanese", "932",
+       "' \x8D\x87\x8Cv\x82\xF0\x8Cv\x8EZ\x82\xB7\x82\xE9\x81i\x95\\\x8E\xA6\x81" "E\x83\\\x83t\x83g \xB6\xC0\xB6\xC5\x81j",
+       "\x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD\x81" "A\x90\xA2\x8A" "E", "' 合計を計算する（表示・ソフト ｶﾀｶﾅ）",
+       "こんにちは、世界", true},
+      {"simplified", "GBK", "' \xBC\xC6\xCB\xE3\xD7\xDC\xCA\xFD\xB2\xA2\xCF\xD4\xCA\xBE\xBD\xE1\xB9\xFB",
+       "\xC4\xE3\xBA\xC3\xA3\xAC\xCA\xC0\xBD\xE7\xA3\xA1\xBC\xF2\xCC\xE5\xD6\xD0\xCE\xC4", "' 计算总数并显示结果",
+       "你好，世界！简体中文", true},
+      {"traditional", "big5",
+       "' \xADp\xBA\xE2\xC1`\xBC\xC6\xA8\xC3\xC5\xE3\xA5\xDC\xB5\xB2\xAAG\xA1]\xB3\\\xA5\\\xBB\\\xA1^",
+       "\xA7" "A\xA6n\xA1" "A\xA5@\xAC\xC9\xA1I\xC1" "c\xC5\xE9\xA4\xA4\xA4\xE5", "' 計算總數並顯示結果（許功蓋）",
+       "你好，世界！繁體中文", true},
+      {"cyrillic", "windows-1251",
+       "' \xCF\xEE\xE4\xF1\xF7\xE8\xF2\xE0\xF2\xFC \xE8\xF2\xEE\xE3 \xE8 \xEF\xEE\xEA\xE0\xE7\xE0\xF2\xFC "
+       "\xF0\xE5\xE7\xF3\xEB\xFC\xF2\xE0\xF2",
+       "\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0! \xA8\xE6\xE8\xEA \xE2 \xF2\xF3\xEC\xE0\xED\xE5",
+       "' Подсчитать итог и показать результат", "Привет, мир! Ёжик в тумане", false},
+      {"central", "cp1250", "' P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2 \xFAp\xECl \xEF\xE1" "belsk\xE9 \xF3" "dy",
+       "Za\xBF\xF3\xB3\xE6 g\xEA\x9Cl\xB9 ja\x9F\xF1 \x96 \xA3\xF3" "d\x9F", "' Příliš žluťoučký kůň úpěl ďábelské ódy",
+       "Zażółć gęślą jaźń – Łódź", false},
+      {"unicode", "utf-8", "' Grüße – Привет – 日本語", "naïve café – 10 €", "' Grüße – Привет – 日本語",
+       "naïve café – 10 €", true},
+  };
+  return fixtures;
+}
+
+std::string FixtureSource(const CodePageFixture& f) {
+  return "Attribute VB_Name = \"M\"\r\n" + f.comment + "\r\nSub Main ()\r\n    s = \"" + f.literal + "\"\r\nEnd Sub\r\n";
+}
+
+std::string Warning(const std::string& file) {
+  return "linewright: " + file + ": the chosen fonts lack characters of this file; they print in a fallback font\n";
+}
+
+TEST_F(PrintCliTest, SourcesPrintInTheirCodePage) {
+  for (const CodePageFixture& f : CodePageFixtures()) {
+    SCOPED_TRACE(f.name);
+    const std::string file = f.name + ".bas";
+    WriteBytes((m_root / file).string(), FixtureSource(f));
+    WriteBytes((m_root / (f.name + ".vbp")).string(), "Module=M; " + file + "\r\n");
+    fs::remove_all(Out());
+    const std::string option = f.codePage.empty() ? "" : "--codepage " + ShellQuoted(f.codePage) + " ";
+    const Outcome o = Run("-o out " + option + ShellQuoted((m_root / (f.name + ".vbp")).string()));
+    ASSERT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(o.err, f.fallback ? Warning(file) : "");
+    const std::string pdf = Out(file + ".pdf");
+    const std::string text = Text(pdf);
+    EXPECT_NE(text.find(f.commentText), std::string::npos) << text;
+    EXPECT_NE(text.find("s = \"" + f.literalText + "\""), std::string::npos) << text;
+    // The characters Courier New lacks come from an embedded fallback font.
+    const std::string fonts = CaptureOutput("pdffonts " + ShellQuoted(pdf));
+    const bool other = std::regex_search(fonts, std::regex("\n(?!Liberation)[A-Za-z]\\S* "));
+    EXPECT_EQ(other, f.fallback) << fonts;
+    EXPECT_FALSE(std::regex_search(fonts, std::regex("\\s(no)\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+\n"))) << fonts;
+  }
+}
+
+TEST_F(PrintCliTest, TheCodePageComesFromTheOptionsFileUnlessGiven) {
+  const CodePageFixture& japanese = CodePageFixtures()[1];
+  WriteBytes((m_root / "ja.bas").string(), FixtureSource(japanese));
+  WriteBytes((m_root / "ja.vbp").string(), "Module=M; ja.bas\r\n");
+  WriteBytes((m_root / "932.ini").string(), "[Options]\r\nCodePage=932\r\n");
+  const std::string vbp = ShellQuoted((m_root / "ja.vbp").string());
+  struct Case {
+    std::string name;
+    std::string args;
+    std::string ini;
+    bool japanese;
+  };
+  const std::vector<Case> cases = {
+      {"from the options file", "", (m_root / "932.ini").string(), true},
+      {"the command line's over it", "--codepage=1252 ", (m_root / "932.ini").string(), false},
+      {"by a name", "--codepage SJIS ", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome o = Run("-o out " + c.args + vbp, c.ini);
+    ASSERT_EQ(o.code, 0) << o.err;
+    const std::string text = Text(Out("ja.bas.pdf"));
+    EXPECT_EQ(text.find(japanese.literalText) != std::string::npos, c.japanese) << text;
+  }
+}
+
+// A fallback font is told of once per file, however many pages need it; a
+// code font that has the characters is not.
+TEST_F(PrintCliTest, FilesThatNeedAFallbackFontAreToldOfOnce) {
+  const CodePageFixture& japanese = CodePageFixtures()[1];
+  std::string source = "Attribute VB_Name = \"Long\"\r\n";
+  for (int i = 0; i < 150; ++i) source += japanese.comment + "\r\n    s = \"" + japanese.literal + "\"\r\n";
+  WriteBytes((m_root / "long.bas").string(), source);
+  WriteBytes((m_root / "plain.bas").string(), "Attribute VB_Name = \"Plain\"\r\nx = 1\r\n");
+  WriteBytes((m_root / "ja.vbp").string(), "Module=Long; long.bas\r\nModule=Plain; plain.bas\r\n");
+  const std::string vbp = ShellQuoted((m_root / "ja.vbp").string());
+
+  const Outcome o = Run("-o out --codepage 932 " + vbp);
+  ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.err, Warning("long.bas"));
+  EXPECT_GE(Pages(Out("long.bas.pdf")), 3);
+  const std::string text = Text(Out("long.bas.pdf"));
+  std::size_t found = 0;
+  for (std::size_t at = text.find(japanese.literalText); at != std::string::npos;
+       at = text.find(japanese.literalText, at + 1)) {
+    ++found;
+  }
+  EXPECT_EQ(found, 150u);
+
+  const Outcome own = Run("-o out --codepage 932 --code-font IPAGothic " + vbp);
+  ASSERT_EQ(own.code, 0) << own.err;
+  EXPECT_EQ(own.err, "");
+  EXPECT_NE(Text(Out("long.bas.pdf")).find(japanese.literalText), std::string::npos);
+
+  const Outcome header = Run("-o out --codepage 932 --code-font IPAGothic --title " + ShellQuoted("日本語") + " " + vbp);
+  ASSERT_EQ(header.code, 0) << header.err;
+  EXPECT_EQ(header.err, Warning("long.bas") + Warning("plain.bas"))
+      << "the header's Arial lacks the title's characters";
+}
+
+TEST_F(PrintCliTest, UnknownCodePagesAreRefused) {
+  WriteBytes((m_root / "437.ini").string(), "[Options]\r\nCodePage=437\r\n");
+  const std::string choices = "1252 Windows-1252 (Western), 932 Shift-JIS (Japanese), 936 GBK (Simplified Chinese), "
+                              "950 Big5 (Traditional Chinese), 1251 Windows-1251 (Cyrillic), "
+                              "1250 Windows-1250 (Central European), 65001 UTF-8";
+  struct Case {
+    std::string name;
+    std::string args;
+    std::string ini;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"unknown number", "--codepage 437", "", "linewright: --codepage: '437' is not a code page; use one of " + choices},
+      {"unknown name", "--codepage=koi8-r", "", "'koi8-r' is not a code page"},
+      {"empty", "--codepage=", "", "'' is not a code page"},
+      {"missing", Vbp() + " --codepage", "", "linewright: --codepage needs one of " + choices},
+      {"in the options file", "", (m_root / "437.ini").string(),
+       "437.ini: CodePage=437 is not a code page (use --codepage with one of " + choices + ")"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(Out());
+    const Outcome o = Run("-o out " + c.args + (c.name == "missing" ? "" : " " + Vbp()), c.ini);
+    EXPECT_EQ(o.code, 2);
+    EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+    EXPECT_FALSE(fs::exists(Out()));
+  }
+  const Outcome given = Run("-o out --codepage 1251 " + Vbp() + " orders.bas", (m_root / "437.ini").string());
+  EXPECT_EQ(given.code, 0) << given.err;
+}
+
 }  // namespace
 }  // namespace lw

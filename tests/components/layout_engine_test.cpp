@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -339,6 +340,65 @@ TEST_F(LayoutTest, LandscapeTurnsThePaper) {
   EXPECT_EQ(engine.PageOrientation(), 1);
   EXPECT_EQ(engine.PaperWidth(), test::Letter.height);
   EXPECT_EQ(engine.PaperHeight(), test::Letter.width);
+}
+
+// A measurer whose fonts lack 日 (all but the font "Full"), and that keeps
+// what it was asked about.
+class PatchyMeasurer : public FakeMeasurer {
+ public:
+  bool Covers(const FontSpec& font, std::string_view utf8) override {
+    asked.emplace_back(utf8);
+    return font.family == "Full" || utf8.find("日") == std::string_view::npos;
+  }
+  std::vector<std::string> asked;
+};
+
+TEST(MissingGlyphs, TellsOfTextAFontLacksUntilTheNextDocument) {
+  struct Case {
+    std::string name;
+    std::string header;
+    std::string font;
+    std::vector<std::string> paragraphs;
+    std::string pending;  // a Text that the document's end prints
+    bool missing;
+  };
+  const std::vector<Case> cases = {
+      {"plain ASCII", "x.bas|Saved|%d", "Courier New", {"Sub Main ()", "\tx = 1"}, "", false},
+      {"characters the font has", "", "Courier New", {"s = \"caf\u00E9 \u041F\u0440\u0438\""}, "", false},
+      {"a character it lacks", "", "Courier New", {"x", "s = \"\u65E5\u672C\"", "y"}, "", true},
+      {"in the header", "\u65E5.bas||%d", "Courier New", {"x"}, "", true},
+      {"in a font that has it (the last document's missing text is forgotten)", "", "Full", {"\u65E5\u672C"}, "", false},
+      {"in a wrapped word", "", "Courier New", {std::string(300, 'x') + "\u65E5"}, "", true},
+      {"in a piece the end of the document prints", "", "Courier New", {}, "' \u65E5", true},
+  };
+  PatchyMeasurer measurer;
+  RecordingOutput output;
+  LayoutEngine engine(measurer, output);
+  EngineSettings& s = engine.Settings();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    s.header = c.header;
+    s.fontName = c.font;
+    engine.DoCommand(StartDocument);
+    for (const std::string& text : c.paragraphs) engine.Paragraph(text);
+    if (!c.pending.empty()) engine.Text(c.pending);
+    engine.DoCommand(EndDocument);
+    EXPECT_EQ(engine.MissingGlyphs(), c.missing);
+  }
+  // Only text that is not plain ASCII is asked about, and nothing more once
+  // one run lacked a character.
+  for (const std::string& text : measurer.asked) {
+    EXPECT_NE(std::find_if(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }),
+              text.end())
+        << text;
+  }
+  measurer.asked.clear();
+  s.fontName = "Courier New";
+  engine.DoCommand(StartDocument);
+  engine.Paragraph("\u65E5");
+  engine.Paragraph("\u00E9 \u65E5");
+  engine.DoCommand(EndDocument);
+  EXPECT_EQ(measurer.asked, (std::vector<std::string>{"\u65E5"}));
 }
 
 }  // namespace

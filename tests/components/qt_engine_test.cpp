@@ -64,13 +64,54 @@ TEST(ListingFonts, TableWidthsOfFixedPitchFontsEqualShapedWidths) {
   }
 }
 
-// Ink of the painted run ends where the measured width says it does.
+// Covers asks the matched font itself, not the fallback fonts that draw
+// what it lacks.
+TEST(ListingFonts, CoversTellsWhatTheMatchedFontHas) {
+  struct Case {
+    const char* family;
+    std::string text;
+    bool covers;
+  };
+  const std::vector<Case> cases = {
+      {"Courier New", "", true},
+      {"Courier New", "Sub Main ()", true},
+      {"Courier New", "café € Привет Příliš Łódź", true},
+      {"Courier New", "日本", false},
+      {"Courier New", "x = \"é日\"", false},
+      {"Courier New", "ｶﾀ", false},  // half-width katakana
+      // Controls and zero-width characters draw nothing in any font.
+      {"Courier New", "\u0081\u009D\u200B\uFEFF", true},
+      {"Arial", "«» А", true},
+      {"Arial", "你好", false},
+      {"IPAGothic", "日本語 ｶﾀ", true},
+  };
+  QtTextMeasurer measurer;
+  for (int round = 0; round < 2; ++round) {  // the second from what is kept
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.family) + ": " + c.text);
+      EXPECT_EQ(measurer.Covers(FontSpec{c.family, 10, false, false}, c.text), c.covers);
+    }
+  }
+}
+
+// Ink of the painted run ends where the measured width says it does, also
+// where a fallback font draws some of its characters.
 TEST(PageRendering, PaintedTextEndsWhereItWasMeasuredToEnd) {
-  for (const char* family : {"Courier New", "Arial"}) {
-    SCOPED_TRACE(family);
+  struct Case {
+    const char* family;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"Courier New", "HHHHHHHHHHHHHHHHHHHH"},
+      {"Arial", "HHHHHHHHHHHHHHHHHHHH"},
+      {"Courier New", "HH日本語ですHH"},
+      {"Arial", "HH计算总数HH"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.family) + ": " + c.text);
     QtTextMeasurer measurer;
-    const FontSpec font{family, 20, false, false};
-    const std::string text = "HHHHHHHHHHHHHHHHHHHH";
+    const FontSpec font{c.family, 20, false, false};
+    const std::string& text = c.text;
     HeldPage page;
     TextRun run;
     run.x = 1440;

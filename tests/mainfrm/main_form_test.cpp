@@ -33,6 +33,7 @@
 #include "mainfrm/directory_list.h"
 #include "mainfrm/file_list.h"
 #include "mainfrm/help_key.h"
+#include "platform/code_page.h"
 #include "support/fake_print_parts.h"
 #include "support/recording_messages.h"
 #include "support/temp_dir.h"
@@ -65,6 +66,16 @@ class RecordingViewer : public HelpViewer {
 
   std::vector<std::string> shown;
   int closed = 0;
+};
+
+// CoverageMeasurer is the fake measurer whose fonts may lack every
+// character beyond ASCII.
+class CoverageMeasurer : public test::FakeMeasurer {
+ public:
+  bool Covers(const FontSpec&, std::string_view utf8) override {
+    return !lacksNonAscii || std::all_of(utf8.begin(), utf8.end(), [](char c) { return (c & 0x80) == 0; });
+  }
+  bool lacksNonAscii = false;
 };
 
 // WaitFor processes events until done() holds, for at most a few seconds.
@@ -137,7 +148,7 @@ class MainFormTest : public ::testing::Test {
   }
 
   TempDir m_dir;
-  test::FakeMeasurer measurer;
+  CoverageMeasurer measurer;
   test::RecordingOutput output;
   LayoutEngine engine;
   testing::RecordingMessages messages;
@@ -214,7 +225,8 @@ TEST_F(MainFormTest, KeyboardFocusMovesInTheOrderOfTheForm) {
   const char* order[] = {"drvList",       "dirList",    "filList",     "List1",        "sel_all_btn", "clr_all_btn",
                          "cmdsearch",     "print_btn_1", "print_btn_0", "Text1",       "font_btn_0",  "hdr_size_cbo",
                          "font_btn_1",    "code_size_cbo", "form_des_chk", "Bold_chk", "Ital_chk",    "Index_chk",
-                         "indent_cbo",    "cmdExit",    "setup_btn",   "time_opt_0",   "time_opt_1"};
+                         "indent_cbo",    "cmdExit",    "setup_btn",   "time_opt_0",   "time_opt_1",
+                         "code_page_cbo"};
   std::vector<QWidget*> widgets;
   for (const char* name : order) widgets.push_back(Find<QWidget>(*form, name));
   // Each control's next stop in the focus chain (skipping the parts of
@@ -296,6 +308,26 @@ TEST_F(MainFormTest, TheTitleKeepsItsWindows1252Bytes) {
     EXPECT_NE(ReadBytes(services.iniFile).find("ProjectTitle=" + c.saved + "\r\n"), std::string::npos)
         << ReadBytes(services.iniFile);
   }
+}
+
+TEST_F(MainFormTest, TheSourceCodePageIsAnOptionOfItsOwn) {
+  WriteBytes(services.iniFile, "[Options]\r\nCodePage=932\r\n");
+  auto form = Open();
+  auto* pages = Find<QComboBox>(*form, "code_page_cbo");
+  EXPECT_EQ(pages->count(), static_cast<int>(SourceCodePages().size()));
+  EXPECT_EQ(pages->currentData().toInt(), 932);
+  EXPECT_EQ(form->CurrentOptions().codePage, 932);
+  pages->setCurrentIndex(pages->findData(65001));
+  form->close();
+  EXPECT_NE(ReadBytes(services.iniFile).find("CodePage=65001\r\n"), std::string::npos) << ReadBytes(services.iniFile);
+
+  // A first run shows the default, and a file written from it holds no
+  // key of its own for it.
+  fs::remove(services.iniFile);
+  auto fresh = Open();
+  EXPECT_EQ(Find<QComboBox>(*fresh, "code_page_cbo")->currentData().toInt(), DefaultCodePage);
+  fresh->close();
+  EXPECT_EQ(ReadBytes(services.iniFile).find("CodePage"), std::string::npos);
 }
 
 TEST_F(MainFormTest, SizeBoxesStepFromTheValueTheyShow) {
@@ -463,6 +495,18 @@ TEST_F(MainFormTest, APrinterThatFailsIsReportedOnceForTheWholeCommand) {
   ASSERT_EQ(messages.failures.size(), 1u);
   EXPECT_EQ(messages.failures[0], "Cannot print mainfrm.frm:\nQueue: cannot open the printer: refused");
   EXPECT_EQ(Documents(), std::vector<std::string>{"mainfrm.frm"});
+}
+
+TEST_F(MainFormTest, AListingWithCharactersTheFontsLackSaysSoOncePerFile) {
+  measurer.lacksNonAscii = true;
+  WriteBytes(Path("examples/vb4/Orders.bas"), "' Gr\xFC\xDF" "e\r\nx = 1\r\n' \xE9t\xE9\r\n");
+  auto form = Open();
+  ASSERT_TRUE(form->OpenPath(Vb4Project()));
+  SelectRows(Find<QListWidget>(*form, "List1"), {1, 2});
+  Find<QPushButton>(*form, "print_btn_0")->click();
+  EXPECT_EQ(messages.notes, std::vector<std::string>{
+                                "The chosen fonts lack characters of orders.bas; they print in a fallback font."});
+  EXPECT_EQ(Documents(), (std::vector<std::string>{"orders.bas", "report.bas"}));  // printed all the same
 }
 
 TEST_F(MainFormTest, PreviewShowsTheListingInThePreviewWindow) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "options/ini_file.h"
 #include "options/listing_options.h"
@@ -90,6 +91,7 @@ TEST(OptionsText, MissingValuesGiveDefaults) {
   EXPECT_FALSE(defaults.boldComments || defaults.italComments || defaults.index || defaults.formDescription);
   EXPECT_EQ(defaults.time, Time12Hour);
   EXPECT_EQ(defaults.indent, 2);
+  EXPECT_EQ(defaults.codePage, 1252);
   for (const char* text : {"", "[Other]\r\nIndent=7\r\n", "[Options]\r\n", "garbage\n\n;x"}) {
     EXPECT_EQ(LoadOptionsFromText(text), defaults) << "'" << text << "'";
   }
@@ -121,6 +123,18 @@ TEST(OptionsText, LoadRules) {
       {"headerfont=Times New Roman Bold Italic\r\nCODEFONT = Lucida Console ",
        {.headerFont = "Times New Roman Bold Italic", .codeFont = "Lucida Console"}},
       {"ProjectTitle=  Order Desk  ", {.projectTitle = "Order Desk"}},
+      {"CodePage=932", {.codePage = 932}},
+      {"codepage = 65001 ", {.codePage = 65001}},
+      {"CodePage=1250", {.codePage = 1250}},
+      {"CodePage=Shift-JIS", {.codePage = 932}},  // a name in a hand-edited file
+      {"CodePage=cp1251", {.codePage = 1251}},
+      {"CodePage=936.0", {.codePage = 936}},      // a numeric value, as the other keys
+      {"CodePage=", {}},
+      // Values that name no code page of the list print as a first run does.
+      {"CodePage=437", {}},
+      {"CodePage=0", {}},
+      {"CodePage=-932", {}},
+      {"CodePage=klingon", {}},
   };
   for (const Case& c : cases) {
     const std::string text = std::string("[Options]\r\n") + c.lines + "\r\n";
@@ -151,6 +165,46 @@ TEST(OptionsText, SaveWritesValuesAndKeepsTheRest) {
   expected.projectTitle = "Order Desk";
   expected.time = Time24Hour;
   EXPECT_EQ(LoadOptionsFromText(after), expected);
+}
+
+TEST(OptionsText, CodePageIsWrittenOnlyWhereItIsNeeded) {
+  struct Case {
+    const char* name;
+    std::string before;
+    int codePage;
+    std::string after;
+  };
+  const std::string eleven = std::string(FreshFile).substr(std::string("[Options]\r\n").size());
+  const std::vector<Case> cases = {
+      {"default, no key: the eleven keys alone", "", DefaultCodePage, FreshFile},
+      {"another code page is added after them", "", 932, FreshFile + std::string("CodePage=932\r\n")},
+      {"a key that is there is kept, at its place", "[Options]\r\nCodePage=932\r\n", DefaultCodePage,
+       "[Options]\r\nCodePage=1252\r\n" + eleven},
+      {"and set", "[Options]\r\ncodepage = 1252\r\n", 65001, "[Options]\r\ncodepage = 65001\r\n" + eleven},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ListingOptions options;
+    options.codePage = c.codePage;
+    const std::string saved = SaveOptionsToText(options, c.before);
+    EXPECT_EQ(saved, c.after);
+    EXPECT_EQ(LoadOptionsFromText(saved), options);
+  }
+  // A value the program does not know loads as the default and is saved so.
+  const ListingOptions unknown = LoadOptionsFromText("[Options]\r\nCodePage=437\r\n");
+  EXPECT_EQ(unknown.codePage, DefaultCodePage);
+  EXPECT_EQ(SaveOptionsToText(unknown, "[Options]\r\nCodePage=437\r\n"), "[Options]\r\nCodePage=1252\r\n" + eleven);
+}
+
+TEST(OptionsText, StoredCodePage) {
+  struct Case {
+    const char* value;
+    int number;  // 0: none
+  } const cases[] = {{"932", 932}, {" 1251 ", 1251}, {"UTF-8", 65001}, {"950abc", 950}, {"", 0}, {" ", 0}, {"437", 0}, {"x", 0}};
+  for (const Case& c : cases) {
+    const CodePageInfo* page = StoredCodePage(c.value);
+    EXPECT_EQ(page == nullptr ? 0 : page->number, c.number) << "'" << c.value << "'";
+  }
 }
 
 TEST(OptionsText, TitleCannotInjectAKey) {

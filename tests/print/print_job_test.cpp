@@ -194,5 +194,52 @@ TEST_F(PrintJobTest, HeaderPartsAreDecodedByWhereTheyComeFrom) {
   }
 }
 
+
+TEST_F(PrintJobTest, SourceAndListedNameAreDecodedInTheOptionsCodePage) {
+  struct Case {
+    int codePage;
+    std::string fileName;  // as the project lists it and the disk holds it
+    std::string line;
+    std::string listed;
+    std::string code;
+    std::string comment;
+  };
+  const std::vector<Case> cases = {
+      {932, "\x93\xFA\x96{.bas", "s = \"\x95\\\x8E\xA6\" ' \xB6\xC0\xB6\xC5", "日本.bas", "s = \"表示\"", "' ｶﾀｶﾅ"},
+      {936, "\xBC\xF2\xCC\xE5.bas", "s = \"\xC4\xE3\xBA\xC3\" ' \xBC\xF2\xCC\xE5", "简体.bas", "s = \"你好\"", "' 简体"},
+      {1251, "\xCC\xEE\xE4\xF3\xEB\xFC.bas", "s = \"\xCF\xF0\xE8\xE2\xE5\xF2\" ' \xE8\xF2\xEE\xE3", "Модуль.bas",
+       "s = \"Привет\"", "' итог"},
+      {65001, "Grüße.bas", "s = \"日本\" ' ok", "Grüße.bas", "s = \"日本\"", "' ok"},
+      // A cut sequence at the end of a line shows, and the next line decodes.
+      {932, "cut.bas", "s = \"\x95", "cut.bas", "s = \"\uFFFD", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.listed);
+    dir.Write(c.fileName, c.line + "\r\nx = 1\r\n");
+    job.options.codePage = c.codePage;
+    output.pages.clear();
+    ASSERT_TRUE(PrintListing(engine, job, c.fileName, PrintMode::Print));
+    EXPECT_TRUE(engine.Settings().header.starts_with(c.listed + " (demo.vbp)|")) << engine.Settings().header;
+    const std::vector<std::string> texts = Texts(0);
+    ASSERT_GE(texts.size(), 3u);
+    EXPECT_EQ(texts.back(), "x = 1");
+    if (c.comment.empty()) {
+      EXPECT_EQ(texts[texts.size() - 2], c.code);
+    } else {
+      EXPECT_EQ(texts[texts.size() - 3], c.code);
+      EXPECT_EQ(texts[texts.size() - 2], c.comment);
+    }
+  }
+}
+
+TEST_F(PrintJobTest, AnUnknownCodePageStartsNoDocument) {
+  dir.Write("a.bas", "x = 1\r\n");
+  job.options.codePage = 437;
+  const Status status = PrintListing(engine, job, "a.bas", PrintMode::Print);
+  ASSERT_FALSE(status);
+  EXPECT_EQ(status.error().Message(), "a.bas: cannot decode: unknown code page 437");
+  EXPECT_TRUE(output.events.empty());
+}
+
 }  // namespace
 }  // namespace lw
