@@ -70,6 +70,26 @@ constexpr std::string_view kDeclarations[] = {
     "Private Static mTotal As Long",
 };
 constexpr std::string_view kTypeMembers[] = {"Name As String * 20", "X As Long", "Tag As Variant", "Flags(1 To 4) As Byte"};
+// VB6: members whose names are block words, and text in the multi-byte code
+// pages of VB sources (Shift-JIS, GBK, Big5, UTF-8), written as bytes. Their
+// second bytes include "\\" (0x5C) and "|" (0x7C), never a blank, tab, quote
+// or apostrophe.
+constexpr std::string_view kVb6TypeMembers[] = {"Type As Long",     "Sub As Integer", "Property As String",
+                                                "Next As Long",     "End As Long",    "Function As Byte",
+                                                "hWnd As Long",     "Caption As String * 32"};
+constexpr std::string_view kEnumMembers[] = {"vbRed = 1", "Green", "Blue = &HFF&", "[Next] = 4", "[Type]", "Last_ = 6"};
+constexpr std::string_view kMultiByteTexts[] = {
+    "\x95\x5c\x8e\xa6\x82\xb7\x82\xe9\x83\x5c\x83\x74\x83\x67",              // Shift-JIS: hyouji suru sofuto
+    "\x83\x7c\x81\x5b\x83\x67\x94\xd4\x8d\x86",                              // Shift-JIS: poto bangou
+    "\xcb\xfb\xcb\xb5\xa3\xba\xa1\xb0\xc4\xe3\xba\xc3\xa1\xaf\xa1\xb1",      // GBK, curly quotes
+    "\xb3\x5c\xa5\x5c\xbb\x5c",                                              // Big5: xu gong gai
+    "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe2\x80\x99"};                      // UTF-8, a right quote
+constexpr std::string_view kMultiByteComments[] = {
+    "' \x95\x5c\x8e\xa6\x82\xb7\x82\xe9",                                      // Shift-JIS
+    "' \xd7\xa2\xca\xcd\xa3\xba\xa1\xae\xb5\xa5\xd2\xfd\xba\xc5\xa1\xaf",      // GBK
+    "' \xb5\xf9\xb8\xd1 \xb3\x5c\xa5\x5c",                                    // Big5
+    "REM \x94\x5c\x97\xcd",                                                    // Shift-JIS after REM
+    "' \xe6\xb3\xa8\xe9\x87\x8a\xe2\x80\x99s"};                               // UTF-8
 constexpr std::string_view kControls[] = {"VB.CommandButton", "VB.TextBox", "VB.Label", "VB.Frame", "VB.PictureBox"};
 constexpr std::string_view kFormProperties[] = {
     "Caption         =   \"It's OK\"", "Height          =   495", "Left            =   120",
@@ -78,7 +98,7 @@ constexpr std::string_view kFormProperties[] = {
 constexpr std::string_view kFontProperties[] = {"name            =   \"MS Sans Serif\"", "size            =   8.25",
                                                 "weight          =   400", "italic          =   0   'False"};
 
-enum class Kind { Procedure, Type, DefFn, If, HashIf, Select, For, Do, While, With, Control, Property };
+enum class Kind { Procedure, Type, Enum, DefFn, If, HashIf, Select, For, Do, While, With, Control, Property };
 
 struct Block {
   Kind kind;
@@ -93,8 +113,12 @@ struct Block {
 // balanced text can always be closed in time.
 class Generator {
  public:
-  Generator(std::uint32_t seed, std::size_t lines, bool balanced, std::string name)
-      : m_rng(seed * 0x100000001B3ull + lines), m_total(lines), m_balanced(balanced), m_name(std::move(name)) {
+  Generator(std::uint32_t seed, std::size_t lines, bool balanced, std::string name, Dialect dialect)
+      : m_rng(seed * 0x100000001B3ull + lines),
+        m_total(lines),
+        m_balanced(balanced),
+        m_vb6(dialect == Dialect::Vb6),
+        m_name(std::move(name)) {
     m_style = m_rng.Below(3);
     m_text.reserve(lines * 40);
   }
@@ -167,7 +191,12 @@ class Generator {
     ++m_emitted;
   }
 
-  std::string_view MaybeComment() { return m_rng.OneIn(6) ? m_rng.Pick(kComments) : std::string_view(); }
+  // The VB6 dialect draws more numbers from the generator only behind an
+  // m_vb6 test, so the VB4 texts stay byte for byte what they were.
+  std::string_view AnyComment() {
+    return m_vb6 && m_rng.OneIn(5) ? m_rng.Pick(kMultiByteComments) : m_rng.Pick(kComments);
+  }
+  std::string_view MaybeComment() { return m_rng.OneIn(6) ? AnyComment() : std::string_view(); }
 
   std::string Number() { return std::to_string(m_rng.Below(1000)); }
   std::string LineNumber() { return std::to_string(m_lineNumber += 10); }
@@ -175,7 +204,7 @@ class Generator {
   std::string Literal() {
     // Built by append: g++ 12 warns falsely (-Wrestrict) on "\"" + std::string.
     std::string literal(1, '"');
-    literal.append(m_rng.Pick(kLiteralTexts));
+    literal.append(m_vb6 && m_rng.OneIn(5) ? m_rng.Pick(kMultiByteTexts) : m_rng.Pick(kLiteralTexts));
     literal.push_back('"');
     return literal;
   }
@@ -207,6 +236,7 @@ class Generator {
   }
 
   void PlainLine() {
+    if (m_vb6 && m_rng.OneIn(6)) return Vb6PlainLine();
     const std::uint32_t pick = m_rng.Below(100);
     if (pick < 8) {
       // A continued statement; its second line is written next.
@@ -231,7 +261,58 @@ class Generator {
     Write(Depth(), code, comment);
   }
 
-  void CommentLine() { Write(Depth(), {}, m_rng.Pick(kComments)); }
+  void CommentLine() { Write(Depth(), {}, AnyComment()); }
+
+  std::string Label() {
+    // Built by append: g++ 12 warns falsely (-Wrestrict) on "L" + std::string.
+    std::string label(1, 'L');
+    label.append(std::to_string(m_rng.Below(100)));
+    label.push_back(':');
+    return label;
+  }
+
+  // Vb6PlainLine: one statement, or a logical line over several, that leaves
+  // the depth as it is: one-line loops, labels, numbered one-word
+  // statements, one-line Ifs continued over lines.
+  void Vb6PlainLine() {
+    const std::string v(m_rng.Pick(kVars));
+    switch (m_rng.Below(8)) {
+      case 0: {
+        constexpr std::string_view loops[] = {
+            "For i = 1 To 3: s = s + i: Next", "Do: DoEvents: Loop", "While x: x = x - 1: Wend",
+            "With o: .a = 1: End With",        "Do While n < 3: n = n + 1: Loop",
+            "For i = 1 To 2: For j = 1 To 2: n = n + 1: Next j, i",
+            "For Each c In Controls: c.Tag = \"a: Next\": Next", "With a: With .b: .c = 1: End With: End With"};
+        return Write(Depth(), m_rng.Pick(loops), MaybeComment());
+      }
+      case 1: return Write(Depth(), Label() + " " + Statement(), MaybeComment());
+      case 2: return Write(Depth(), Label(), MaybeComment());
+      case 3: {
+        constexpr std::string_view words[] = {"Beep", "DoEvents", "Stop", "Return", "End"};
+        return Write(0, LineNumber() + " " + std::string(m_rng.Pick(words)), MaybeComment(), true);
+      }
+      default: break;
+    }
+    if (!Fits(3)) return Write(Depth(), "If " + v + " Then " + v + " = 0");
+    switch (m_rng.Below(5)) {
+      case 0:
+        Write(Depth(), "If " + v + " Then _");
+        return Pending("    " + v + " = 1");
+      case 1:
+        Write(Depth(), "If " + v + " Then " + v + " = 1 _");
+        return Pending("    + 2");
+      case 2:
+        Write(Depth(), "If " + v + " > 0 And _");
+        return Pending(v + " < 10 Then " + v + " = 0");
+      case 3:
+        Write(Depth(), "If " + v + " Then _");
+        Pending(v + " = 1 _");
+        return Pending("Else " + v + " = " + Literal());
+      default:
+        Write(Depth(), "If " + v + " = " + Literal() + " _");
+        return Pending("Then " + v + " = 1");
+    }
+  }
 
   void BlankLine() {
     if (m_rng.OneIn(3)) {
@@ -276,11 +357,44 @@ class Generator {
         line = hash ? "#ElseIf Win16 Then" : "ElseIf " + std::string(m_rng.Pick(kVars)) + " < " + Number() + " Then";
       }
     }
+    if (m_vb6 && !line.starts_with('#') && m_rng.OneIn(5)) {
+      return Write(0, LineNumber() + " " + line, MaybeComment(), true);  // "30 Else"
+    }
     Write(Depth() - 1, line, MaybeComment());
+  }
+
+  // Vb6StatementBlock: opens a block the VB6 way (a label or a line number
+  // before the opener or the closer, alternative #If openers).
+  void Vb6StatementBlock(int target) {
+    const std::string v(m_rng.Pick(kVars));
+    switch (m_rng.Below(7)) {
+      case 0: return Open(Kind::If, Label() + " If " + v + " Then", "End If", target, MaybeComment());
+      case 1: return Open(Kind::For, "For " + v + " = 1 To 9", Label() + " Next " + v, target);
+      case 2: return Open(Kind::For, "For " + v + " = 1 To 9", LineNumber() + " Next", target);
+      case 3: return Open(Kind::While, "While " + v, LineNumber() + " Wend", target);
+      case 4: return Open(Kind::Do, Label() + " Do", LineNumber() + " Loop", target);
+      case 5:
+        if (!Fits(6)) break;
+        Open(Kind::If, "#If Win32 Then", "End If", target);
+        Pending("If " + v + " > 0 Then");
+        Pending("#Else");
+        Pending("If " + v + " < 0 Then");
+        return Pending("#End If");
+      default:
+        if (!Fits(7)) break;
+        Open(Kind::Select, "#If Win32 Then", "End Select", target);
+        Pending("Select Case " + v);
+        Pending("#ElseIf Mac Then");
+        Pending("Select Case n");
+        Pending("#End If");
+        return Pending("Case 1");
+    }
+    Open(Kind::With, "W1: With Form1", "End With", target);
   }
 
   void OpenStatementBlock() {
     const int target = 1 + static_cast<int>(m_rng.Below(10));
+    if (m_vb6 && m_rng.OneIn(4)) return Vb6StatementBlock(target);
     const std::string v(m_rng.Pick(kVars));
     const std::uint32_t pick = m_rng.Below(100);
     if (pick < 30) {
@@ -314,7 +428,7 @@ class Generator {
       std::string closer = m_rng.OneIn(2) ? "Next" : "Next " + v;
       if (numbered) {
         opener = LineNumber() + " " + opener;
-        closer = LineNumber() + " Next " + v;  // a bare "100 NEXT" would not close
+        closer = LineNumber() + " Next " + v;
       }
       return Open(Kind::For, opener, closer, target, MaybeComment(), numbered);
     }
@@ -327,9 +441,27 @@ class Generator {
     return Open(Kind::With, "With Form1.Text1", "End With", target, MaybeComment());
   }
 
+  void Vb6Procedure(const std::string& id, int target) {
+    switch (m_rng.Below(5)) {
+      case 0: return Open(Kind::Procedure, "Friend Property Get Item" + id + "() As Variant", "End Property", target);
+      case 1: return Open(Kind::Procedure, "Friend Static Sub Tick" + id + "()", "End Sub", target);
+      case 2: return Open(Kind::Procedure, "Friend Function Count" + id + "() As Long", "End Function", target);
+      default:
+        if (!Fits(6)) break;
+        // The header differs between the branches; the body is shared.
+        Open(Kind::Procedure, "#If Win32 Then", "End Function", target);
+        Pending("Private Function Handle" + id + "() As Long");
+        Pending("#Else");
+        Pending("Private Function Handle" + id + "() As Integer");
+        return Pending("#End If");
+    }
+    Open(Kind::Procedure, "Friend Sub Reset" + id + "()", "End Sub", target);
+  }
+
   void OpenProcedure() {
     const std::string id = std::to_string(m_rng.Below(10000));
     const int target = 5 + static_cast<int>(m_rng.Below(60));
+    if (m_vb6 && m_rng.OneIn(4)) return Vb6Procedure(id, target);
     switch (m_rng.Below(10)) {
       case 0: return Open(Kind::Procedure, "Sub Main ()", "End Sub", target);
       case 1: return Open(Kind::Procedure, "Private Sub Command" + id + "_Click ()", "End Sub", target);
@@ -348,6 +480,12 @@ class Generator {
   }
 
   void ModuleLevel() {
+    if (m_vb6 && m_rng.OneIn(10) && Fits(2)) {
+      constexpr std::string_view enums[] = {"Enum EColor", "Private Enum EState", "Public Enum EKind"};
+      constexpr std::string_view types[] = {"Private Type TWindow", "Type TNames"};
+      if (m_rng.OneIn(2)) return Open(Kind::Enum, m_rng.Pick(enums), "End Enum", 1 + static_cast<int>(m_rng.Below(6)));
+      return Open(Kind::Type, m_rng.Pick(types), "End Type", 1 + static_cast<int>(m_rng.Below(6)));
+    }
     const std::uint32_t pick = m_rng.Below(100);
     if (pick < 45 && Fits(2)) return OpenProcedure();
     if (pick < 52 && Fits(2)) {
@@ -376,7 +514,7 @@ class Generator {
       case 2:  // a tab is no word break: this If opens nothing, its End If unbalances
         if (Fits(2)) return Open(Kind::If, "If\tx Then", "End If", 2);
         break;
-      default:  // "100 NEXT" keeps its label as keyword and closes nothing
+      default:  // once a fault ("100 NEXT" closed nothing); it closes its loop now
         if (Fits(2)) return Open(Kind::For, "FOR I = 1 TO 10", LineNumber() + " NEXT", 2);
         break;
     }
@@ -401,7 +539,7 @@ class Generator {
     Block& top = m_stack.back();
     if (top.body >= top.target && m_rng.OneIn(2)) return Close();
     ++top.body;
-    if (top.kind == Kind::Type) return Write(Depth(), m_rng.Pick(kTypeMembers), MaybeComment());
+    if (top.kind == Kind::Type || top.kind == Kind::Enum) return Member(top.kind);
     if (top.kind == Kind::DefFn) return Write(Depth(), "FNB = X * 3");
     const std::uint32_t pick = m_rng.Below(100);
     if (pick < 20 && Depth() < 9 && Fits(2)) return OpenStatementBlock();
@@ -409,6 +547,20 @@ class Generator {
     if (pick < 36) return CommentLine();
     if (pick < 41) return BlankLine();
     PlainLine();
+  }
+
+  // Member: one line of a Type or Enum block; in VB6 also member names that
+  // are block words and members that differ between #If branches.
+  void Member(Kind kind) {
+    if (!m_vb6) return Write(Depth(), m_rng.Pick(kTypeMembers), MaybeComment());
+    if (m_rng.OneIn(8) && Fits(5)) {
+      Write(Depth(), "#If Win64 Then");
+      Pending(kind == Kind::Type ? "hWnd As LongPtr" : "vbBig = 8");
+      Pending("#Else");
+      Pending(kind == Kind::Type ? "hWnd As Long" : "vbBig = 4");
+      return Pending("#End If");
+    }
+    Write(Depth(), kind == Kind::Type ? m_rng.Pick(kVb6TypeMembers) : m_rng.Pick(kEnumMembers), MaybeComment());
   }
 
   void Code() {
@@ -481,6 +633,7 @@ class Generator {
   std::size_t m_total;
   std::size_t m_emitted = 0;
   bool m_balanced;
+  bool m_vb6;
   std::string m_name;
   std::uint32_t m_style = 0;
   std::uint32_t m_lineNumber = 0;
@@ -501,12 +654,12 @@ std::string Numbered(const char* stem, std::size_t index) {
 
 }  // namespace
 
-std::string GenerateModule(std::uint32_t seed, std::size_t lines, bool balanced) {
-  return Generator(seed, lines, balanced, "Module" + std::to_string(seed % 10000)).Module();
+std::string GenerateModule(std::uint32_t seed, std::size_t lines, bool balanced, Dialect dialect) {
+  return Generator(seed, lines, balanced, "Module" + std::to_string(seed % 10000), dialect).Module();
 }
 
-std::string GenerateForm(std::uint32_t seed, std::size_t lines, bool balanced) {
-  return Generator(seed, lines, balanced, "Form" + std::to_string(seed % 10000)).Form();
+std::string GenerateForm(std::uint32_t seed, std::size_t lines, bool balanced, Dialect dialect) {
+  return Generator(seed, lines, balanced, "Form" + std::to_string(seed % 10000), dialect).Form();
 }
 
 Status WriteTextFile(const std::string& path, std::string_view text) {
@@ -535,7 +688,8 @@ void RemoveScratchDirectory(const std::string& dir) {
   std::filesystem::remove_all(dir, ignored);
 }
 
-Status WriteProject(const std::string& dir, std::size_t files, std::size_t linesPerFile, std::uint32_t seed) {
+Status WriteProject(const std::string& dir, std::size_t files, std::size_t linesPerFile, std::uint32_t seed,
+                    Dialect dialect) {
   if (::mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) return SystemError("cannot create directory", dir);
   struct stat info {};
   if (::stat(dir.c_str(), &info) != 0) return SystemError("cannot create directory", dir);
@@ -548,8 +702,8 @@ Status WriteProject(const std::string& dir, std::size_t files, std::size_t lines
     const std::string name = Numbered(form ? "Form" : "Module", i);
     const std::string fileName = name + (form ? ".frm" : ".bas");
     const std::uint32_t fileSeed = FileSeed(seed, i);
-    std::string text = form ? Generator(fileSeed, linesPerFile, true, name).Form()
-                            : Generator(fileSeed, linesPerFile, true, name).Module();
+    std::string text = form ? Generator(fileSeed, linesPerFile, true, name, dialect).Form()
+                            : Generator(fileSeed, linesPerFile, true, name, dialect).Module();
     if (Status status = WriteTextFile(dir + "/" + fileName, text); !status) return status;
     if (form) {
       project += "Form=" + fileName + "\r\n";

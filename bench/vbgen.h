@@ -10,8 +10,16 @@
 // lines, and old indentation made of a random mix of blanks and tabs. Every
 // line ends with CRLF.
 //
+// The VB6 dialect adds what VB5 and VB6 projects hold: Enum blocks, Friend
+// procedures, Type and Enum members named like block words, line labels
+// before openers, closers and statements, numbered one-word statements
+// ("100 Next", "30 Else"), loops and Withs opened and closed on one line,
+// one-line Ifs continued over lines, #If branches with different openers
+// (procedure headers, If and Select Case lines, Type and Enum members), and
+// string literals and comments in Shift-JIS, GBK, Big5 and UTF-8 bytes.
+//
 // The same seed always gives the same bytes, on every platform (our own PRNG,
-// no std distributions). A balanced text opens and closes its blocks in
+// no std distributions); the VB4 dialect gives the bytes it always gave. A balanced text opens and closes its blocks in
 // pairs, so formatting it reports no nesting error and formatting it twice
 // equals formatting it once. An unbalanced text also holds stray closers,
 // missing closers and blocks left open at the end.
@@ -25,21 +33,26 @@
 
 namespace lw {
 
+// Dialect: the code the generator mimics, VB3/VB4 or VB5/VB6.
+enum class Dialect { Vb4, Vb6 };
+
 // GenerateModule returns a code module (.bas) of exactly `lines` lines.
-std::string GenerateModule(std::uint32_t seed, std::size_t lines, bool balanced);
+std::string GenerateModule(std::uint32_t seed, std::size_t lines, bool balanced, Dialect dialect = Dialect::Vb4);
 
 // GenerateForm returns a form file (.frm) of exactly `lines` lines: a form
 // definition block (nested Begin/BeginProperty ... End) followed by code.
 // Fewer than 40 lines give code only.
-std::string GenerateForm(std::uint32_t seed, std::size_t lines, bool balanced);
+std::string GenerateForm(std::uint32_t seed, std::size_t lines, bool balanced, Dialect dialect = Dialect::Vb4);
 
 // WriteProject creates dir (when missing) and writes into it "bench.vbp"
-// and `files` balanced source files of `linesPerFile` lines each: every fifth
+// and `files` balanced source files of `linesPerFile` lines each, in the
+// given dialect (VB4 by default, the benchmark's texts as always): every fifth
 // file a form ("Form0004.frm"), the others modules ("Module0001.bas"). The
 // names on disk are mixed case, the project names them in its own way
 // ("Module=Module0001; Module0001.bas", "Form=Form0004.frm"). Fails with the
 // path and the system's reason; a file that exists already is replaced.
-Status WriteProject(const std::string& dir, std::size_t files, std::size_t linesPerFile, std::uint32_t seed);
+Status WriteProject(const std::string& dir, std::size_t files, std::size_t linesPerFile, std::uint32_t seed,
+                    Dialect dialect = Dialect::Vb4);
 
 // WriteTextFile writes text to path as it is, replacing a file that exists;
 // a failed write leaves no file.

@@ -10,7 +10,8 @@
 //    marker, CommentStart agreeing);
 //  - the formatted line has a leading tab or trailing blanks;
 //  - formatting the formatted line again from the same state gives another
-//    line or another state (formatting twice must equal formatting once).
+//    line or another state (level, form, Type/Enum, continuation and #If
+//    branch state): formatting twice must equal formatting once.
 
 #include <cstddef>
 #include <cstdint>
@@ -91,7 +92,7 @@ void FormatAll(std::string_view text, int width) {
     lw::IndentState twice = before;
     lw::IndentLine(out, width, twice, again);
     if (again != out) Fail("formatting twice differs from formatting once", line, again);
-    if (twice.level != state.level || twice.engine.formBlockOpen != state.engine.formBlockOpen) {
+    if (twice.level != state.level || !(twice.engine == state.engine)) {
       Fail("formatting the formatted line changes the block state", line, out);
     }
     if (state.level < 0) state.level = 0;  // as the formatting run does after a nesting error

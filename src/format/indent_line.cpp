@@ -16,28 +16,11 @@ void IndentLine(std::string_view line, int width, IndentState& state, std::strin
   const CodeLine& split = state.split;
   const long step = width > 0 ? width : 0;
 
+  const LinePlacement place = PlaceLine(split, state.level, state.engine);
+  state.level = place.levelAfter;
+
   out.clear();
-  if (split.keyword.empty()) {
-    AppendSpaces(out, step * state.level);
-  } else {
-    switch (LevelChange(split.code, split.keyword, state.engine)) {
-      case ChangeCode::Divides:
-        AppendSpaces(out, step * (state.level - 1));
-        break;
-      case ChangeCode::Closes:
-        AppendSpaces(out, step * (state.level - 1));
-        --state.level;
-        if (state.engine.formBlockOpen && state.level == 0) state.engine.formBlockOpen = false;
-        break;
-      case ChangeCode::Plain:
-        AppendSpaces(out, step * state.level);
-        break;
-      case ChangeCode::Opens:
-        AppendSpaces(out, step * state.level);
-        ++state.level;
-        break;
-    }
-  }
+  AppendSpaces(out, step * place.depth);
   const std::size_t indent = out.size();
   out.append(split.code);
 

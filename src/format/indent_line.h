@@ -6,8 +6,9 @@
 // next multiple of 4 characters (at least one blank), lines that start with a
 // digit (line numbers) and blank lines go flush left. Only blanks and tabs
 // change: the code and comment texts come out byte for byte as they went in.
-// The level may become negative (a closing line at level 0); the caller
-// reports that as a nesting error and resets it.
+// The depth and the level after the line come from PlaceLine (the classify
+// layer). The level may become negative (a closing line at level 0); the
+// caller reports that as a nesting error and resets it.
 
 #include <string>
 #include <string_view>
@@ -16,9 +17,6 @@
 #include "format/split_code_line.h"
 
 namespace lw {
-
-// NestingLevel: the block depth of one file, 0 at its start.
-using NestingLevel = int;
 
 struct IndentState {
   NestingLevel level = 0;

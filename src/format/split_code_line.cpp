@@ -26,10 +26,34 @@ void AssignUpper(std::string_view text, std::string& out) {
   out.assign(text);
   for (char& c : out) c = AsciiUpper(c);
 }
-
 std::string_view FirstWord(std::string_view text) {
   const auto space = text.find(' ');
   return space == std::string_view::npos ? text : text.substr(0, space);
+}
+
+bool IsAsciiLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// IsBlockWord: the words that select a rule of the block table. They are
+// reserved in Visual Basic, so "Else:" or "Loop:" is never a label, and
+// keeping them out keeps such lines as they were classified before labels
+// were known.
+bool IsBlockWord(std::string_view name) {
+  static constexpr std::string_view Words[] = {
+      "BEGIN", "BEGINPROPERTY", "CASE",   "DEF",     "DO",     "ELSE",   "ELSEIF",   "END",  "ENDPROPERTY",
+      "ENUM",  "FOR",           "FRIEND", "FUNCTION", "IF",    "LOOP",   "NEXT",     "PRIVATE", "PROPERTY",
+      "PUBLIC", "SELECT",       "STATIC", "SUB",     "THEN",   "TYPE",   "WEND",     "WHILE", "WITH"};
+  for (std::string_view word : Words) {
+    if (word.size() == name.size() && EqualsIgnoreCase(name, word)) return true;
+  }
+  return false;
+}
+
+// AfterLeader: the statement that follows a line number or label, or the
+// code itself when nothing follows it.
+std::string_view AfterLeader(std::string_view code, std::size_t leaderSize) {
+  if (leaderSize >= code.size()) return code;
+  const std::string_view rest = StripLeading(code.substr(leaderSize + 1), " ");
+  return rest.empty() ? code : rest;
 }
 
 // CommentStartFrom: CommentStart for a line whose first from bytes are blanks.
@@ -61,6 +85,21 @@ std::string_view StripTrailingBlanks(std::string_view text) {
 
 std::size_t CommentStart(std::string_view line) { return CommentStartFrom(line, 0); }
 
+bool IsLineLabel(std::string_view word) {
+  if (word.size() < 2 || word.back() != ':') return false;
+  const std::string_view name = word.substr(0, word.size() - 1);
+  const auto first = static_cast<unsigned char>(name.front());
+  if (!IsAsciiLetter(first) && first < 0x80) return false;
+  for (std::size_t i = 1; i < name.size(); ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    if (IsAsciiLetter(c) || IsDigit(static_cast<char>(c)) || c == '_' || c >= 0x80) continue;
+    // The second byte of a double-byte character may be any of 64..126.
+    if (c >= 0x40 && c <= 0x7E && static_cast<unsigned char>(name[i - 1]) >= 0x80) continue;
+    return false;
+  }
+  return !IsBlockWord(name);
+}
+
 void SplitCodeLine(std::string_view line, CodeLine& out) {
   const auto start = static_cast<std::size_t>(SkipBlanks(line.data(), line.data() + line.size()) - line.data());
   const std::size_t marker = CommentStartFrom(line, start);
@@ -72,20 +111,17 @@ void SplitCodeLine(std::string_view line, CodeLine& out) {
     out.comment = StripTrailingBlanks(line.substr(marker));
   }
 
+  // The statement follows a line number (a first word that starts with a
+  // digit) or a line label; its first word is the keyword. A line number or
+  // label with nothing after it is its own keyword.
   const std::string_view word = FirstWord(out.code);
-  if (!word.empty() && IsDigit(word.front())) {
-    // A line number or numeric label: the keyword is the statement's first
-    // word after it, or the label itself when only one word follows it.
-    const auto space = out.code.find(' ');
-    if (space != std::string_view::npos) {
-      const std::string_view rest = StripLeading(out.code.substr(space + 1), " ");
-      if (rest.find(' ') != std::string_view::npos) {
-        AssignUpper(FirstWord(rest), out.keyword);
-        return;
-      }
-    }
+  if (!word.empty() && (IsDigit(word.front()) || (word.back() == ':' && IsLineLabel(word)))) {
+    out.statement = AfterLeader(out.code, word.size());
+    AssignUpper(FirstWord(out.statement), out.keyword);
+  } else {
+    out.statement = out.code;
+    AssignUpper(word, out.keyword);
   }
-  AssignUpper(word, out.keyword);
 }
 
 }  // namespace lw

@@ -1,7 +1,7 @@
 #pragma once
 
 // SplitCodeLine: the one definition of a source line's code text, comment
-// text and first keyword, used by the formatter and the listing printer.
+// text, statement and keyword, used by the formatter and the listing printer.
 //
 // Works on bytes. The comment starts at the first apostrophe, or REM word,
 // that lies outside a string literal, scanning from the start of the line with
@@ -10,10 +10,26 @@
 // by a blank, a tab, an apostrophe or the end of the line (so TOTALREM and
 // REMARKS stay code).
 //
-// Code and comment are trimmed of blanks and tabs. The first keyword is the
-// first blank-delimited word of the code, upper-cased; when that word starts
-// with a digit (a line number), the keyword is the first word after it, or the
-// number itself when no further word follows it.
+// Byte-based splitting is right for the multi-byte code pages of Visual Basic
+// sources too (Shift-JIS, GBK, Big5, UTF-8): blank, tab, apostrophe, double
+// quote and colon never occur inside a multi-byte character there, only as
+// characters of their own.
+//
+// Code and comment are trimmed of blanks and tabs. The statement is the code
+// after what leads it:
+//  - a line number: a first word that starts with a digit ("100 Next" gives
+//    "Next", "10: x = 1" gives "x = 1");
+//  - a line label: a first word made of a name and a colon ("L5: Next nx"
+//    gives "Next nx"). The name starts with a letter (or a byte from 128 up,
+//    for names in double-byte code pages) and goes on with letters, digits,
+//    "_" and such bytes; a byte from 128 up may carry one byte from 64 to 126
+//    with it (the second byte of a double-byte character). The words that
+//    select a block rule (Else, End, Loop, Next, Do, ...) are no labels, so
+//    "Else: x = 1" stays one statement that starts with the word "Else:".
+//    Words end at a blank only: "L5:<tab>Next" has no label.
+// Line and label alone (nothing after them) are their own statement. The
+// keyword is the statement's first blank-delimited word, upper-cased; it is
+// empty exactly when the code is.
 
 #include <string>
 #include <string_view>
@@ -21,9 +37,10 @@
 namespace lw {
 
 struct CodeLine {
-  std::string_view code;     // code text, a view into the line
-  std::string_view comment;  // comment text from its marker, a view into the line
-  std::string keyword;       // first keyword, upper case; empty exactly when code is empty
+  std::string_view code;       // code text, a view into the line
+  std::string_view comment;    // comment text from its marker, a view into the line
+  std::string_view statement;  // the code after its line number or label, a view into the line
+  std::string keyword;         // first word of the statement, upper case; empty exactly when code is empty
 };
 
 // SplitCodeLine fills out from line. The views point into line; the keyword
@@ -32,5 +49,9 @@ void SplitCodeLine(std::string_view line, CodeLine& out);
 
 // CommentStart returns the position of the comment marker in line, or npos.
 std::size_t CommentStart(std::string_view line);
+
+// IsLineLabel: word (a first word, up to its first blank) is a line label:
+// a name as above followed by one colon.
+bool IsLineLabel(std::string_view word);
 
 }  // namespace lw

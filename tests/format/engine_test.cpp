@@ -51,7 +51,7 @@ TEST(SplitCodeLine, CutsCodeCommentAndKeyword) {
       {"IF\tx THEN", "IF\tx THEN", "", "IF\tX"},
       // Line numbers.
       {"100 FOR I = 1 TO 10", "100 FOR I = 1 TO 10", "", "FOR"},
-      {"100 NEXT", "100 NEXT", "", "100"},
+      {"100 NEXT", "100 NEXT", "", "NEXT"},  // a one-word statement is the keyword
       {"100 NEXT I", "100 NEXT I", "", "NEXT"},
       {"100", "100", "", "100"},
       {"10   y = 2 ' c", "10   y = 2", "' c", "Y"},
@@ -74,7 +74,7 @@ struct ChangeCase {
 ChangeCode Classify(const char* code, EngineState& state) {
   CodeLine split;
   SplitCodeLine(code, split);
-  return LevelChange(split.code, split.keyword, state);
+  return LevelChange(split.statement, split.keyword, state);
 }
 
 TEST(LevelChange, KeywordRules) {

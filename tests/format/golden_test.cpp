@@ -30,6 +30,9 @@ const GoldenCase Cases[] = {
     {"worked_example", 2, 0, true}, {"form_file", 2, 0, true},    {"mends", 2, 0, true},
     {"old_dialects", 4, 0, true},   {"nesting_errors", 2, 2, true}, {"comments", 3, 0, true},
     {"line_ends", 2, 0, true},      {"mixed_ends", 2, 0, true},
+    // VB5 and VB6 code: every one balances.
+    {"vb6_blocks", 4, 0, true},     {"labels_and_numbers", 2, 0, true}, {"continuation_if", 2, 0, true},
+    {"conditional_compilation", 2, 0, true}, {"multibyte", 3, 0, true},
 };
 
 class CollectingSink : public FormattedLineSink {

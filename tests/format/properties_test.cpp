@@ -66,22 +66,36 @@ void ExpectOnlyBlanksChange(const std::vector<std::string>& in, const std::vecto
   }
 }
 
+// The VB3/VB4 texts and the VB5/VB6 texts (Enum, Friend, labels, numbered
+// one-word statements, one-line loops, continued one-line Ifs, #If branches,
+// multi-byte text).
 TEST(Properties, GeneratedModulesAndForms) {
-  for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+  struct Variant {
+    Dialect dialect;
+    bool balanced;
+    bool form;
+  };
+  std::vector<Variant> variants;
+  for (const Dialect dialect : {Dialect::Vb4, Dialect::Vb6}) {
     for (const bool balanced : {true, false}) {
-      for (const bool form : {false, true}) {
-        SCOPED_TRACE(::testing::Message() << "seed " << seed << (balanced ? " balanced" : " unbalanced")
-                                          << (form ? " form" : " module"));
-        const std::string text = form ? GenerateForm(seed, 300, balanced) : GenerateModule(seed, 300, balanced);
-        const std::vector<std::string> lines = SplitCrLf(text);
-        const int width = static_cast<int>(seed % 5);
-        const Formatted once = Format(lines, width);
-        ExpectOnlyBlanksChange(lines, once.lines);
-        const Formatted twice = Format(once.lines, width);
-        EXPECT_EQ(twice.lines, once.lines);
-        if (balanced) {
-          EXPECT_EQ(once.nestingErrors, 0);
-        }
+      for (const bool form : {false, true}) variants.push_back({dialect, balanced, form});
+    }
+  }
+  for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+    for (const Variant& v : variants) {
+      SCOPED_TRACE(::testing::Message() << (v.dialect == Dialect::Vb6 ? "VB6" : "VB4") << " seed " << seed
+                                        << (v.balanced ? " balanced" : " unbalanced")
+                                        << (v.form ? " form" : " module"));
+      const std::string text =
+          v.form ? GenerateForm(seed, 300, v.balanced, v.dialect) : GenerateModule(seed, 300, v.balanced, v.dialect);
+      const std::vector<std::string> lines = SplitCrLf(text);
+      const int width = static_cast<int>(seed % 5);
+      const Formatted once = Format(lines, width);
+      ExpectOnlyBlanksChange(lines, once.lines);
+      const Formatted twice = Format(once.lines, width);
+      EXPECT_EQ(twice.lines, once.lines);
+      if (v.balanced) {
+        EXPECT_EQ(once.nestingErrors, 0);
       }
     }
   }
@@ -95,8 +109,10 @@ TEST(Properties, ArbitraryBytes) {
     state = state * 1103515245u + 12345u;
     return state >> 16;
   };
-  const char* const tokens[] = {" ",  "\t", "'",     "\"",  "REM", "Rem",   "If", "Then", " _", ":",
-                                 "End", "Begin", "Next", "Sub", "100", "x = 1", "(",  "\x80", "\xff"};
+  const char* const tokens[] = {" ",    "\t",     "'",    "\"",   "REM",  "Rem",    "If",   "Then", " _",
+                                 ":",    "End",    "Begin", "Next", "Sub",  "100",    "x = 1", "(",   "\x80",
+                                 "\xff", "Enum",   "Type", "Friend", "#If", "#Else", "#End", "For",  "With",
+                                 "Loop", "L1:",    "Else", "\x95\x5c", "\x83\x7c"};
   for (int file = 0; file < 400; ++file) {
     std::vector<std::string> lines;
     for (int i = 0; i < 50; ++i) {
