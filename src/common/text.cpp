@@ -69,37 +69,42 @@ bool ContainsIgnoreCase(std::string_view text, std::string_view needle) {
   return false;
 }
 
+bool DecodeUtf8(std::string_view text, std::size_t& i, char32_t& code) {
+  const auto byte = static_cast<unsigned char>(text[i++]);
+  if (byte < 0x80) {
+    code = byte;
+    return true;
+  }
+  std::size_t more = 0;
+  if ((byte & 0xE0) == 0xC0) {
+    more = 1;
+    code = byte & 0x1F;
+  } else if ((byte & 0xF0) == 0xE0) {
+    more = 2;
+    code = byte & 0x0F;
+  } else if ((byte & 0xF8) == 0xF0) {
+    more = 3;
+    code = byte & 0x07;
+  } else {
+    return false;
+  }
+  if (i + more > text.size()) return false;
+  for (std::size_t k = 0; k < more; ++k) {
+    const auto next = static_cast<unsigned char>(text[i + k]);
+    if ((next & 0xC0) != 0x80) return false;
+    code = (code << 6) | (next & 0x3F);
+  }
+  constexpr char32_t Smallest[4] = {0, 0x80, 0x800, 0x10000};
+  if (code < Smallest[more] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+  i += more;
+  return true;
+}
+
 bool IsValidUtf8(std::string_view text) {
   std::size_t i = 0;
+  char32_t code = 0;
   while (i < text.size()) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t length = 0;
-    char32_t code = 0;
-    if ((byte & 0xE0) == 0xC0) {
-      length = 2;
-      code = byte & 0x1F;
-    } else if ((byte & 0xF0) == 0xE0) {
-      length = 3;
-      code = byte & 0x0F;
-    } else if ((byte & 0xF8) == 0xF0) {
-      length = 4;
-      code = byte & 0x07;
-    } else {
-      return false;
-    }
-    if (i + length > text.size()) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      code = (code << 6) | (next & 0x3F);
-    }
-    constexpr char32_t Smallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < Smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-    i += length;
+    if (!DecodeUtf8(text, i, code)) return false;
   }
   return true;
 }

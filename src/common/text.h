@@ -3,6 +3,8 @@
 // Byte-string helpers shared by the formatter, the options and the printer.
 // Source text is single-byte and never decoded here; upper-casing maps only the
 // plain Latin letters a-z, so bytes of other code pages pass through unchanged.
+// The UTF-8 helpers serve text that is UTF-8 already (decoded text, names on
+// disk).
 
 #include <cstddef>
 #include <string>
@@ -35,6 +37,12 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix);
 bool EndsWithIgnoreCase(std::string_view text, std::string_view suffix);
 bool ContainsIgnoreCase(std::string_view text, std::string_view needle);
+
+// DecodeUtf8 reads the UTF-8 character at text[i] into code and moves i past
+// it. A malformed one (a stray byte, a cut or overlong sequence, a surrogate,
+// a value above U+10FFFF) gives false, with i moved past its first byte only.
+// i must be below text.size().
+bool DecodeUtf8(std::string_view text, std::size_t& i, char32_t& code);
 
 // IsValidUtf8: text is well-formed UTF-8 (shortest forms, no surrogates,
 // nothing above U+10FFFF). Plain ASCII is.

@@ -3,6 +3,7 @@
 #include <QFontInfo>
 #include <QString>
 
+#include "common/text.h"
 #include "components/page_painter.h"
 
 namespace lw {
@@ -17,35 +18,6 @@ char32_t NextCodePoint(std::string_view text, std::size_t& i) {
     return (static_cast<char32_t>(lead & 0x1F) << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
   }
   return 0x10FFFF;
-}
-
-// NextFullCodePoint decodes any UTF-8 sequence at text[i], moving i past it;
-// a malformed one gives U+FFFD for its first byte, as QString::fromUtf8 draws it.
-char32_t NextFullCodePoint(std::string_view text, std::size_t& i) {
-  const unsigned char lead = static_cast<unsigned char>(text[i++]);
-  if (lead < 0x80) return lead;
-  std::size_t length = 0;
-  char32_t c = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 1;
-    c = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 2;
-    c = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 3;
-    c = lead & 0x07;
-  } else {
-    return 0xFFFD;
-  }
-  if (i + length > text.size()) return 0xFFFD;
-  for (std::size_t k = 0; k < length; ++k) {
-    const unsigned char next = static_cast<unsigned char>(text[i + k]);
-    if ((next & 0xC0) != 0x80) return 0xFFFD;
-    c = (c << 6) | (next & 0x3F);
-  }
-  i += length;
-  return c;
 }
 
 // Drawn: a character that shows as a glyph; controls and format characters
@@ -102,7 +74,9 @@ LineMetrics QtTextMeasurer::Metrics(const FontSpec& font) {
 bool QtTextMeasurer::Covers(const FontSpec& font, std::string_view utf8) {
   Entry* entry = nullptr;
   for (std::size_t i = 0; i < utf8.size();) {
-    const char32_t c = NextFullCodePoint(utf8, i);
+    char32_t c = 0;
+    // A malformed sequence is drawn as U+FFFD, as QString::fromUtf8 reads it.
+    if (!DecodeUtf8(utf8, i, c)) c = 0xFFFD;
     if (c < 0x80) continue;
     if (entry == nullptr) {
       entry = &EntryFor(font);
