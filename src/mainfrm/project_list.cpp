@@ -32,9 +32,13 @@ bool ProjectList::DroppedPath(const QMimeData* data, QString* localPath) {
   return false;
 }
 
-void ProjectList::dragEnterEvent(QDragEnterEvent* event) {
+namespace {
+
+// AcceptWhereDroppable takes the drag with the copy action (the hand laying
+// down a sheet) when its data may be dropped here, else refuses it.
+void AcceptWhereDroppable(QDragMoveEvent* event) {
   QString path;
-  if (DroppedPath(event->mimeData(), &path)) {
+  if (ProjectList::DroppedPath(event->mimeData(), &path)) {
     event->setDropAction(Qt::CopyAction);
     event->accept();
   } else {
@@ -42,15 +46,11 @@ void ProjectList::dragEnterEvent(QDragEnterEvent* event) {
   }
 }
 
-void ProjectList::dragMoveEvent(QDragMoveEvent* event) {
-  QString path;
-  if (DroppedPath(event->mimeData(), &path)) {
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-  } else {
-    event->ignore();
-  }
-}
+}  // namespace
+
+void ProjectList::dragEnterEvent(QDragEnterEvent* event) { AcceptWhereDroppable(event); }
+
+void ProjectList::dragMoveEvent(QDragMoveEvent* event) { AcceptWhereDroppable(event); }
 
 void ProjectList::dropEvent(QDropEvent* event) {
   QString path;
