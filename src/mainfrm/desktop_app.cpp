@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "components/help_tips.h"
+#include "components/qt_message_filter.h"
 #include "components/qt_outputs.h"
 #include "components/qt_print_engine.h"
 #include "help/help_access.h"
@@ -20,27 +21,7 @@
 namespace lw {
 namespace {
 
-QtMessageHandler g_previous = nullptr;
-
 constexpr const char* CommandsHint = "The commands work without a window; see 'linewright --help'.\n";
-
-// Qt warns when XDG_RUNTIME_DIR is unset (as under sudo) and then does
-// without it; that says nothing to the user. A display that cannot be
-// opened is Qt's fatal error: said plainly, and the program ends with the
-// usual failure status instead of aborting.
-void FilterMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (message.startsWith(QStringLiteral("QStandardPaths: XDG_RUNTIME_DIR not set"))) return;
-  if (type == QtFatalMsg) {
-    std::fprintf(stderr, "linewright: cannot open the window: %s\n%s", qPrintable(message), CommandsHint);
-    std::fflush(stderr);
-    std::_Exit(2);
-  }
-  if (g_previous != nullptr) {
-    g_previous(type, context, message);
-  } else {
-    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
-  }
-}
 
 bool Set(const char* name) {
   const char* value = std::getenv(name);
@@ -54,7 +35,9 @@ int RunDesktop(int argc, char** argv) {
     std::fprintf(stderr, "linewright: no display to open the window on (DISPLAY is not set)\n%s", CommandsHint);
     return 2;
   }
-  g_previous = qInstallMessageHandler(FilterMessages);
+  // A display that cannot be opened is said plainly, with the usual failure
+  // status, instead of Qt's abort.
+  InstallQtMessageFilter("cannot open the window", CommandsHint);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Linewright"));
   QApplication::setWindowIcon(ProgramIcon());
