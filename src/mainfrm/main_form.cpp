@@ -96,12 +96,11 @@ MainForm::MainForm(MainFormServices services, QWidget* parent)
   BuildControls();
   SetTabOrder();
 
-  // The browser starts at the process's current directory.
+  // The browser starts at the process's current directory; the directory
+  // list's change points the drive and file lists to it.
   m_files->setPattern(DisplayText(ProjectPattern));
   const QString start = QDir::currentPath();
   if (!m_dirs->setPath(start)) m_dirs->setPath(QDir::rootPath());
-  m_drives->setDrive(m_drives->DriveOf(m_dirs->path()));
-  m_files->setPath(m_dirs->path());
 
   ShowOptions(LoadOptions(m_services.iniFile));
   EnableCommands();

@@ -18,6 +18,7 @@
 #include "components/print_engine.h"
 #include "help/help_access.h"
 #include "windows/preview_layout.h"
+#include "windows/window_geometry.h"
 
 namespace lw {
 namespace {
@@ -66,10 +67,10 @@ PreviewWindow::PreviewWindow(PrintEngine& engine, QPrinter* printer, MessageServ
   setObjectName(QStringLiteral("vsview"));
   setWindowTitle(QStringLiteral("Print Preview"));
   setProperty("helpTopic", HelpTopicPreviewWindow);
-  setFixedSize(Px(WindowWidth), Px(WindowHeight));
+  setFixedSize(Twips(this, WindowWidth), Twips(this, WindowHeight));
 
   const auto place = [this](QWidget* widget, Spot spot) {
-    widget->setGeometry(Px(spot.left), Px(spot.top), Px(spot.width), Px(spot.height));
+    widget->setGeometry(PixelRect(this, spot.left, spot.top, spot.width, spot.height));
   };
   const auto button = [&](const char* name, const char* caption, const char* tip, Spot spot) {
     auto* b = new QPushButton(QString::fromUtf8(caption), this);
@@ -142,8 +143,6 @@ PreviewWindow::PreviewWindow(PrintEngine& engine, QPrinter* printer, MessageServ
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
 }
 
-int PreviewWindow::Px(int twips) const { return twips * logicalDpiX() / 1440; }
-
 void PreviewWindow::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   Activate();
@@ -181,8 +180,8 @@ void PreviewWindow::LayOutPage() {
   }
   const PreviewPlacement p =
       PlacePreview(m_engine.PaperWidth(), m_engine.PaperHeight(), m_zoom, m_scale, viewportWidth, viewportHeight);
-  m_canvas->resize(Px(std::max(p.scrollWidth, p.left + p.width)), Px(std::max(p.scrollHeight, p.top + p.height)));
-  m_page->setGeometry(Px(p.left), Px(p.top), Px(p.width), Px(p.height));
+  m_canvas->resize(Twips(this, std::max(p.scrollWidth, p.left + p.width)), Twips(this, std::max(p.scrollHeight, p.top + p.height)));
+  m_page->setGeometry(PixelRect(this, p.left, p.top, p.width, p.height));
   m_page->update();
 }
 

@@ -48,7 +48,6 @@ class PreviewWindow : public QDialog {
   void Zoom(int index);
   void PrintCommand(int command);
   void CopyPage();
-  int Px(int twips) const;
 
   PrintEngine& m_engine;
   QPrinter* m_printer;

@@ -189,6 +189,11 @@ TEST_F(MainFormTest, StartsWithItsControlsAndTheCommandsThatNeedEntriesDisabled)
   }
   EXPECT_EQ(Find<QWidget>(*form, "filList")->property("tip").toString(),
             "Double-click or drag MAK/VBP name to \"Forms and Modules\" box");
+  // The browser starts at the process's current directory, all three lists.
+  EXPECT_EQ(Find<DirectoryList>(*form, "dirList")->path(), QDir::cleanPath(QDir::currentPath()));
+  EXPECT_EQ(Find<FileList>(*form, "filList")->path(), QDir::cleanPath(QDir::currentPath()));
+  EXPECT_EQ(Find<DriveList>(*form, "drvList")->drive(),
+            Find<DriveList>(*form, "drvList")->DriveOf(QDir::currentPath()));
   EXPECT_EQ(Find<QListWidget>(*form, "List1")->count(), 0);
   EXPECT_EQ(Find<QListWidget>(*form, "List1")->selectionMode(), QAbstractItemView::ExtendedSelection);
 
