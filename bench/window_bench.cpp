@@ -47,7 +47,8 @@ bool Report(const lw::Status& status) {
   return status.ok();
 }
 
-class SilentMessages : public lw::MessageService {
+// StderrMessages: a refusal would spoil the measurement; it is said on stderr.
+class StderrMessages : public lw::MessageService {
  public:
   void Refuse(std::string_view text) override { std::fprintf(stderr, "window_bench: %.*s\n", int(text.size()), text.data()); }
 };
@@ -61,7 +62,7 @@ class NoViewer : public lw::HelpViewer {
 
 void BM_MainWindowStart(benchmark::State& state) {
   const std::string project = TheInput().dir + "/project/" + lw::GeneratedProjectName;
-  SilentMessages messages;
+  StderrMessages messages;
   NoViewer viewer;
   lw::HelpAccess help;
   help.HelpInit(&viewer, TheInput().dir);
@@ -96,7 +97,7 @@ struct Preview {
     scroll = window->findChild<QScrollBar*>(QStringLiteral("scroll"));
     page = window->findChild<QWidget*>(QStringLiteral("vsp"));
   }
-  SilentMessages messages;
+  StderrMessages messages;
   lw::QtPrintEngine engine;
   lw::PrintJob job;
   std::unique_ptr<lw::PreviewWindow> window;

@@ -22,6 +22,7 @@
 #include "mainfrm/file_list.h"
 #include "mainfrm/main_form.h"
 #include "support/fake_print_parts.h"
+#include "support/recording_help_viewer.h"
 #include "support/recording_messages.h"
 #include "support/temp_dir.h"
 
@@ -67,18 +68,12 @@ class DragDropTest : public ::testing::Test {
     services.iniFile = dir.path() + "/kavro.ini";
   }
 
-  class NoViewer : public HelpViewer {
-    Status ShowTopic(const std::string&, const std::string&) override { return {}; }
-    Status ShowContents(const std::string&) override { return {}; }
-    void Close() override {}
-  };
-
   testing::TempDir dir;
   test::FakeMeasurer measurer;
   test::RecordingOutput output;
   LayoutEngine engine;
   testing::RecordingMessages messages;
-  NoViewer viewer;
+  testing::RecordingHelpViewer viewer;
   HelpAccess help;
   MainFormServices services;
 };

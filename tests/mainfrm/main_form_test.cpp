@@ -35,6 +35,7 @@
 #include "mainfrm/help_key.h"
 #include "platform/code_page.h"
 #include "support/fake_print_parts.h"
+#include "support/recording_help_viewer.h"
 #include "support/recording_messages.h"
 #include "support/temp_dir.h"
 #include "version.h"
@@ -50,23 +51,6 @@ namespace fs = std::filesystem;
 using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
-
-// RecordingViewer stands in for the help window.
-class RecordingViewer : public HelpViewer {
- public:
-  Status ShowTopic(const std::string&, const std::string& anchor) override {
-    shown.push_back(anchor);
-    return {};
-  }
-  Status ShowContents(const std::string&) override {
-    shown.push_back("contents");
-    return {};
-  }
-  void Close() override { ++closed; }
-
-  std::vector<std::string> shown;
-  int closed = 0;
-};
 
 // CoverageMeasurer is the fake measurer whose fonts may lack every
 // character beyond ASCII.
@@ -152,7 +136,7 @@ class MainFormTest : public ::testing::Test {
   test::RecordingOutput output;
   LayoutEngine engine;
   testing::RecordingMessages messages;
-  RecordingViewer viewer;
+  testing::RecordingHelpViewer viewer;
   HelpAccess help;
   HelpKey helpKey;
   MainFormServices services;
