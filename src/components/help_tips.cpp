@@ -23,13 +23,13 @@ constexpr int StepMs = 100;
 // carries a "tip" property, or nullptr.
 QWidget* TipOwner(QWidget* widget) {
   for (QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
-    if (w->property("tip").isValid()) return w;
+    if (w->property(TipProperty).isValid()) return w;
     if (w->isWindow()) break;
   }
   return nullptr;
 }
 
-QString TipOf(const QWidget* control) { return control->property("tip").toString(); }
+QString TipOf(const QWidget* control) { return control->property(TipProperty).toString(); }
 
 Qt::Alignment LabelAlignment(TipSettings::TextAlign align) {
   switch (align) {

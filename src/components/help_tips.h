@@ -28,6 +28,7 @@
 #include <QRect>
 #include <QString>
 #include <QTimer>
+#include <QWidget>
 #include <memory>
 
 class QEvent;
@@ -59,6 +60,12 @@ struct TipSettings {
   // (its parent, when that is a widget) qualify.
   bool parentOnly = false;
 };
+
+// TipProperty: the dynamic property that holds a control's tip text.
+inline constexpr const char* TipProperty = "tip";
+
+// SetTip gives widget its tip text (UTF-8).
+inline void SetTip(QWidget* widget, const char* tip) { widget->setProperty(TipProperty, QString::fromUtf8(tip)); }
 
 class HelpTips : public QObject {
  public:

@@ -22,6 +22,7 @@
 
 #include "common/message_service.h"
 #include "common/text.h"
+#include "components/help_tips.h"
 #include "components/layout_engine.h"
 #include "help/help_access.h"
 #include "mainfrm/directory_list.h"
@@ -57,8 +58,6 @@ constexpr std::string_view Trademark = "Visual Basic\u00ae is a registered trade
 constexpr int FontCaptionLength = 15;
 // A preview that takes longer than this to lay out shows its progress.
 constexpr int PreviewProgressDelayMs = 300;
-
-void SetTip(QWidget* widget, const char* tip) { widget->setProperty("tip", QString::fromUtf8(tip)); }
 
 QString FontCaption(const std::string& name) {
   return DisplayText(name).left(FontCaptionLength);

@@ -13,13 +13,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "components/help_tips.h"
+
 namespace lw {
 namespace {
 
 constexpr int DefaultWidth = 640;  // pixels at 96 dpi
 constexpr int DefaultHeight = 720;
-
-void SetTip(QWidget* widget, const char* tip) { widget->setProperty("tip", QString::fromUtf8(tip)); }
 
 QPushButton* SmallButton(const char* name, const char* caption, const char* tip, QWidget* parent) {
   auto* button = new QPushButton(QString::fromUtf8(caption), parent);

@@ -14,6 +14,7 @@
 
 #include "common/busy_pointer.h"
 #include "common/message_service.h"
+#include "components/help_tips.h"
 #include "components/page_painter.h"
 #include "components/print_engine.h"
 #include "help/help_access.h"
@@ -31,8 +32,6 @@ constexpr double Zooms[4] = {1, 0.5, 0.25, 0.125};
 struct Spot {
   int left, top, width, height;
 };
-
-void SetTip(QWidget* widget, const char* tip) { widget->setProperty("tip", QString::fromUtf8(tip)); }
 
 }  // namespace
 

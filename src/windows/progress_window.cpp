@@ -10,6 +10,7 @@
 
 #include "common/busy_pointer.h"
 #include "common/message_service.h"
+#include "components/help_tips.h"
 #include "format/format_run.h"
 #include "help/help_access.h"
 #include "platform/file_system.h"
@@ -27,7 +28,7 @@ constexpr int ClientHeight = 3375;
 QPushButton* Button(QWidget* window, const char* name, const char* caption, const char* tip, QRect where) {
   auto* button = new QPushButton(QString::fromUtf8(caption), window);
   button->setObjectName(QString::fromUtf8(name));
-  button->setProperty("tip", QString::fromUtf8(tip));
+  SetTip(button, tip);
   button->setGeometry(where);
   button->setEnabled(false);
   return button;
