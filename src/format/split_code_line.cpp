@@ -6,12 +6,13 @@
 namespace lw {
 namespace {
 
-// IsRemMarker: an upper-case REM word starting at i. A tab or an apostrophe
-// after it ends the word as a blank does: formatting turns what follows REM
-// there into a line end or blanks, so any other rule would make the second
-// formatting of a line differ from the first.
+// IsRemMarker: a REM word, in any letter case (Visual Basic saves it as
+// "Rem"), starting at i. A tab or an apostrophe after it ends the word as a
+// blank does: formatting turns what follows REM there into a line end or
+// blanks, so any other rule would make the second formatting of a line differ
+// from the first.
 bool IsRemMarker(std::string_view line, std::size_t i) {
-  if (line.compare(i, 3, "REM") != 0) return false;
+  if (line.size() - i < 3 || !EqualsIgnoreCase(line.substr(i, 3), "REM")) return false;
   if (i > 0) {
     const char before = line[i - 1];
     if (before != ' ' && before != '\t' && before != ':') return false;
@@ -64,7 +65,7 @@ std::size_t CommentStartFrom(std::string_view line, std::size_t from) {
   bool inString = false;
   const char* const begin = line.data();
   const char* const end = begin + line.size();
-  for (const char* p = begin + from; (p = FindAnyOf<'"', '\'', 'R'>(p, end)) != end; ++p) {
+  for (const char* p = begin + from; (p = FindAnyOf<'"', '\'', 'R', 'r'>(p, end)) != end; ++p) {
     const auto i = static_cast<std::size_t>(p - begin);
     if (*p == '"') {
       inString = !inString;

@@ -5,10 +5,11 @@
 //
 // Works on bytes. The comment starts at the first apostrophe, or REM word,
 // that lies outside a string literal, scanning from the start of the line with
-// the quote state counted from there. REM counts only as a whole upper-case
-// word: at the start of the line or after a blank, tab or colon, and followed
-// by a blank, a tab, an apostrophe or the end of the line (so TOTALREM and
-// REMARKS stay code).
+// the quote state counted from there. REM counts in any letter case (Rem, as
+// Visual Basic saves it), but only as a whole word: at the start of the line
+// or after a blank, tab or colon, and followed by a blank, a tab, an
+// apostrophe or the end of the line (so TOTALREM, Remark and x.Remove stay
+// code).
 //
 // Byte-based splitting is right for the multi-byte code pages of Visual Basic
 // sources too (Shift-JIS, GBK, Big5, UTF-8): blank, tab, apostrophe, double

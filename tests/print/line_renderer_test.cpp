@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "components/layout_engine.h"
@@ -136,6 +137,34 @@ TEST(RenderLine, CommentsFollowTheCodeAfterATabInTheChosenStyle) {
                                                  {1440, 1600, "s = \"it's\""},
                                                  {2930, 1600, "' q", c.bold, c.italic}}));
     EXPECT_TRUE(listing.engine.HeldPages()[0].polylines.empty());
+  }
+}
+
+// Visual Basic saves REM as "Rem": in any letter case, the whole word starts
+// a comment, with the apostrophes inside it; words that merely hold the
+// letters stay code.
+TEST(RenderLine, RemCommentsInAnyLetterCasePrintInTheCommentStyle) {
+  struct Case {
+    const char* line;
+    std::vector<std::pair<std::string, bool>> runs;  // text, in the comment style
+  };
+  const std::vector<Case> cases = {
+      {"Rem  checks a form's keys", {{"Rem  checks a form's keys", true}}},
+      {"REM old style", {{"REM old style", true}}},
+      {"x = 1: rem it's set", {{"x = 1:", false}, {"rem it's set", true}}},
+      {"If a Then rEm why", {{"If a Then", false}, {"rEm why", true}}},
+      {"Remark = LoRem", {{"Remark = LoRem", false}}},
+      {"x.Remove 1 ' it's", {{"x.Remove 1", false}, {"' it's", true}}},
+      {"s = \"Rem it's\"", {{"s = \"Rem it's\"", false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Listing listing;
+    listing.options.italComments = true;
+    listing.Print({c.line});
+    std::vector<std::pair<std::string, bool>> runs;
+    for (const PrintedRun& run : listing.Runs(0)) runs.emplace_back(run.text, run.italic);
+    EXPECT_EQ(runs, c.runs);
   }
 }
 

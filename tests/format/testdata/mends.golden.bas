@@ -16,5 +16,5 @@ Private Static Function Sum (a As Integer) As Long
   End If
   s = "it's ' not a comment"
   Sum = Sum + 1:    REM count it
-  Sum = Sum + 2: Rem mixed case stays code
+  Sum = Sum + 2:    Rem mixed case is a comment too
 End Function

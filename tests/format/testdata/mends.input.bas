@@ -16,5 +16,5 @@ Sum = X
 End If
 s = "it's ' not a comment"
 Sum = Sum + 1: REM count it
-Sum = Sum + 2: Rem mixed case stays code
+Sum = Sum + 2: Rem mixed case is a comment too
 End Function
