@@ -11,6 +11,7 @@
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/print_command.h"
+#include "cli/stdin_filter.h"
 #include "common/text.h"
 #include "platform/code_page.h"
 #include "version.h"
@@ -24,6 +25,8 @@ constexpr const char* Usage =
     "  linewright list PROJECT\n"
     "  linewright format [--indent N] [--check | --diff] [--ini FILE] [--jobs N]\n"
     "                    PROJECT [FILE...]\n"
+    "  linewright format --stdin [--indent N] [--eol lf|crlf|keep] [--check]\n"
+    "                    [--ini FILE]\n"
     "  linewright print [-o OUT] [--printer NAME] [options] PROJECT [FILE...]\n"
     "  linewright --help | --version\n"
     "\n"
@@ -52,6 +55,12 @@ constexpr const char* Usage =
     "                        the command line never writes the options file\n"
     "  --jobs N              format up to N files at once, 1 to 64 (default: one\n"
     "                        per processor); the output is the same for every N\n"
+    "  --stdin               read one source file from standard input and write\n"
+    "                        it formatted to standard output, for editors; no\n"
+    "                        file is touched. On any failure the input is written\n"
+    "                        back unchanged and the exit status is 2\n"
+    "  --eol lf|crlf|keep    line end of the output of --stdin (default: crlf;\n"
+    "                        keep: the line end of the input's first line)\n"
     "\n"
     "Options of print (the others come from kavro.ini):\n"
     "  -o OUT                write one PDF per file into the directory OUT (made\n"
@@ -81,8 +90,9 @@ constexpr const char* Usage =
     "  --ini FILE            read the options from FILE (never written)\n"
     "\n"
     "Exit status: 0 done (nesting errors are reported but leave it 0),\n"
-    "1 --check or --diff found files that would change, 2 usage error,\n"
-    "unreadable project, or a file that could not be formatted or printed.\n";
+    "1 --check or --diff found files that would change (with --stdin: the\n"
+    "input would change; the formatted text is written all the same), 2 usage\n"
+    "error, unreadable project, or a file that could not be formatted or printed.\n";
 
 int UsageError(std::ostream& err, std::string_view message) {
   err << ProgramName << ": " << message << "\nTry 'linewright --help' for more information.\n";
@@ -159,10 +169,42 @@ int RunList(const std::vector<std::string_view>& args, std::ostream& out, std::o
   return ListCommand(std::string(positional[0]), out, err);
 }
 
-int RunFormat(const std::vector<std::string_view>& args, std::ostream& out, std::ostream& err) {
+// AsksForStdin: the arguments hold --stdin among the options.
+bool AsksForStdin(const std::vector<std::string_view>& args) {
+  for (std::size_t i = 1; i < args.size() && args[i] != "--"; ++i) {
+    if (args[i] == "--stdin") return true;
+  }
+  return false;
+}
+
+bool ParseLineEnd(std::string_view text, LineEndChoice& choice) {
+  if (EqualsIgnoreCase(text, "crlf")) {
+    choice = LineEndChoice::CrLf;
+  } else if (EqualsIgnoreCase(text, "lf")) {
+    choice = LineEndChoice::Lf;
+  } else if (EqualsIgnoreCase(text, "keep")) {
+    choice = LineEndChoice::Keep;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+int RunFormat(const std::vector<std::string_view>& args, int inFd, std::ostream& out, std::ostream& err) {
+  // The filter reads its input before anything else, so that every refusal,
+  // a usage error too, can hand the input back to the editor unchanged.
+  const bool filter = AsksForStdin(args);
+  FilterInput input;
+  if (filter) input = ReadInput(inFd);
+  const auto usageError = [&](std::string_view message) {
+    if (filter) EchoInput(input, out);
+    return UsageError(err, message);
+  };
+
   FormatRequest request;
   bool check = false;
   bool diff = false;
+  std::optional<LineEndChoice> lineEnd;
   std::vector<std::string_view> positional;
   const auto ended = ScanArguments(args, positional, out, [&](std::size_t& i) -> std::optional<int> {
     const std::string_view arg = args[i];
@@ -172,31 +214,51 @@ int RunFormat(const std::vector<std::string_view>& args, std::ostream& out, std:
       check = true;
     } else if (arg == "--diff") {
       diff = true;
+    } else if (arg == "--stdin") {
+      // AsksForStdin has seen it.
     } else if (OptionValue(args, i, "--indent", value, missing)) {
-      if (missing) return UsageError(err, "--indent needs a number from 0 to 20");
+      if (missing) return usageError("--indent needs a number from 0 to 20");
       int indent = 0;
       if (!ParseNumber(value, 0, 20, indent)) {
-        return UsageError(err, "--indent: '" + std::string(value) + "' is not a number from 0 to 20");
+        return usageError("--indent: '" + std::string(value) + "' is not a number from 0 to 20");
       }
       request.indent = indent;
     } else if (OptionValue(args, i, "--jobs", value, missing)) {
-      if (missing) return UsageError(err, "--jobs needs a number from 1 to 64");
+      if (missing) return usageError("--jobs needs a number from 1 to 64");
       int jobs = 0;
       if (!ParseNumber(value, 1, 64, jobs)) {
-        return UsageError(err, "--jobs: '" + std::string(value) + "' is not a number from 1 to 64");
+        return usageError("--jobs: '" + std::string(value) + "' is not a number from 1 to 64");
       }
       request.jobs = jobs;
+    } else if (OptionValue(args, i, "--eol", value, missing)) {
+      LineEndChoice choice{};
+      if (missing || !ParseLineEnd(value, choice)) return usageError("--eol needs lf, crlf or keep");
+      lineEnd = choice;
     } else if (OptionValue(args, i, "--ini", value, missing)) {
-      if (missing || value.empty()) return UsageError(err, "--ini needs a FILE");
+      if (missing || value.empty()) return usageError("--ini needs a FILE");
       request.ini = std::string(value);
     } else {
-      return UsageError(err, "format: unknown option " + std::string(arg));
+      return usageError("format: unknown option " + std::string(arg));
     }
     return std::nullopt;
   });
   if (ended) return *ended;
-  if (check && diff) return UsageError(err, "--check and --diff cannot be used together");
-  if (positional.empty()) return UsageError(err, "format needs a PROJECT");
+  if (check && diff) return usageError("--check and --diff cannot be used together");
+
+  if (filter) {
+    if (!positional.empty()) return usageError("--stdin reads the source from standard input: give no PROJECT or FILE");
+    if (diff) return usageError("--stdin and --diff cannot be used together (--check gives the exit status)");
+    if (request.jobs) return usageError("--jobs has no use with --stdin");
+    FilterRequest filterRequest;
+    filterRequest.indent = request.indent;
+    filterRequest.ini = request.ini;
+    filterRequest.lineEnd = lineEnd.value_or(LineEndChoice::CrLf);
+    filterRequest.check = check;
+    return FilterCommand(filterRequest, input, out, err);
+  }
+
+  if (lineEnd) return usageError("--eol works with --stdin only (files formatted in place end their lines with CR LF)");
+  if (positional.empty()) return usageError("format needs a PROJECT (or --stdin)");
   request.mode = check ? FormatMode::Check : diff ? FormatMode::Diff : FormatMode::Write;
   request.project = std::string(positional[0]);
   for (std::size_t i = 1; i < positional.size(); ++i) request.files.emplace_back(positional[i]);
@@ -300,7 +362,7 @@ bool StartsDesktop(int argc, char** argv) {
   return arg.find('/') != std::string_view::npos || EndsWithIgnoreCase(arg, ".vbp") || EndsWithIgnoreCase(arg, ".mak");
 }
 
-int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
+int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err, int inFd) {
   std::vector<std::string_view> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
 
@@ -318,7 +380,7 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err) {
     return ExitOk;
   }
   if (command == "list") return RunList(args, out, err);
-  if (command == "format") return RunFormat(args, out, err);
+  if (command == "format") return RunFormat(args, inFd, out, err);
   if (command == "print") return RunPrint(args, out, err);
   if (command.size() > 1 && command[0] == '-') return UsageError(err, "unknown option " + std::string(command));
   return UsageError(err, "unknown command " + std::string(command));

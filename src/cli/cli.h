@@ -5,6 +5,7 @@
 //   linewright [PROJECT | DIRECTORY]   (the desktop window; see StartsDesktop)
 //   linewright list PROJECT
 //   linewright format [--indent N] [--check | --diff] [--ini FILE] PROJECT [FILE...]
+//   linewright format --stdin [--indent N] [--eol lf|crlf|keep] [--check] [--ini FILE]
 //   linewright --help | --version
 //
 // Results go to out, messages ("linewright: PATH: reason") to err. Returns the
@@ -15,7 +16,8 @@
 
 namespace lw {
 
-int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err);
+// inFd is where format --stdin reads its input (standard input by default).
+int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err, int inFd = 0);
 
 // UsageText: the --help text.
 const char* UsageText();

@@ -22,20 +22,6 @@
 namespace lw {
 namespace {
 
-// IndentFromOptions: the Indent option of the options file, which is only
-// read. A missing file gives the default; one that cannot be read is an error.
-Result<int> IndentFromOptions(const std::string& ini) {
-  auto path = OptionsFilePath(ini);
-  if (!path) return path.error();
-  auto options = TryLoadOptions(path.value());
-  if (!options) return options.error();
-  const int indent = options.value().indent;
-  if (indent < 0 || indent > 20) {
-    return Error{"Indent=" + std::to_string(indent) + " is outside 0 to 20 (use --indent)", path.value(), ""};
-  }
-  return indent;
-}
-
 // Collecting keeps both texts of a file for the diff: old lines with their own
 // ends, new lines with CRLF, as the formatted file would hold them.
 class Collecting : public FormattedLineSink {
@@ -105,6 +91,18 @@ int Preview(const Place& place, const std::vector<ProjectEntry>& entries, const 
 }
 
 }  // namespace
+
+Result<int> IndentFromOptions(const std::string& ini) {
+  auto path = OptionsFilePath(ini);
+  if (!path) return path.error();
+  auto options = TryLoadOptions(path.value());
+  if (!options) return options.error();
+  const int indent = options.value().indent;
+  if (indent < 0 || indent > 20) {
+    return Error{"Indent=" + std::to_string(indent) + " is outside 0 to 20 (use --indent)", path.value(), ""};
+  }
+  return indent;
+}
 
 int ListCommand(const std::string& project, std::ostream& out, std::ostream& err) {
   auto entries = ReadProject(project);

@@ -54,10 +54,25 @@ void LineReader::OpenFd(int fd, std::string name) {
   m_path = std::move(name);
 }
 
+void LineReader::OpenText(std::string_view text, std::string name) {
+  Close();
+  m_path = std::move(name);
+  // The whole text is one fill, after which the input ends.
+  m_eof = true;
+  if (!text.empty() && std::memchr(text.data(), '\0', text.size()) != nullptr) {
+    m_status = Error{"cannot read", m_path, "not a text file"};
+    return;
+  }
+  m_data = text.data();
+  m_end = text.size();
+  m_bytesRead = text.size();
+}
+
 void LineReader::Close() {
   if (m_fd >= 0 && m_ownsFd) ::close(m_fd);
   m_fd = -1;
   m_ownsFd = false;
+  m_data = nullptr;
   m_pos = 0;
   m_end = 0;
   m_eof = false;
@@ -89,6 +104,7 @@ bool LineReader::Fill() {
     m_status = Error{"cannot read", m_path, "not a text file"};
     return false;
   }
+  m_data = m_buffer.data();
   m_end = static_cast<std::size_t>(got);
   m_bytesRead += m_end;
   return true;
@@ -106,8 +122,8 @@ bool LineReader::Next(std::string_view& line) {
       m_lastEnd = kNoEnd;
       return true;
     }
-    const char* begin = m_buffer.data() + m_pos;
-    const char* stop = m_buffer.data() + m_end;
+    const char* begin = m_data + m_pos;
+    const char* stop = m_data + m_end;
     const char* found = FindLineEnd(begin, stop);
     const std::size_t length = static_cast<std::size_t>(found - begin);
     if (found == stop) {
@@ -123,7 +139,7 @@ bool LineReader::Next(std::string_view& line) {
       m_pos = m_end;
       const bool more = Fill();
       if (!m_status.ok()) return false;
-      if (more && m_buffer[0] == '\n') {
+      if (more && m_data[0] == '\n') {
         m_pos = 1;
         m_lastEnd = kCrLf;
       } else {

@@ -33,6 +33,10 @@ class LineReader {
   Status Open(const std::string& path);
   // OpenFd reads an already open descriptor (standard input); it is not closed.
   void OpenFd(int fd, std::string name);
+  // OpenText reads the lines of text, which the caller keeps alive and
+  // unchanged while reading. A NUL byte in it is found at once: status() says
+  // "not a text file" before any line is handed out.
+  void OpenText(std::string_view text, std::string name);
 
   // Next stores the next line (without its end) in line and returns true, or
   // returns false at the end of the input or on an error (see status()).
@@ -55,6 +59,7 @@ class LineReader {
   std::string m_path;
   std::size_t m_bufferSize = 64 * 1024;
   std::vector<char> m_buffer;
+  const char* m_data = nullptr;  // the bytes being split: m_buffer's, or the text of OpenText
   std::size_t m_pos = 0;
   std::size_t m_end = 0;
   bool m_eof = false;

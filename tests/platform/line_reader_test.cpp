@@ -74,6 +74,11 @@ TEST(LineReader, LineEnds) {
       std::string_view after;
       EXPECT_FALSE(reader.Next(after)) << "the end stays the end";
     }
+    // The same lines from text in memory (standard input read whole).
+    LineReader fromText;
+    fromText.OpenText(c.bytes, "<stdin>");
+    EXPECT_EQ(ReadAll(fromText), c.lines) << c.name << ", from text";
+    EXPECT_TRUE(fromText.status().ok()) << c.name << ", from text";
   }
 }
 
@@ -109,6 +114,12 @@ TEST(LineReader, NulByteMeansNotAText) {
       EXPECT_EQ(reader.status().error().path, dir / "in.bas");
       EXPECT_EQ(reader.status().error().reason, "not a text file");
     }
+    // From text the NUL is found before any line comes out.
+    LineReader fromText;
+    fromText.OpenText(c.bytes, "<stdin>");
+    EXPECT_TRUE(ReadAll(fromText).empty()) << c.name;
+    ASSERT_FALSE(fromText.status().ok()) << c.name;
+    EXPECT_EQ(fromText.status().error().Message(), "<stdin>: cannot read: not a text file");
   }
 }
 

@@ -1,0 +1,121 @@
+#include "cli/stdin_filter.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "cli/commands.h"
+#include "cli/console.h"
+#include "cli/exit_codes.h"
+#include "common/text.h"
+#include "format/format_run.h"
+#include "platform/line_reader.h"
+
+namespace lw {
+namespace {
+
+constexpr std::size_t ReadChunk = 64 * 1024;
+
+// Writing sends each formatted line with the chosen end to out, reports
+// nesting errors as they come and notes whether any line changed.
+class Writing : public FormattedLineSink {
+ public:
+  Writing(std::ostream& out, std::ostream& err, std::string_view lineEnd)
+      : m_out(out), m_err(err), m_lineEnd(lineEnd) {}
+
+  void Line(std::size_t, std::string_view original, std::string_view originalEnd, std::string_view formatted) override {
+    m_out.write(formatted.data(), static_cast<std::streamsize>(formatted.size()));
+    m_out.write(m_lineEnd.data(), static_cast<std::streamsize>(m_lineEnd.size()));
+    if (!changed && (formatted != original || originalEnd != m_lineEnd)) changed = true;
+  }
+  void NestingError(std::size_t number) override {
+    m_err << ProgramName << ": " << StdinName << ':' << number << ": nesting error\n";
+  }
+
+  bool changed = false;
+
+ private:
+  std::ostream& m_out;
+  std::ostream& m_err;
+  std::string_view m_lineEnd;
+};
+
+int Fail(const FilterInput& input, const Error& error, std::ostream& out, std::ostream& err) {
+  EchoInput(input, out);
+  PrintError(err, error);
+  return ExitFailure;
+}
+
+}  // namespace
+
+FilterInput ReadInput(int fd) {
+  FilterInput input;
+  std::size_t size = 0;
+  while (true) {
+    input.bytes.resize(size + ReadChunk);
+    ssize_t got;
+    do {
+      got = ::read(fd, input.bytes.data() + size, ReadChunk);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+      input.status = SystemError("cannot read", std::string(StdinName));
+      break;
+    }
+    if (got == 0) break;
+    size += static_cast<std::size_t>(got);
+  }
+  input.bytes.resize(size);
+  return input;
+}
+
+void EchoInput(const FilterInput& input, std::ostream& out) {
+  out.write(input.bytes.data(), static_cast<std::streamsize>(input.bytes.size()));
+  out.flush();
+}
+
+std::string_view ChosenLineEnd(LineEndChoice choice, std::string_view input) {
+  switch (choice) {
+    case LineEndChoice::Lf:
+      return "\n";
+    case LineEndChoice::Keep: {
+      const std::size_t end = input.find_first_of("\r\n");
+      if (end == std::string_view::npos) return CrLf;
+      if (input[end] == '\n') return "\n";
+      return input.compare(end, 2, CrLf) == 0 ? CrLf : std::string_view("\r");
+    }
+    case LineEndChoice::CrLf:
+      break;
+  }
+  return CrLf;
+}
+
+int FilterCommand(const FilterRequest& request, const FilterInput& input, std::ostream& out, std::ostream& err) {
+  if (!input.status) return Fail(input, input.status.error(), out, err);
+
+  int width = 0;
+  if (request.indent) {
+    width = *request.indent;
+  } else {
+    auto fromOptions = IndentFromOptions(request.ini);
+    if (!fromOptions) return Fail(input, fromOptions.error(), out, err);
+    width = fromOptions.value();
+  }
+
+  LineReader reader;
+  reader.OpenText(input.bytes, std::string(StdinName));
+  // Text with a NUL byte is refused before any line comes out.
+  if (!reader.status()) return Fail(input, reader.status().error(), out, err);
+
+  Writing lines(out, err, ChosenLineEnd(request.lineEnd, input.bytes));
+  FormatLines(reader, width, lines);
+  out.flush();
+  if (!out) {
+    // What reached the output cannot be taken back; the exit code tells the
+    // editor not to use it.
+    err << ProgramName << ": " << StdinName << ": cannot write the formatted text to the output\n";
+    return ExitFailure;
+  }
+  return request.check && lines.changed ? ExitChanges : ExitOk;
+}
+
+}  // namespace lw
