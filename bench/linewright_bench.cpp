@@ -5,6 +5,8 @@
 //   SplitCodeLine  the same for the splitting layer alone
 //   FormatLines    MB/s of reading a file and formatting every line
 //   FormatToFile   MB/s of reading, formatting and writing a new file, synced
+//   FormatFilter   MB/s of format --stdin on a file's text in memory, its
+//                  output to a stream that discards it
 //
 // The input lives in a temporary directory that is removed at exit.
 
@@ -14,11 +16,16 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <iterator>
+#include <sstream>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cli/stdin_filter.h"
 #include "format/format_run.h"
 #include "format/indent_line.h"
 #include "format/split_code_line.h"
@@ -193,6 +200,35 @@ void BM_FormatToFile(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.fileBytes));
 }
 BENCHMARK(BM_FormatToFile)->Unit(benchmark::kMillisecond);
+
+// Discarding is a stream buffer that drops what it is given, as /dev/null.
+class Discarding : public std::streambuf {
+ protected:
+  std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
+  int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+};
+
+void BM_FormatFilter(benchmark::State& state) {
+  const Input& input = TheInput();
+  lw::FilterInput text;
+  {
+    std::ifstream in(input.file, std::ios::binary);
+    text.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  lw::FilterRequest request;
+  request.indent = kWidth;
+  Discarding discard;
+  std::ostream out(&discard);
+  std::ostringstream err;
+  for (auto _ : state) {
+    if (lw::FilterCommand(request, text, out, err) != 0) {
+      state.SkipWithError(err.str().c_str());
+      return;
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.bytes.size()));
+}
+BENCHMARK(BM_FormatFilter)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

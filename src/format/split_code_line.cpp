@@ -12,10 +12,14 @@ namespace {
 // blanks, so any other rule would make the second formatting of a line differ
 // from the first.
 bool IsRemMarker(std::string_view line, std::size_t i) {
-  if (line.size() - i < 3 || !EqualsIgnoreCase(line.substr(i, 3), "REM")) return false;
+  // The byte before comes first: most r and R bytes are inside words.
   if (i > 0) {
     const char before = line[i - 1];
     if (before != ' ' && before != '\t' && before != ':') return false;
+  }
+  if (line.size() - i < 3 || AsciiUpper(line[i]) != 'R' || AsciiUpper(line[i + 1]) != 'E' ||
+      AsciiUpper(line[i + 2]) != 'M') {
+    return false;
   }
   if (i + 3 == line.size()) return true;
   const char after = line[i + 3];
