@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/text.h"
 #include "format/indent_line.h"
 #include "format/split_code_line.h"
 
@@ -60,7 +61,9 @@ void CheckSplit(std::string_view line, lw::CodeLine& split) {
   if ((marker == std::string_view::npos) != split.comment.empty()) Fail("CommentStart and comment disagree", line);
   if (!split.comment.empty()) {
     if (split.comment.data() != line.data() + marker) Fail("comment does not start at its marker", line);
-    if (split.comment.front() != '\'' && split.comment.substr(0, 3) != "REM") Fail("comment without marker", line);
+    if (split.comment.front() != '\'' && !lw::EqualsIgnoreCase(split.comment.substr(0, 3), "REM")) {
+      Fail("comment without marker", line);
+    }
     if (!split.code.empty() && split.code.data() + split.code.size() > split.comment.data()) {
       Fail("code runs into the comment", line);
     }

@@ -12,15 +12,9 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
-#include <functional>
 
-#include "components/layout_engine.h"
-#include "help/help_access.h"
 #include "mainfrm/main_form.h"
-#include "support/fake_print_parts.h"
-#include "support/recording_help_viewer.h"
-#include "support/recording_messages.h"
+#include "support/main_form_rig.h"
 #include "support/shell.h"
 #include "support/temp_dir.h"
 
@@ -28,23 +22,10 @@ namespace lw {
 namespace {
 
 using testing::CaptureOutput;
+using testing::OnModal;
 using testing::ReadBytes;
 using testing::ShellQuoted;
 using testing::TempDir;
-
-// OnModal runs act on the next modal window that opens.
-void OnModal(QObject* context, std::function<void(QWidget*)> act) {
-  auto* timer = new QTimer(context);
-  timer->setInterval(0);
-  QObject::connect(timer, &QTimer::timeout, context, [timer, act = std::move(act)] {
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-      timer->stop();
-      timer->deleteLater();
-      act(modal);
-    }
-  });
-  timer->start();
-}
 
 TEST(OnlyLiberationAndDejaVu, TheMachineHasNoOtherFonts) {
   const QStringList families = QFontDatabase::families();
@@ -61,26 +42,14 @@ TEST(OnlyLiberationAndDejaVu, TheMachineHasNoOtherFonts) {
 
 class DefaultFontsTest : public ::testing::Test {
  protected:
-  DefaultFontsTest() : engine(measurer, output) {
-    help.HelpInit(&viewer, m_dir.path());
-    services.messages = &messages;
-    services.help = &help;
-    services.engine = &engine;
-    services.iniFile = m_dir / "kavro.ini";  // none yet: the defaults
-  }
+  DefaultFontsTest() : rig(m_dir.path()) {}  // no options file yet: the defaults
 
   TempDir m_dir;
-  test::FakeMeasurer measurer;
-  test::RecordingOutput output;
-  LayoutEngine engine;
-  testing::RecordingMessages messages;
-  testing::RecordingHelpViewer viewer;
-  HelpAccess help;
-  MainFormServices services;
+  testing::MainFormRig rig;
 };
 
 TEST_F(DefaultFontsTest, PickerKeepsTheStoredNamesAndShowsTheFontsThatPrint) {
-  MainForm form(services);
+  MainForm form(rig.services);
   form.show();
   struct Case {
     const char* button;
@@ -111,7 +80,7 @@ TEST_F(DefaultFontsTest, PickerKeepsTheStoredNamesAndShowsTheFontsThatPrint) {
   EXPECT_EQ(form.CurrentOptions().headerFont, "Arial");
   EXPECT_EQ(form.CurrentOptions().codeFont, "Courier New");
   form.close();
-  const std::string saved = ReadBytes(services.iniFile);
+  const std::string saved = ReadBytes(rig.services.iniFile);
   EXPECT_NE(saved.find("HeaderFont=Arial\r\n"), std::string::npos) << saved;
   EXPECT_NE(saved.find("CodeFont=Courier New\r\n"), std::string::npos) << saved;
 }

@@ -16,14 +16,10 @@
 #include <filesystem>
 #include <functional>
 
-#include "components/layout_engine.h"
-#include "help/help_access.h"
 #include "mainfrm/directory_list.h"
 #include "mainfrm/file_list.h"
 #include "mainfrm/main_form.h"
-#include "support/fake_print_parts.h"
-#include "support/recording_help_viewer.h"
-#include "support/recording_messages.h"
+#include "support/main_form_rig.h"
 #include "support/temp_dir.h"
 
 namespace lw {
@@ -59,27 +55,16 @@ bool Drag(QPoint from, QPoint to) {
 
 class DragDropTest : public ::testing::Test {
  protected:
-  DragDropTest() : engine(measurer, output) {
+  DragDropTest() : rig(dir.path()) {
     fs::copy(LW_EXAMPLES_DIR "/vb4", dir.path() + "/vb4", fs::copy_options::recursive);
-    help.HelpInit(&viewer, dir.path());
-    services.messages = &messages;
-    services.help = &help;
-    services.engine = &engine;
-    services.iniFile = dir.path() + "/kavro.ini";
   }
 
   testing::TempDir dir;
-  test::FakeMeasurer measurer;
-  test::RecordingOutput output;
-  LayoutEngine engine;
-  testing::RecordingMessages messages;
-  testing::RecordingHelpViewer viewer;
-  HelpAccess help;
-  MainFormServices services;
+  testing::MainFormRig rig;
 };
 
 TEST_F(DragDropTest, DraggingTheProjectOntoTheListLoadsItAndElsewhereDoesNothing) {
-  MainForm form(services);
+  MainForm form(rig.services);
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   form.activateWindow();
@@ -95,12 +80,12 @@ TEST_F(DragDropTest, DraggingTheProjectOntoTheListLoadsItAndElsewhereDoesNothing
   // Onto the title box, which takes no drop: nothing is loaded.
   ASSERT_TRUE(Drag(from, title->mapToGlobal(title->rect().center())));
   EXPECT_EQ(list->count(), 0);
-  EXPECT_TRUE(messages.refusals.empty());
+  EXPECT_TRUE(rig.messages.refusals.empty());
 
   // Onto the list: the project loads.
   ASSERT_TRUE(Drag(from, list->viewport()->mapToGlobal(list->viewport()->rect().center())));
   EXPECT_TRUE(WaitFor([&] { return list->count() == 3; }, 5000)) << list->count();
-  EXPECT_TRUE(messages.refusals.empty());
+  EXPECT_TRUE(rig.messages.refusals.empty());
 }
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include "mainfrm/help_key.h"
 #include "platform/code_page.h"
 #include "support/fake_print_parts.h"
+#include "support/main_form_rig.h"
 #include "support/recording_help_viewer.h"
 #include "support/recording_messages.h"
 #include "support/temp_dir.h"
@@ -48,6 +49,7 @@ namespace lw {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::OnModal;
 using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
@@ -72,21 +74,6 @@ bool WaitFor(const std::function<bool()>& done) {
     QThread::msleep(2);
   }
   return true;
-}
-
-// OnModal runs act on the next modal window that opens (a dialog the
-// command under test shows and waits for).
-void OnModal(QObject* context, std::function<void(QWidget*)> act) {
-  auto* timer = new QTimer(context);
-  timer->setInterval(0);
-  QObject::connect(timer, &QTimer::timeout, context, [timer, act = std::move(act)] {
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-      timer->stop();
-      timer->deleteLater();
-      act(modal);
-    }
-  });
-  timer->start();
 }
 
 class MainFormTest : public ::testing::Test {
