@@ -40,6 +40,23 @@ class Writing : public FormattedLineSink {
   std::string_view m_lineEnd;
 };
 
+// ChosenLineEnd: the line end that choice gives for this input.
+std::string_view ChosenLineEnd(LineEndChoice choice, std::string_view input) {
+  switch (choice) {
+    case LineEndChoice::Lf:
+      return "\n";
+    case LineEndChoice::Keep: {
+      const std::size_t end = input.find_first_of("\r\n");
+      if (end == std::string_view::npos) return CrLf;
+      if (input[end] == '\n') return "\n";
+      return input.compare(end, 2, CrLf) == 0 ? CrLf : std::string_view("\r");
+    }
+    case LineEndChoice::CrLf:
+      break;
+  }
+  return CrLf;
+}
+
 int Fail(const FilterInput& input, const Error& error, std::ostream& out, std::ostream& err) {
   EchoInput(input, out);
   PrintError(err, error);
@@ -71,22 +88,6 @@ FilterInput ReadInput(int fd) {
 void EchoInput(const FilterInput& input, std::ostream& out) {
   out.write(input.bytes.data(), static_cast<std::streamsize>(input.bytes.size()));
   out.flush();
-}
-
-std::string_view ChosenLineEnd(LineEndChoice choice, std::string_view input) {
-  switch (choice) {
-    case LineEndChoice::Lf:
-      return "\n";
-    case LineEndChoice::Keep: {
-      const std::size_t end = input.find_first_of("\r\n");
-      if (end == std::string_view::npos) return CrLf;
-      if (input[end] == '\n') return "\n";
-      return input.compare(end, 2, CrLf) == 0 ? CrLf : std::string_view("\r");
-    }
-    case LineEndChoice::CrLf:
-      break;
-  }
-  return CrLf;
 }
 
 int FilterCommand(const FilterRequest& request, const FilterInput& input, std::ostream& out, std::ostream& err) {

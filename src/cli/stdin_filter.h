@@ -53,7 +53,4 @@ int FilterCommand(const FilterRequest& request, const FilterInput& input, std::o
 // filter could run (a usage error).
 void EchoInput(const FilterInput& input, std::ostream& out);
 
-// ChosenLineEnd: the line end that choice gives for this input.
-std::string_view ChosenLineEnd(LineEndChoice choice, std::string_view input);
-
 }  // namespace lw
