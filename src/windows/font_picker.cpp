@@ -40,14 +40,20 @@ QStringList InstalledFamilies() {
   return families;
 }
 
+// PrintsInListedFamily: the family the system prints name in is one of
+// families (every name resolves to one under fontconfig: the family itself,
+// one it stands for, or the fallback).
+bool PrintsInListedFamily(const QString& name, const QStringList& families) {
+  return !name.isEmpty() && families.contains(QFontInfo(QFont(name)).family());
+}
+
 // IsAliasOfInstalledFont: the system serves name through an alias of its
 // own (fontconfig maps "Courier New" to the metric-compatible Liberation
 // Mono), not through its fallback for names it does not know.
 bool IsAliasOfInstalledFont(const QString& name, const QStringList& families) {
-  if (name.isEmpty()) return false;
-  const QString resolved = QFontInfo(QFont(name)).family();
+  if (!PrintsInListedFamily(name, families)) return false;
   const QString fallback = QFontInfo(QFont(QStringLiteral("lw no such font family"))).family();
-  return resolved != fallback && families.contains(resolved);
+  return QFontInfo(QFont(name)).family() != fallback;
 }
 
 }  // namespace
@@ -109,16 +115,18 @@ void FontPicker::FillList() {
   BusyPointer busy;
   QStringList families = InstalledFamilies();
   const QString wanted = m_holder->text().trimmed();
-  // A name the system offers through an alias is one of its fonts too: the
-  // options' defaults Arial and Courier New (served by the metric-compatible
-  // Liberation fonts on Linux) are always listed, and so is the held name,
-  // so opening and selecting never swaps the user's font for another.
-  for (const QString& alias : {wanted, QStringLiteral("Arial"), QStringLiteral("Courier New")}) {
-    if (alias.isEmpty() || families.contains(alias, Qt::CaseInsensitive) || !IsAliasOfInstalledFont(alias, families)) {
-      continue;
-    }
-    families.insert(std::lower_bound(families.begin(), families.end(), alias, FamilyOrder) - families.begin(), alias);
+  // The held name is listed whenever the system prints it in a listed
+  // family, so opening and selecting never swaps the user's font for another.
+  // The options' defaults Arial and Courier New (served by the
+  // metric-compatible Liberation fonts on Linux) are listed when the system
+  // has such aliases for them.
+  const auto list = [&families](const QString& name) {
+    families.insert(std::lower_bound(families.begin(), families.end(), name, FamilyOrder) - families.begin(), name);
+  };
+  for (const QString& alias : {QStringLiteral("Arial"), QStringLiteral("Courier New")}) {
+    if (!families.contains(alias, Qt::CaseInsensitive) && IsAliasOfInstalledFont(alias, families)) list(alias);
   }
+  if (!families.contains(wanted, Qt::CaseInsensitive) && PrintsInListedFamily(wanted, families)) list(wanted);
   int found = static_cast<int>(families.indexOf(wanted));
   for (int i = 0; found < 0 && i < families.size(); ++i) {
     if (QString::compare(families[i], wanted, Qt::CaseInsensitive) == 0) found = i;

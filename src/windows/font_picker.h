@@ -16,7 +16,10 @@
 //
 // "&Select" puts the selected name into the holder; "&Cancel", Esc and the
 // window's close leave the holder as the caller wrote it. A name that is not
-// installed leaves the first font selected, so "&Select" then returns that.
+// an installed family but that the system prints in one (an alias such as
+// "Courier New" for Liberation Mono, or its fallback for a name it does not
+// know) is listed as it is and selected, with the sample in the font it
+// prints in, so "&Select" without a change keeps the user's font.
 
 #include <QDialog>
 
@@ -32,9 +35,11 @@ class FontPicker : public QDialog {
 
   // SetTempName writes name into the holder. A text other than the one it
   // holds (and the first write) fills the font list, each installed family
-  // once in alphabetical order with letter case ignored, and selects the first
+  // once in alphabetical order with letter case ignored, with the trimmed
+  // name and the options' defaults (Arial, Courier New, when the system
+  // serves them through aliases) among them as above, and selects the first
   // entry equal to the trimmed name: exactly equal first, then equal with
-  // letter case ignored; none equal: the first entry.
+  // letter case ignored; none equal (an empty name): the first entry.
   void SetTempName(const QString& name);
   // TempName: the holder's text; the chosen name after "&Select".
   QString TempName() const;

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -127,7 +128,9 @@ TEST_F(FontPickerTest, SelectReturnsTheEntryTheHeldNameFinds) {
       {QStringLiteral("  ") + installed + QStringLiteral(" "), installed},  // blanks around the stored name
       {installed.toLower(), installed},                                     // options file in other letter case
       {installed.toUpper(), installed},
-      {QStringLiteral("No Such Font Family"), first},
+      // A name the system does not have is kept: it prints in the fallback.
+      {QStringLiteral("No Such Font Family"), QStringLiteral("No Such Font Family")},
+      {QStringLiteral(" Lucida Console "), QStringLiteral("Lucida Console")},
       {QString(), first},  // an empty option still gets a list
       // The defaults, which the system serves through its aliases for the
       // metric-compatible Liberation fonts, are found and kept as they are.
@@ -141,6 +144,8 @@ TEST_F(FontPickerTest, SelectReturnsTheEntryTheHeldNameFinds) {
       EXPECT_EQ(shown.sample->text(), Sample);
       EXPECT_EQ(shown.sample->font().family(), c.found);
       EXPECT_EQ(shown.sample->font().pointSize(), 24);
+      // The sample shows an installed font: the one the name prints in.
+      EXPECT_TRUE(PublicFamilies().contains(QFontInfo(shown.sample->font()).family()));
       shown.select->click();
     });
     EXPECT_EQ(chosen, c.found);
@@ -177,7 +182,7 @@ TEST_F(FontPickerTest, CancelEscAndCloseKeepTheHeldName) {
 TEST_F(FontPickerTest, SampleFollowsTheSelection) {
   ASSERT_GE(PublicFamilies().size(), 2);
   QString second;
-  const QString chosen = Pick(QStringLiteral("No Such Font Family"), [&](FontPicker& picker, const Shown& shown) {
+  const QString chosen = Pick(QString(), [&](FontPicker& picker, const Shown& shown) {
     ASSERT_GE(shown.list->count(), 2);
     ASSERT_EQ(shown.list->currentIndex(), 0);
     shown.list->setFocus();
@@ -192,20 +197,25 @@ TEST_F(FontPickerTest, SampleFollowsTheSelection) {
 }
 
 // A second write of another name selects that one and does not list any
-// family twice.
+// family twice; a name the system lacks is listed only while it is held.
 TEST_F(FontPickerTest, AnotherNameReselectsWithoutDoubling) {
   const QStringList families = PublicFamilies();
   ASSERT_GE(families.size(), 2);
   FontPicker picker(&main);
   auto* list = picker.findChild<QComboBox*>(QStringLiteral("name_list"));
   ASSERT_NE(list, nullptr);
-  picker.SetTempName(QStringLiteral("No Such Font Family"));
+  picker.SetTempName(QString());
   const int count = list->count();
   EXPECT_EQ(list->currentIndex(), 0);
   picker.SetTempName(installed);
   EXPECT_EQ(list->count(), count);
   EXPECT_EQ(list->currentText(), installed);
   EXPECT_EQ(picker.TempName(), installed);
+  picker.SetTempName(QStringLiteral("No Such Font Family"));
+  EXPECT_EQ(list->count(), count + 1);
+  EXPECT_EQ(list->currentText(), QStringLiteral("No Such Font Family"));
+  picker.SetTempName(installed);
+  EXPECT_EQ(list->count(), count);
 }
 
 TEST_F(FontPickerTest, WindowControlsFitAndTabInOrder) {
