@@ -16,23 +16,20 @@ namespace {
 
 constexpr std::size_t ReadChunk = 64 * 1024;
 
-// Writing sends each formatted line with the chosen end to out, reports
-// nesting errors as they come and notes whether any line changed.
+// Writing sends each formatted line with the chosen end to out and reports
+// nesting errors as they come.
 class Writing : public FormattedLineSink {
  public:
   Writing(std::ostream& out, std::ostream& err, std::string_view lineEnd)
       : m_out(out), m_err(err), m_lineEnd(lineEnd) {}
 
-  void Line(std::size_t, std::string_view original, std::string_view originalEnd, std::string_view formatted) override {
+  void Line(std::size_t, std::string_view, std::string_view, std::string_view formatted) override {
     m_out.write(formatted.data(), static_cast<std::streamsize>(formatted.size()));
     m_out.write(m_lineEnd.data(), static_cast<std::streamsize>(m_lineEnd.size()));
-    if (!changed && (formatted != original || originalEnd != m_lineEnd)) changed = true;
   }
   void NestingError(std::size_t number) override {
     m_err << ProgramName << ": " << StdinName << ':' << number << ": nesting error\n";
   }
-
-  bool changed = false;
 
  private:
   std::ostream& m_out;
@@ -107,8 +104,9 @@ int FilterCommand(const FilterRequest& request, const FilterInput& input, std::o
   // Text with a NUL byte is refused before any line comes out.
   if (!reader.status()) return Fail(input, reader.status().error(), out, err);
 
-  Writing lines(out, err, ChosenLineEnd(request.lineEnd, input.bytes));
-  FormatLines(reader, width, lines);
+  const std::string_view lineEnd = ChosenLineEnd(request.lineEnd, input.bytes);
+  Writing lines(out, err, lineEnd);
+  const PassOutcome pass = FormatLines(reader, width, lines, nullptr, lineEnd);
   out.flush();
   if (!out) {
     // What reached the output cannot be taken back; the exit code tells the
@@ -116,7 +114,7 @@ int FilterCommand(const FilterRequest& request, const FilterInput& input, std::o
     err << ProgramName << ": " << StdinName << ": cannot write the formatted text to the output\n";
     return ExitFailure;
   }
-  return request.check && lines.changed ? ExitChanges : ExitOk;
+  return request.check && pass.changed ? ExitChanges : ExitOk;
 }
 
 }  // namespace lw

@@ -85,7 +85,8 @@ std::string TemporaryName(std::string_view path) { return ReplaceTail(path, 4, "
 
 std::string BackupName(std::string_view path) { return ReplaceTail(path, 1, "!"); }
 
-PassOutcome FormatLines(LineReader& in, int width, FormattedLineSink& sink, ProgressSink* pump) {
+PassOutcome FormatLines(LineReader& in, int width, FormattedLineSink& sink, ProgressSink* pump,
+                        std::string_view lineEnd) {
   PassOutcome outcome;
   IndentState state;
   std::string formatted;
@@ -96,7 +97,7 @@ PassOutcome FormatLines(LineReader& in, int width, FormattedLineSink& sink, Prog
     ++outcome.lines;
     IndentLine(line, width, state, formatted);
     const std::string_view end = in.lastLineEnd();
-    if (!outcome.changed && (end != CrLf || formatted != line)) outcome.changed = true;
+    if (!outcome.changed && (end != lineEnd || formatted != line)) outcome.changed = true;
     sink.Line(outcome.lines, line, end, formatted);
     if (state.level < 0) {
       ++outcome.nestingErrors;

@@ -18,6 +18,7 @@
 
 #include "common/message_service.h"
 #include "common/result.h"
+#include "common/text.h"
 #include "format/progress_sink.h"
 #include "project/project_reader.h"
 
@@ -56,7 +57,8 @@ class FormattedLineSink {
 struct PassOutcome {
   std::size_t lines = 0;
   int nestingErrors = 0;
-  // changed: some formatted line + CRLF differs from the input line + its end.
+  // changed: some formatted line + the output's line end differs from the
+  // input line + its end.
   bool changed = false;
   Status status;  // the reader's status: read error or "not a text file"
 };
@@ -64,7 +66,9 @@ struct PassOutcome {
 // FormatLines runs the indentation engine over all lines of in with the given
 // width (spaces per level), starting at level 0 with fresh engine state.
 // pump->Pump() is called before every line (the window pumps its events there).
-PassOutcome FormatLines(LineReader& in, int width, FormattedLineSink& sink, ProgressSink* pump = nullptr);
+// lineEnd is the end the sink gives every line (files formatted in place: CR LF).
+PassOutcome FormatLines(LineReader& in, int width, FormattedLineSink& sink, ProgressSink* pump = nullptr,
+                        std::string_view lineEnd = CrLf);
 
 struct FileOutcome {
   bool formatted = false;  // the file was rewritten and backed up
