@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # fuzz/run.sh [SECONDS]: builds the libFuzzer targets with clang-14 in
 # build-fuzz (or $BUILD_DIR) and runs each for SECONDS (default 60) on a copy
-# of its seed corpus in a temporary directory, so that no new corpus file
+# of its seed corpus (for the engine, also the formatter's test inputs in
+# tests/format/testdata) in a temporary directory, so that no new corpus file
 # lands in the repository. Exits non-zero when a target crashes; the crashing
 # input is kept and its path printed.
 set -euo pipefail
@@ -39,6 +40,8 @@ for target in "${targets[@]}"; do
   artifacts="$work/$target/crashes"
   mkdir -p "$corpus" "$artifacts"
   cp "$here/corpus/$target/"* "$corpus/"
+  # The engine also starts from the formatter's test inputs.
+  if [[ "$target" == fuzz_engine ]]; then cp "$root"/tests/format/testdata/*.input.bas "$corpus/"; fi
   echo "== $target: ${seconds}s"
   if "$build/fuzz/$target" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
       -artifact_prefix="$artifacts/" "$corpus" >"$work/$target/log" 2>&1; then
