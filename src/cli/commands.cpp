@@ -1,7 +1,5 @@
 #include "cli/commands.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <thread>
 #include <string_view>
@@ -92,16 +90,17 @@ int Preview(const Place& place, const std::vector<ProjectEntry>& entries, const 
 
 }  // namespace
 
-Result<int> IndentFromOptions(const std::string& ini) {
+Result<int> IndentWidth(std::optional<int> indent, const std::string& ini) {
+  if (indent) return *indent;
   auto path = OptionsFilePath(ini);
   if (!path) return path.error();
   auto options = TryLoadOptions(path.value());
   if (!options) return options.error();
-  const int indent = options.value().indent;
-  if (indent < 0 || indent > 20) {
-    return Error{"Indent=" + std::to_string(indent) + " is outside 0 to 20 (use --indent)", path.value(), ""};
+  const int stored = options.value().indent;
+  if (stored < 0 || stored > 20) {
+    return Error{"Indent=" + std::to_string(stored) + " is outside 0 to 20 (use --indent)", path.value(), ""};
   }
-  return indent;
+  return stored;
 }
 
 int ListCommand(const std::string& project, std::ostream& out, std::ostream& err) {
@@ -132,16 +131,10 @@ int FormatCommand(const FormatRequest& request, std::ostream& out, std::ostream&
   // Each file once, however often and under whichever names the project lists it.
   selected = DistinctSelection(place.dir, entries, selected);
 
-  int width = 0;
-  if (request.indent) {
-    width = *request.indent;
-  } else {
-    auto fromOptions = IndentFromOptions(request.ini);
-    if (!fromOptions) {
-      PrintError(err, fromOptions.error());
-      return ExitFailure;
-    }
-    width = fromOptions.value();
+  const auto width = IndentWidth(request.indent, request.ini);
+  if (!width) {
+    PrintError(err, width.error());
+    return ExitFailure;
   }
 
   if (request.mode != FormatMode::Write) {
@@ -149,13 +142,13 @@ int FormatCommand(const FormatRequest& request, std::ostream& out, std::ostream&
       err << ProgramName << ": " << NoFilesToFormat << '\n';
       return ExitFailure;
     }
-    return Preview(place, entries, selected, width, request.mode, out, err);
+    return Preview(place, entries, selected, width.value(), request.mode, out, err);
   }
 
   ConsoleProgress progress(out);
   ConsoleMessages messages(err);
   const int jobs = request.jobs ? *request.jobs : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-  const RunSummary summary = FormatSelected(place.dir, entries, selected, width, progress, messages, jobs);
+  const RunSummary summary = FormatSelected(place.dir, entries, selected, width.value(), progress, messages, jobs);
   out.flush();
   if (!summary.ran) return ExitFailure;
   for (const Error& error : summary.errors) PrintError(err, error);

@@ -31,10 +31,11 @@ struct FormatRequest {
   std::optional<int> jobs;  // from --jobs; else one per processor
 };
 
-// IndentFromOptions: the Indent option of the options file ini (empty: the
-// usual place), which is only read. A missing file gives the default; one that
-// cannot be read, or an Indent outside 0 to 20, is an error.
-Result<int> IndentFromOptions(const std::string& ini);
+// IndentWidth: indent (from --indent) when given, else the Indent option of
+// the options file ini (empty: the usual place), which is only read. A missing
+// file gives the default; one that cannot be read, or an Indent outside 0 to
+// 20, is an error.
+Result<int> IndentWidth(std::optional<int> indent, const std::string& ini);
 
 // FormatCommand formats (or previews) the wanted entries of the project. A
 // FILE that names no entry is a usage error. The options file is only read.

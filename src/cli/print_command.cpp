@@ -24,6 +24,7 @@
 #include "platform/code_page.h"
 #include "platform/date_time.h"
 #include "platform/file_system.h"
+#include "platform/profile.h"
 #include "print/print_job.h"
 #include "project/project_reader.h"
 
@@ -45,22 +46,14 @@ int Fail(std::ostream& err, const std::string& message) {
   return ExitFailure;
 }
 
-std::string Joined(const QStringList& names) {
-  std::string text;
-  for (const QString& name : names) {
-    if (!text.empty()) text += ", ";
-    text += name.toStdString();
-  }
-  return text;
-}
-
 // Options: the options file's values with the command line's over them.
 Result<ListingOptions> OptionsFor(const PrintRequest& request) {
   auto path = OptionsFilePath(request.ini);
   if (!path) return path.error();
-  auto loaded = TryLoadOptions(path.value());
-  if (!loaded) return loaded.error();
-  ListingOptions options = loaded.value();
+  // One read serves the options and the stored CodePage text checked below.
+  auto text = ReadProfileFile(path.value());
+  if (!text) return text.error();
+  ListingOptions options = LoadOptionsFromText(text.value());
   for (int size : {options.headerSize, options.codeSize}) {
     if (size < SmallestFont || size > LargestFont) {
       return Error{"a font size of " + std::to_string(size) + " points is outside 1 to 127 (use --header-size and --code-size)",
@@ -79,7 +72,7 @@ Result<ListingOptions> OptionsFor(const PrintRequest& request) {
   if (request.clock24) options.time = *request.clock24 ? Time24Hour : Time12Hour;
   if (request.codePage) {
     options.codePage = *request.codePage;
-  } else if (const std::string stored = ReadIni(OptionsSection, CodePageKey, "", path.value());
+  } else if (const std::string stored = ProfileLookup(text.value(), OptionsSection, CodePageKey).value_or("");
              !stored.empty() && StoredCodePage(stored) == nullptr) {
     // Loading takes such a value as the default; printing in a code page the
     // user did not ask for would give a listing of wrong characters.
@@ -98,11 +91,11 @@ Status ChoosePrinter(const std::string& wanted) {
     name = QPrinterInfo::defaultPrinterName();
     if (name.isEmpty()) {
       if (available.isEmpty()) return Error{"cannot print", "", "no printer is set up (use -o to write PDF files)"};
-      return Error{"cannot print", "", "there is no default printer; name one with --printer (" + Joined(available) + ")"};
+      return Error{"cannot print", "", "there is no default printer; name one with --printer (" + available.join(u", ").toStdString() + ")"};
     }
   }
   if (QPrinterInfo::printerInfo(name).isNull()) {
-    const std::string known = available.isEmpty() ? "no printer is set up" : "printers: " + Joined(available);
+    const std::string known = available.isEmpty() ? "no printer is set up" : "printers: " + available.join(u", ").toStdString();
     return Error{"cannot print", name.toStdString(), "no such printer (" + known + ")"};
   }
   QPrinter& printer = ApplicationPrinter();
@@ -116,7 +109,7 @@ Status ChoosePrinter(const std::string& wanted) {
 Result<std::vector<std::string>> PdfNames(const std::string& output, const std::vector<ProjectEntry>& entries,
                                           const std::vector<bool>& selected, std::size_t count) {
   std::vector<std::string> names(entries.size());
-  const bool isPdf = output.size() > 4 && EqualsIgnoreCase(std::string_view(output).substr(output.size() - 4), ".pdf");
+  const bool isPdf = output.size() > 4 && EndsWithIgnoreCase(output, ".pdf");
   if (!IsDirectory(output) && isPdf) {
     if (count != 1) return Error{"names one file, but " + std::to_string(count) + " listings are printed (give a directory)", output, ""};
     Status made = MakeDirectories(DirectoryOf(output));

@@ -90,14 +90,8 @@ void EchoInput(const FilterInput& input, std::ostream& out) {
 int FilterCommand(const FilterRequest& request, const FilterInput& input, std::ostream& out, std::ostream& err) {
   if (!input.status) return Fail(input, input.status.error(), out, err);
 
-  int width = 0;
-  if (request.indent) {
-    width = *request.indent;
-  } else {
-    auto fromOptions = IndentFromOptions(request.ini);
-    if (!fromOptions) return Fail(input, fromOptions.error(), out, err);
-    width = fromOptions.value();
-  }
+  const auto width = IndentWidth(request.indent, request.ini);
+  if (!width) return Fail(input, width.error(), out, err);
 
   LineReader reader;
   reader.OpenText(input.bytes, std::string(StdinName));
@@ -106,7 +100,7 @@ int FilterCommand(const FilterRequest& request, const FilterInput& input, std::o
 
   const std::string_view lineEnd = ChosenLineEnd(request.lineEnd, input.bytes);
   Writing lines(out, err, lineEnd);
-  const PassOutcome pass = FormatLines(reader, width, lines, nullptr, lineEnd);
+  const PassOutcome pass = FormatLines(reader, width.value(), lines, nullptr, lineEnd);
   out.flush();
   if (!out) {
     // What reached the output cannot be taken back; the exit code tells the

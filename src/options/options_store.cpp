@@ -1,8 +1,5 @@
 #include "options/options_store.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <climits>
 #include <optional>
 #include <string>
