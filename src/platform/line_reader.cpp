@@ -59,13 +59,20 @@ void LineReader::OpenText(std::string_view text, std::string name) {
   m_path = std::move(name);
   // The whole text is one fill, after which the input ends.
   m_eof = true;
-  if (!text.empty() && std::memchr(text.data(), '\0', text.size()) != nullptr) {
+  Take(text.data(), text.size());
+}
+
+bool LineReader::Take(const char* data, std::size_t size) {
+  // The whole fill is checked at once: a file with a NUL byte is refused before
+  // any line of this fill is handed out.
+  if (size != 0 && std::memchr(data, '\0', size) != nullptr) {
     m_status = Error{"cannot read", m_path, "not a text file"};
-    return;
+    return false;
   }
-  m_data = text.data();
-  m_end = text.size();
-  m_bytesRead = text.size();
+  m_data = data;
+  m_end = size;
+  m_bytesRead += size;
+  return true;
 }
 
 void LineReader::Close() {
@@ -98,16 +105,7 @@ bool LineReader::Fill() {
     m_eof = true;
     return false;
   }
-  // The whole fill is checked at once: a file with a NUL byte is refused before
-  // any line of this fill is handed out.
-  if (std::memchr(m_buffer.data(), '\0', static_cast<std::size_t>(got)) != nullptr) {
-    m_status = Error{"cannot read", m_path, "not a text file"};
-    return false;
-  }
-  m_data = m_buffer.data();
-  m_end = static_cast<std::size_t>(got);
-  m_bytesRead += m_end;
-  return true;
+  return Take(m_buffer.data(), static_cast<std::size_t>(got));
 }
 
 bool LineReader::Next(std::string_view& line) {

@@ -53,6 +53,8 @@ class LineReader {
 
  private:
   bool Fill();
+  // Take makes data the bytes being split, unless they hold a NUL byte.
+  bool Take(const char* data, std::size_t size);
 
   int m_fd = -1;
   bool m_ownsFd = false;
