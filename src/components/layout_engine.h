@@ -50,7 +50,6 @@ class LayoutEngine : public PrintEngine {
   bool MissingGlyphs() const override { return m_missingGlyphs; }
   const std::vector<HeldPage>& HeldPages() const override { return m_held; }
   const std::vector<FontSpec>& Fonts() const override { return m_fonts; }
-  bool DocumentOpen() const { return m_open; }
 
  private:
   struct Piece {

@@ -23,8 +23,6 @@ struct QtEngineParts {
 class QtPrintEngine : private detail::QtEngineParts, public LayoutEngine {
  public:
   QtPrintEngine() : LayoutEngine(measurer, printer, &clipboard) {}
-  // PrinterOutput is the output of a freshly made engine.
-  PageOutput& Printer() { return printer; }
 };
 
 }  // namespace lw

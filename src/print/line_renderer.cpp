@@ -50,55 +50,54 @@ LineRenderer::LineRenderer(PrintEngine& engine, const ListingOptions& options, b
     : m_engine(engine), m_options(options), m_index(index), m_omitting(omitFormDefinitions) {}
 
 void LineRenderer::RenderLine(std::string_view line) {
-  EngineSettings& settings = m_engine.Settings();
-
   // Blanks only: a tab is not indentation here.
   const std::string_view full = StripTrailing(line, " ");
+  const std::string_view trimmed = StripLeading(full, " ");
+
+  if (m_omitting) {
+    // Lines of the form definition section are only counted, never printed;
+    // the End that closes the section is the last of them.
+    if (trimmed.starts_with("Begin")) {
+      ++m_depth;
+    } else if (trimmed.starts_with("End")) {
+      --m_depth;
+      if (m_depth == 0) m_omitting = false;
+    }
+    return;
+  }
+
+  EngineSettings& settings = m_engine.Settings();
   m_engine.MeasureText(full);
   const int fullWidth = m_engine.TextWidth();
-  const std::string_view trimmed = StripLeading(full, " ");
   m_engine.MeasureText(trimmed);
   const int textWidth = m_engine.TextWidth();
   settings.indentLeft = fullWidth - textWidth + HangingIndent;
   settings.indentFirst = -HangingIndent;
   const int lineHeight = m_engine.TextHeight();
 
-  if (m_omitting) {
-    if (trimmed.starts_with("Begin")) {
-      ++m_depth;
-    } else if (trimmed.starts_with("End")) {
-      --m_depth;
-      if (m_depth == 0) m_sectionEnded = true;
+  const auto declared = CollectIndexEntry(m_engine, trimmed);
+  SplitCodeLine(trimmed, m_split);
+  m_comment.clear();
+  if (!m_split.code.empty() && !m_split.comment.empty()) m_comment += '\t';
+  m_comment += m_split.comment;
+  m_engine.Text(m_split.code);
+  if (m_options.italComments) settings.fontItalic = true;
+  if (m_options.boldComments) settings.fontBold = true;
+  // The wrap test measures the line as it prints (code, tab, comment in
+  // its style), so the bracket marks exactly the lines that wrap.
+  m_engine.MeasureParagraph(m_comment);
+  if (lineHeight != 0 && std::abs(m_engine.ParaTop() - m_engine.ParaBottom()) / static_cast<double>(lineHeight) >
+                             WrapThreshold) {
+    if (m_engine.ParaBottom() > m_engine.PaperHeight() - settings.marginBottom) {
+      m_engine.DoCommand(NewPage);
+      m_engine.MeasureParagraph(m_comment);
     }
-  } else {
-    const auto declared = CollectIndexEntry(m_engine, trimmed);
-    SplitCodeLine(trimmed, m_split);
-    m_comment.clear();
-    if (!m_split.code.empty() && !m_split.comment.empty()) m_comment += '\t';
-    m_comment += m_split.comment;
-    m_engine.Text(m_split.code);
-    if (m_options.italComments) settings.fontItalic = true;
-    if (m_options.boldComments) settings.fontBold = true;
-    // The wrap test measures the line as it prints (code, tab, comment in
-    // its style), so the bracket marks exactly the lines that wrap.
-    m_engine.MeasureParagraph(m_comment);
-    if (lineHeight != 0 && std::abs(m_engine.ParaTop() - m_engine.ParaBottom()) / static_cast<double>(lineHeight) >
-                               WrapThreshold) {
-      if (m_engine.ParaBottom() > m_engine.PaperHeight() - settings.marginBottom) {
-        m_engine.DoCommand(NewPage);
-        m_engine.MeasureParagraph(m_comment);
-      }
-      m_engine.Polyline(WrapBracketPoints(m_engine.ParaRight(), m_engine.ParaTop(), m_engine.ParaBottom()));
-    }
-    m_engine.Paragraph(m_comment);
-    // The page the declaration was printed on: read after any page break.
-    if (declared && m_index != nullptr && m_options.index) m_index->Add(*declared, m_engine.CurrentPage());
+    m_engine.Polyline(WrapBracketPoints(m_engine.ParaRight(), m_engine.ParaTop(), m_engine.ParaBottom()));
   }
+  m_engine.Paragraph(m_comment);
+  // The page the declaration was printed on: read after any page break.
+  if (declared && m_index != nullptr && m_options.index) m_index->Add(*declared, m_engine.CurrentPage());
 
-  if (m_sectionEnded) {
-    m_sectionEnded = false;
-    m_omitting = false;
-  }
   settings.fontBold = false;
   settings.fontItalic = false;
   settings.indentLeft = 0;

@@ -46,16 +46,12 @@ class LineRenderer {
 
   void RenderLine(std::string_view line);
 
-  // Omitting: the form definition section is still being left out.
-  bool Omitting() const { return m_omitting; }
-
  private:
   PrintEngine& m_engine;
   const ListingOptions& m_options;
   ProcedureIndex* m_index;
   bool m_omitting;
   int m_depth = 0;
-  bool m_sectionEnded = false;
   CodeLine m_split;
   std::string m_comment;
 };
