@@ -25,13 +25,13 @@ bool LessIgnoringCase(std::string_view a, std::string_view b) {
 std::optional<std::string> DeclaredProcedure(std::string_view trimmedLine) {
   std::array<std::string, 3> words;
   SplitWords(trimmedLine, " ", words);
-  const std::string first = ToUpperAscii(words[0]);
-  const std::string second = ToUpperAscii(words[1]);
+  const auto firstIs = [&words](std::string_view keyword) { return EqualsIgnoreCase(words[0], keyword); };
+  const auto secondIs = [&words](std::string_view keyword) { return EqualsIgnoreCase(words[1], keyword); };
   std::string name;
-  if (first == "PUBLIC" || first == "PRIVATE" || first == "STATIC") {
-    if (second != "SUB" && second != "FUNCTION") return std::nullopt;
+  if (firstIs("PUBLIC") || firstIs("PRIVATE") || firstIs("STATIC")) {
+    if (!secondIs("SUB") && !secondIs("FUNCTION")) return std::nullopt;
     name = words[2];
-  } else if (first == "SUB" || first == "FUNCTION") {
+  } else if (firstIs("SUB") || firstIs("FUNCTION")) {
     name = words[1];
   } else {
     return std::nullopt;
