@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "common/text.h"
+
 namespace lw {
 namespace {
 
@@ -11,14 +13,6 @@ constexpr double TabStep = 720;     // half an inch
 constexpr double FitSlack = 0.01;   // measurement noise allowed at the right margin
 
 int Twips(double value) { return static_cast<int>(std::lround(value)); }
-
-// Utf8Length: the length of the UTF-8 sequence that starts with byte c.
-std::size_t Utf8Length(unsigned char c) {
-  if (c < 0xC0) return 1;
-  if (c < 0xE0) return 2;
-  if (c < 0xF0) return 3;
-  return 4;
-}
 
 }  // namespace
 
@@ -109,7 +103,9 @@ class LayoutEngine::LineBuilder {
       std::size_t cut = 0;
       double cutWidth = 0;
       while (cut < word.size()) {
-        const std::size_t next = std::min(word.size(), cut + Utf8Length(static_cast<unsigned char>(word[cut])));
+        std::size_t next = cut;
+        char32_t character = 0;
+        DecodeUtf8(word, next, character);  // past one character, or one stray byte
         const double w = m_engine.m_measurer.Advance(spec, word.substr(0, next));
         if (m_x + w > m_right + FitSlack && cut > 0) break;
         cut = next;

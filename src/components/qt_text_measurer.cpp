@@ -9,15 +9,17 @@
 namespace lw {
 namespace {
 
-// NextCodePoint decodes the UTF-8 sequence at text[i], moving i past it;
-// a malformed sequence gives a value the table never holds.
+// NextCodePoint decodes the UTF-8 character at text[i], moving i past it;
+// a malformed one gives a value the table never holds. ASCII, nearly all of
+// a listing, is taken here without a call.
 char32_t NextCodePoint(std::string_view text, std::size_t& i) {
-  const unsigned char lead = static_cast<unsigned char>(text[i++]);
-  if (lead < 0x80) return lead;
-  if ((lead & 0xE0) == 0xC0 && i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) {
-    return (static_cast<char32_t>(lead & 0x1F) << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
+  char32_t c = static_cast<unsigned char>(text[i]);
+  if (c < 0x80) {
+    ++i;
+  } else if (!DecodeUtf8(text, i, c)) {
+    c = 0x10FFFF;
   }
-  return 0x10FFFF;
+  return c;
 }
 
 // Drawn: a character that shows as a glyph; controls and format characters
