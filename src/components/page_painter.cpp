@@ -30,7 +30,7 @@ class GlyphPainter {
   bool Draw(QPainter& painter, QPointF origin, const QString& text) {
     if (!m_raw.isValid()) return false;
     for (QChar c : text) {
-      if (c.unicode() < 0x20 || c.unicode() >= 0x300) return false;
+      if (!FromAdvances(c.unicode())) return false;
     }
     QList<quint32> glyphs = m_raw.glyphIndexesForString(text);
     for (quint32 glyph : glyphs) {

@@ -20,6 +20,12 @@ namespace lw {
 
 QFont ListingFont(const FontSpec& spec);
 
+// FromAdvances: a character that the measurer adds up, and the painter
+// places, from a fixed-pitch font's own glyph advances, without shaping:
+// printable and below the combining marks. The two agree only on these.
+inline constexpr char32_t AdvancesEnd = 0x300;
+constexpr bool FromAdvances(char32_t c) { return c >= 0x20 && c < AdvancesEnd; }
+
 // PaintPage draws the items of page on painter, whose coordinates must be
 // twips from the paper's top-left corner.
 void PaintPage(QPainter& painter, const HeldPage& page, const std::vector<FontSpec>& fonts);

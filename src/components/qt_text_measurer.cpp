@@ -55,7 +55,7 @@ double QtTextMeasurer::Advance(const FontSpec& font, std::string_view utf8) {
     bool tabled = true;
     for (std::size_t i = 0; i < utf8.size();) {
       const char32_t c = NextCodePoint(utf8, i);
-      if (c >= TableSize || c < 0x20) {
+      if (!FromAdvances(c)) {
         tabled = false;
         break;
       }

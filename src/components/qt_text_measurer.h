@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "components/page_painter.h"
 #include "components/text_measurer.h"
 
 namespace lw {
@@ -30,8 +31,8 @@ class QtTextMeasurer : public TextMeasurer {
   bool Covers(const FontSpec& font, std::string_view utf8) override;
 
  private:
-  // Characters below this (Latin scripts, no combining marks) use the table.
-  static constexpr char32_t TableSize = 0x300;
+  // The characters FromAdvances takes (Latin scripts, no combining marks) use the table.
+  static constexpr char32_t TableSize = AdvancesEnd;
 
   struct Entry {
     FontSpec spec;
