@@ -69,6 +69,13 @@ bool ContainsIgnoreCase(std::string_view text, std::string_view needle) {
   return false;
 }
 
+bool IsAscii(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
 bool DecodeUtf8(std::string_view text, std::size_t& i, char32_t& code) {
   const auto byte = static_cast<unsigned char>(text[i++]);
   if (byte < 0x80) {

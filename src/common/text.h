@@ -44,6 +44,9 @@ bool ContainsIgnoreCase(std::string_view text, std::string_view needle);
 // i must be below text.size().
 bool DecodeUtf8(std::string_view text, std::size_t& i, char32_t& code);
 
+// IsAscii: every byte of text is below 0x80.
+bool IsAscii(std::string_view text);
+
 // IsValidUtf8: text is well-formed UTF-8 (shortest forms, no surrogates,
 // nothing above U+10FFFF). Plain ASCII is.
 bool IsValidUtf8(std::string_view text);

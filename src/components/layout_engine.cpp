@@ -418,13 +418,8 @@ void LayoutEngine::AddHeaderOrFooter(const std::string& text, double top) {
 }
 
 void LayoutEngine::CheckCoverage(const TextRun& run) {
-  if (m_missingGlyphs) return;
-  for (char c : run.text) {
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      m_missingGlyphs = !m_measurer.Covers(m_fonts[run.font], run.text);
-      return;
-    }
-  }
+  if (m_missingGlyphs || IsAscii(run.text)) return;
+  m_missingGlyphs = !m_measurer.Covers(m_fonts[run.font], run.text);
 }
 
 void LayoutEngine::FinishPage() {
@@ -510,11 +505,12 @@ void LayoutEngine::SetShownPage(int page) {
 }
 
 std::vector<int> ParsePolylinePoints(std::string_view text) {
+  const auto isSeparator = [](char c) { return c == ',' || c == ' ' || c == '\t'; };
   std::vector<int> points;
   std::size_t i = 0;
   while (i < text.size()) {
     const char c = text[i];
-    if (c == ',' || c == ' ' || c == '\t') {
+    if (isSeparator(c)) {
       ++i;
       continue;
     }
@@ -525,7 +521,7 @@ std::vector<int> ParsePolylinePoints(std::string_view text) {
     }
     double value = 0;
     bool digits = false;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+    while (i < text.size() && IsDigit(text[i])) {
       value = value * 10 + (text[i] - '0');
       digits = true;
       ++i;
@@ -533,7 +529,7 @@ std::vector<int> ParsePolylinePoints(std::string_view text) {
     if (i < text.size() && text[i] == '.') {
       ++i;
       double scale = 0.1;
-      while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+      while (i < text.size() && IsDigit(text[i])) {
         value += (text[i] - '0') * scale;
         scale /= 10;
         digits = true;
@@ -542,7 +538,7 @@ std::vector<int> ParsePolylinePoints(std::string_view text) {
     }
     if (!digits) {
       // Not a number: skip the character so parsing always moves on.
-      if (i < text.size() && text[i] != ',' && text[i] != ' ' && text[i] != '\t') ++i;
+      if (i < text.size() && !isSeparator(text[i])) ++i;
       continue;
     }
     value = std::min(value, 1e9);

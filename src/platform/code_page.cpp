@@ -161,15 +161,8 @@ CodePageDecoder::~CodePageDecoder() {
 
 void CodePageDecoder::Decode(std::string_view bytes, std::string& out) {
   out.clear();
-  bool ascii = true;
-  for (char c : bytes) {
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      ascii = false;
-      break;
-    }
-  }
   // Every code page here reads bytes below 0x80 as ASCII.
-  if (ascii) {
+  if (IsAscii(bytes)) {
     out.assign(bytes);
     return;
   }

@@ -104,6 +104,12 @@ TEST(Text, ValidUtf8) {
       {"\x80", false},                 // continuation byte alone
   };
   for (const Case& c : cases) EXPECT_EQ(IsValidUtf8(c.text), c.valid) << ::testing::PrintToString(c.text);
+
+  // ASCII: the first two only (every byte below 0x80; the empty text too).
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(IsAscii(cases[i].text), i < 2) << ::testing::PrintToString(cases[i].text);
+  }
+  EXPECT_TRUE(IsAscii(std::string("a\x7F\tb")));
 }
 
 }  // namespace
