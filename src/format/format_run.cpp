@@ -81,6 +81,10 @@ std::string DisplayName(const ProjectEntry& entry) {
 
 }  // namespace
 
+std::string DeleteFailureLine(const Error& error) {
+  return "Cannot delete " + FileNameOf(error.path) + ": " + error.reason;
+}
+
 std::string TemporaryName(std::string_view path) { return ReplaceTail(path, 4, ".@$@"); }
 
 std::string BackupName(std::string_view path) { return ReplaceTail(path, 1, "!"); }
@@ -360,7 +364,7 @@ RunSummary FormatSelected(const std::string& dir, const std::vector<ProjectEntry
   summary.ran = true;
   sink.Open(FormatProgressCaption);
   if (Status cleaned = DeleteBackups(dir); !cleaned) {
-    sink.Append("Cannot delete " + FileNameOf(cleaned.error().path) + ": " + cleaned.error().reason);
+    sink.Append(DeleteFailureLine(cleaned.error()));
     summary.errors.push_back(cleaned.error());
   }
 

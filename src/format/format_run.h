@@ -119,6 +119,10 @@ RunSummary FormatSelected(const std::string& dir, const std::vector<ProjectEntry
                           const std::vector<bool>& selected, int width, ProgressSink& sink,
                           MessageService& messages, int jobs = 1);
 
+// DeleteFailureLine: the log line for a DeleteBackups failure,
+// "Cannot delete NAME: reason".
+std::string DeleteFailureLine(const Error& error);
+
 // DeleteBackups deletes every "*.@$@" and "*.??!" file of dir (letter case
 // ignored, regular files of dir only). Returns the first failure; goes on.
 Status DeleteBackups(const std::string& dir);

@@ -47,7 +47,6 @@ int RunDesktop(int argc, char** argv) {
   QtMessageService messages;
 
   HelpWindow helpWindow;
-  helpWindow.setAttribute(Qt::WA_QuitOnClose, false);
   HelpAccess help;
   auto programDir = ProgramDirectory();
   help.HelpInit(&helpWindow, programDir ? programDir.value() : std::string("."));

@@ -18,7 +18,6 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <algorithm>
-#include <ctime>
 
 #include "common/message_service.h"
 #include "common/text.h"
@@ -32,6 +31,7 @@
 #include "mainfrm/project_list.h"
 #include "options/options_store.h"
 #include "platform/code_page.h"
+#include "platform/date_time.h"
 #include "version.h"
 #include "windows/display_text.h"
 #include "windows/font_picker.h"
@@ -63,13 +63,6 @@ QString FontCaption(const std::string& name) {
   return DisplayText(name).left(FontCaptionLength);
 }
 
-std::tm Now() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return local;
-}
-
 // A drop-down combo whose text changes only by choosing from its list: it
 // can show a value the list does not hold (a size of 72 from the options
 // file), typed characters are discarded.
@@ -89,7 +82,6 @@ MainForm::MainForm(MainFormServices services, QWidget* parent)
     : QMainWindow(parent), m_services(std::move(services)) {
   setObjectName(QStringLiteral("main_form"));
   setWindowTitle(DisplayText(ApplicationTitle));
-  setWindowIcon(ProgramIcon());
   setProperty("helpTopic", HelpTopicMainWindow);
   BuildMenu();
   BuildControls();
@@ -294,7 +286,6 @@ void MainForm::BuildControls() {
           [this](int) { m_options.codeSize = NumericValue(DisplayBytes(m_codeSize->currentText())); });
   connect(m_indent, &QComboBox::activated, this,
           [this](int) { m_options.indent = NumericValue(DisplayBytes(m_indent->currentText())); });
-  connect(m_formDefinitions, &QCheckBox::toggled, this, [this](bool on) { m_options.formDescription = on; });
   connect(m_exit, &QPushButton::clicked, this, &QWidget::close);
 }
 
@@ -386,23 +377,24 @@ void MainForm::DirectoryChanged(const QString& path) {
   if (const Status listed = m_files->setPath(path); !listed) m_services.messages->Fail(listed.error().Message());
 }
 
-void MainForm::LoadProjectList() {
+bool MainForm::LoadProjectList() {
   const QString name = m_files->selectedFileName();
   if (name.isEmpty()) {
     m_services.messages->Refuse(NoProjectSelected);
-    return;
+    return false;
   }
   ClearProject();
   const std::string path = DisplayBytes(QDir(m_files->path()).filePath(name));
   auto read = ReadProject(path);
   if (!read) {
     m_services.messages->Fail(read.error().Message());
-    return;
+    return false;
   }
   m_entries = std::move(read.value());
   m_projectFile = name;
   for (const ProjectEntry& entry : m_entries) m_list->addItem(DisplayText(entry));
   EnableCommands();
+  return true;
 }
 
 bool MainForm::OpenPath(const QString& path) {
@@ -423,8 +415,7 @@ bool MainForm::OpenPath(const QString& path) {
     m_services.messages->Refuse(DisplayBytes(info.fileName()) + " is not a MAK/VBP file.");
     return false;
   }
-  LoadProjectList();
-  return !m_entries.empty() || m_projectFile == info.fileName();
+  return LoadProjectList();
 }
 
 void MainForm::DroppedOnList(const QString& localPath) {
@@ -482,7 +473,7 @@ void MainForm::PrintCommand(PrintMode mode) {
   job.projectDir = DisplayBytes(ProjectDirectory());
   job.projectFileName = DisplayBytes(m_projectFile);
   job.options = CurrentOptions();
-  job.printTime = Now();
+  job.printTime = LocalNow();
   for (std::size_t i = 0; i < m_entries.size(); ++i) {
     if (selected[i] && !PrintOne(job, m_entries[i], mode)) break;
   }
@@ -534,7 +525,6 @@ bool MainForm::PrintOne(const PrintJob& job, const ProjectEntry& entry, PrintMod
   }
   if (mode == PrintMode::Preview) {
     PreviewWindow preview(engine, m_services.printer, *m_services.messages, this);
-    preview.setWindowIcon(windowIcon());
     preview.setWindowModality(Qt::WindowModal);  // the help window stays usable
     PlaceOver(&preview, this);
     preview.exec();

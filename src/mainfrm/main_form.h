@@ -22,10 +22,8 @@
 #include "project/project_reader.h"
 #include "windows/progress_window.h"
 
-class QAction;
 class QCheckBox;
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QPrinter;
 class QPushButton;
@@ -70,8 +68,9 @@ class MainForm : public QMainWindow {
   // The progress window of the last run while it is open.
   ProgressWindow* progressWindow() const { return m_progress; }
 
-  // Commands, also reachable through the controls.
-  void LoadProjectList();
+  // Commands, also reachable through the controls. LoadProjectList is false
+  // (with a message) when no project is selected or it cannot be read.
+  bool LoadProjectList();
   void PrintCommand(PrintMode mode);
   void FormatCommand();
 

@@ -1,8 +1,6 @@
 #include "windows/preview_window.h"
 
-#include <QApplication>
 #include <QEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>

@@ -29,8 +29,6 @@ class PrintingWindow : public QDialog {
   // End hides the window.
   void End();
 
-  bool cancelled() const { return m_cancelled; }
-
  protected:
   void reject() override;  // Esc and the window's close mean Cancel
 

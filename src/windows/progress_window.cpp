@@ -13,7 +13,6 @@
 #include "components/help_tips.h"
 #include "format/format_run.h"
 #include "help/help_access.h"
-#include "platform/file_system.h"
 #include "windows/display_text.h"
 #include "windows/window_geometry.h"
 
@@ -114,7 +113,7 @@ void ProgressWindow::DeleteBackupsPressed() {
     m_delete->setEnabled(false);
   } else {
     // The backups are still there: say why, and leave the button for another try.
-    m_list->insertItem(0, DisplayText("Cannot delete " + FileNameOf(deleted.error().path) + ": " + deleted.error().reason));
+    m_list->insertItem(0, DisplayText(DeleteFailureLine(deleted.error())));
   }
   m_list->repaint();
 }

@@ -32,7 +32,7 @@ void TwipsLayout::Place(QWidget* widget, int left, int top, int width, int heigh
   m_spots.push_back(Spot{widget, QRect(left, top, width, height)});
 }
 
-double TwipsLayout::Apply() {
+void TwipsLayout::Apply() {
   double scale = 1;
   for (const Spot& spot : m_spots) {
     const int available = Twips(m_window, spot.twips.width());
@@ -56,7 +56,6 @@ double TwipsLayout::Apply() {
     spot.widget->setGeometry(Px(spot.twips.left()), Px(spot.twips.top()), Px(spot.twips.width()),
                              Px(spot.twips.height()));
   }
-  return m_scale;
 }
 
 int TwipsLayout::Px(int twips) const { return static_cast<int>(std::lround(Twips(m_window, twips) * m_scale)); }

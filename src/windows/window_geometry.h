@@ -21,11 +21,10 @@ class TwipsLayout {
   // Place: widget at left, top, width, height twips in its parent.
   void Place(QWidget* widget, int left, int top, int width, int height);
   // Apply computes the scale and sets every geometry; call after the
-  // captions are set. Returns the scale.
-  double Apply();
+  // captions are set.
+  void Apply();
   // Px: twips as pixels at the applied scale.
   int Px(int twips) const;
-  double scale() const { return m_scale; }
 
  private:
   struct Spot {
