@@ -12,16 +12,12 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <algorithm>
-#include <cerrno>
-#include <memory>
+
+#include "platform/file_system.h"
 
 namespace lw {
 
 namespace {
-
-struct DirCloser {
-  void operator()(DIR* dir) const { ::closedir(dir); }
-};
 
 // The type of one entry, through a symbolic link; DT_UNKNOWN when it cannot
 // be told (a dangling link) or is something else.
@@ -63,25 +59,19 @@ QString ChildPath(const QString& parent, const QString& name) {
 
 Result<QStringList> ListDirectory(const QString& dir, EntryKind kind,
                                   const std::function<bool(std::string_view name)>& accept) {
-  const QByteArray encoded = QFile::encodeName(dir);
-  const std::unique_ptr<DIR, DirCloser> handle(::opendir(encoded.constData()));
-  if (!handle) return SystemError("cannot open directory", encoded.toStdString());
-  const int fd = ::dirfd(handle.get());
   const unsigned char wanted = kind == EntryKind::Directory ? DT_DIR : DT_REG;
   QStringList names;
-  while (true) {
-    errno = 0;
-    const dirent* entry = ::readdir(handle.get());
-    if (entry == nullptr) {
-      if (errno != 0) return SystemError("cannot read directory", encoded.toStdString());
-      break;
-    }
-    const std::string_view name = entry->d_name;
-    if (name.empty() || name.front() == '.') continue;  // hidden, and "." and ".."
-    if (accept && !accept(name)) continue;
-    if (EntryType(fd, *entry) != wanted) continue;
-    names.append(QFile::decodeName(entry->d_name));
-  }
+  const Status listed = ForEachEntry(
+      QFile::encodeName(dir).toStdString(),
+      [&](int dirFd, const dirent& entry) {
+        const std::string_view name = entry.d_name;
+        if (name.empty() || name.front() == '.') return;  // hidden
+        if (accept && !accept(name)) return;
+        if (EntryType(dirFd, entry) != wanted) return;
+        names.append(QFile::decodeName(entry.d_name));
+      },
+      "cannot open directory", "cannot read directory");
+  if (!listed) return listed.error();
   std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
     const int folded = a.compare(b, Qt::CaseInsensitive);
     return folded != 0 ? folded < 0 : a < b;

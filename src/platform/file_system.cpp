@@ -28,20 +28,10 @@ using DirHandle = std::unique_ptr<DIR, DirCloser>;
 
 // ReadNames lists the entries of dir, without "." and "..".
 Result<std::vector<std::string>> ReadNames(const std::string& dir, const char* what) {
-  DirHandle handle(::opendir(dir.empty() ? "." : dir.c_str()));
-  if (!handle) return SystemError(what, dir);
   std::vector<std::string> names;
-  while (true) {
-    errno = 0;
-    const dirent* entry = ::readdir(handle.get());
-    if (entry == nullptr) {
-      if (errno != 0) return SystemError(what, dir);
-      break;
-    }
-    const std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    names.emplace_back(name);
-  }
+  const Status listed =
+      ForEachEntry(dir, [&names](int, const dirent& entry) { names.emplace_back(entry.d_name); }, what, what);
+  if (!listed) return listed.error();
   return names;
 }
 
@@ -129,6 +119,24 @@ bool DosWildcardMatch(std::string_view pattern, std::string_view name) {
   }
   while (p < pattern.size() && pattern[p] == '*') ++p;
   return p == pattern.size();
+}
+
+Status ForEachEntry(const std::string& dir, const std::function<void(int dirFd, const dirent& entry)>& visit,
+                    const char* openWhat, const char* readWhat) {
+  DirHandle handle(::opendir(dir.empty() ? "." : dir.c_str()));
+  if (!handle) return SystemError(openWhat, dir);
+  const int fd = ::dirfd(handle.get());
+  while (true) {
+    errno = 0;
+    const dirent* entry = ::readdir(handle.get());
+    if (entry == nullptr) {
+      if (errno != 0) return SystemError(readWhat, dir);
+      return {};
+    }
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    visit(fd, *entry);
+  }
 }
 
 Result<std::vector<std::string>> FindMatching(const std::string& dir, std::string_view pattern) {

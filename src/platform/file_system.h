@@ -9,11 +9,14 @@
 // system's reason; none throws.
 
 #include <ctime>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/result.h"
+
+struct dirent;
 
 namespace lw {
 
@@ -34,6 +37,13 @@ Result<std::string> ResolveCaseInsensitive(std::string_view base, std::string_vi
 
 // DosWildcardMatch: "*" any run, "?" any one character, letter case ignored.
 bool DosWildcardMatch(std::string_view pattern, std::string_view name);
+
+// ForEachEntry calls visit for every entry of dir ("" is the current
+// directory) but "." and "..", with the open directory's descriptor (for
+// fstatat). The error says openWhat when dir cannot be opened, readWhat when
+// it cannot be read.
+Status ForEachEntry(const std::string& dir, const std::function<void(int dirFd, const dirent& entry)>& visit,
+                    const char* openWhat, const char* readWhat);
 
 // FindMatching lists the regular files of dir (not below it) whose names match
 // pattern, sorted by byte order of the name. Names only, not paths.
