@@ -39,6 +39,7 @@
 #include "windows/printing_window.h"
 #include "windows/program_picture.h"
 #include "windows/progress_window.h"
+#include "windows/tip_button.h"
 #include "windows/window_geometry.h"
 
 namespace lw {
@@ -149,10 +150,7 @@ void MainForm::BuildControls() {
   };
   const auto button = [&](QWidget* parent, const char* name, const char* caption, const char* tip, int l, int t,
                           int w, int h) {
-    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-    b->setObjectName(QString::fromUtf8(name));
-    b->setAutoDefault(false);
-    SetTip(b, tip);
+    QPushButton* b = TipButton(parent, name, caption, tip);
     place(b, l, t, w, h);
     return b;
   };

@@ -13,21 +13,13 @@
 #include <algorithm>
 #include <utility>
 
-#include "components/help_tips.h"
+#include "windows/tip_button.h"
 
 namespace lw {
 namespace {
 
 constexpr int DefaultWidth = 640;  // pixels at 96 dpi
 constexpr int DefaultHeight = 720;
-
-QPushButton* SmallButton(const char* name, const char* caption, const char* tip, QWidget* parent) {
-  auto* button = new QPushButton(QString::fromUtf8(caption), parent);
-  button->setObjectName(QString::fromUtf8(name));
-  button->setAutoDefault(false);
-  SetTip(button, tip);
-  return button;
-}
 
 }  // namespace
 
@@ -84,10 +76,10 @@ HelpWindow::HelpWindow() : QWidget(nullptr) {
   // Help stays beside the program but never keeps it running on its own.
   setAttribute(Qt::WA_QuitOnClose, false);
 
-  m_contents = SmallButton("contents_btn", "&Contents", "Show the list of help topics", this);
-  m_back = SmallButton("back_btn", "&Back", "Go back to the page shown before", this);
-  m_forward = SmallButton("forward_btn", "F&orward", "Go forward again", this);
-  auto* close = SmallButton("help_close_btn", "C&lose", "Close the help window", this);
+  m_contents = TipButton(this, "contents_btn", "&Contents", "Show the list of help topics");
+  m_back = TipButton(this, "back_btn", "&Back", "Go back to the page shown before");
+  m_forward = TipButton(this, "forward_btn", "F&orward", "Go forward again");
+  auto* close = TipButton(this, "help_close_btn", "C&lose", "Close the help window");
   m_back->setEnabled(false);
   m_forward->setEnabled(false);
 

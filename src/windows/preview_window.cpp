@@ -17,6 +17,7 @@
 #include "components/print_engine.h"
 #include "help/help_access.h"
 #include "windows/preview_layout.h"
+#include "windows/tip_button.h"
 #include "windows/window_geometry.h"
 
 namespace lw {
@@ -70,10 +71,7 @@ PreviewWindow::PreviewWindow(PrintEngine& engine, QPrinter* printer, MessageServ
     widget->setGeometry(PixelRect(this, spot.left, spot.top, spot.width, spot.height));
   };
   const auto button = [&](const char* name, const char* caption, const char* tip, Spot spot) {
-    auto* b = new QPushButton(QString::fromUtf8(caption), this);
-    b->setObjectName(QString::fromUtf8(name));
-    b->setAutoDefault(false);
-    SetTip(b, tip);
+    QPushButton* b = TipButton(this, name, caption, tip);
     place(b, spot);
     return b;
   };
