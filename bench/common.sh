@@ -25,5 +25,29 @@ find_program() {
   find "$1" -type f -name "$2" -perm -u+x -not -path '*/CMakeFiles/*' | head -n 1
 }
 
+# require_numbers SCRIPT MESSAGE VALUE...: exits 2 with "SCRIPT: MESSAGE"
+# unless every VALUE is a whole number.
+require_numbers() {
+  local script="$1" message="$2" n
+  shift 2
+  for n in "$@"; do
+    if ! [[ "$n" =~ ^[0-9]+$ ]]; then
+      echo "$script: $message" >&2
+      exit 2
+    fi
+  done
+}
+
+# generated_sources DIR: sets sources to the forms and modules lw_vbgen
+# wrote into DIR (few files may hold no form at all).
+generated_sources() {
+  local f
+  sources=()
+  for f in "$1"/*.bas "$1"/*.frm; do
+    [[ -e "$f" ]] && sources+=("$f")
+  done
+  return 0
+}
+
 # now: nanoseconds since the epoch.
 now() { date +%s%N; }

@@ -34,12 +34,10 @@ lines="${LINES:-10000}"
 seed="${SEED:-1}"
 rounds="${ROUNDS:-3}"
 
-for n in "$files" "$lines" "$seed" "$rounds"; do
-  if ! [[ "$n" =~ ^[0-9]+$ ]]; then
-    echo "bench/print_run.sh: FILES, LINES, SEED and ROUNDS must be numbers" >&2
-    exit 2
-  fi
-done
+# shellcheck source=SCRIPTDIR/common.sh
+. "$here/common.sh"
+require_numbers bench/print_run.sh "FILES, LINES, SEED and ROUNDS must be numbers" \
+  "$files" "$lines" "$seed" "$rounds"
 if (( files == 0 || lines == 0 || rounds == 0 )); then
   echo "bench/print_run.sh: FILES, LINES and ROUNDS must be positive" >&2
   exit 2
@@ -61,8 +59,6 @@ if ! /usr/bin/time -v true >/dev/null 2>&1; then
   exit 2
 fi
 
-# shellcheck source=SCRIPTDIR/common.sh
-. "$here/common.sh"
 bench_build bench/print_run.sh "$root" "$build" print_bench
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/lw_print_bench.XXXXXX")"
@@ -103,10 +99,7 @@ pdf_pages() {
 
 gen="$work/gen"
 "$vbgen" "$gen" "$files" "$lines" "$seed" >/dev/null
-sources=()
-for f in "$gen"/*.bas "$gen"/*.frm; do
-  [[ -e "$f" ]] && sources+=("$f")
-done
+generated_sources "$gen"
 total_lines=$((files * lines))
 echo "== project: $files files x $lines lines = $total_lines lines"
 echo "== linewright: $linewright"

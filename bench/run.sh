@@ -21,19 +21,15 @@ seed="${SEED:-1}"
 indent="${INDENT:-2}"
 jobs="${JOBS:-}"
 
-for n in "$files" "$lines" "$seed" "$indent" ${jobs:+"$jobs"}; do
-  if ! [[ "$n" =~ ^[0-9]+$ ]]; then
-    echo "bench/run.sh: FILES, LINES, SEED, INDENT and JOBS must be numbers" >&2
-    exit 2
-  fi
-done
+# shellcheck source=SCRIPTDIR/common.sh
+. "$here/common.sh"
+require_numbers bench/run.sh "FILES, LINES, SEED, INDENT and JOBS must be numbers" \
+  "$files" "$lines" "$seed" "$indent" ${jobs:+"$jobs"}
 if (( files % 4 != 0 || files == 0 )); then
   echo "bench/run.sh: FILES must be a positive multiple of 4 (the second run uses FILES/4 files)" >&2
   exit 2
 fi
 
-# shellcheck source=SCRIPTDIR/common.sh
-. "$here/common.sh"
 bench_build bench/run.sh "$root" "$build" linewright_bench
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/lw_bench.XXXXXX")"
@@ -99,11 +95,8 @@ bench_run() {
 
   local total_lines=$((nfiles * nlines))
   local bytes
-  # Few files may hold no form at all: count only the files there are.
-  local f sources=()
-  for f in "$dir"/gen/*.bas "$dir"/gen/*.frm; do
-    [[ -e "$f" ]] && sources+=("$f")
-  done
+  local f sources
+  generated_sources "$dir/gen"
   bytes="$(cat "${sources[@]}" | wc -c)"
   sync
 
@@ -134,8 +127,7 @@ bench_run() {
 
   # Nothing lost: every backup equals its original, every result keeps the lines.
   local name out_lines=0 n
-  for f in "$dir"/gen/*.bas "$dir"/gen/*.frm; do
-    [[ -e "$f" ]] || continue
+  for f in "${sources[@]}"; do
     name="$(basename "$f")"
     if ! cmp -s "$f" "$dir/fmt/${name%?}!"; then
       echo "bench/run.sh: backup of $name differs from the original" >&2

@@ -16,7 +16,10 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/.." && pwd)"
 build="${BUILD_DIR:-$root/build-bench}"
 rounds="${ROUNDS:-15}"
-if ! [[ "$rounds" =~ ^[0-9]+$ ]] || [ "$rounds" -lt 1 ]; then
+# shellcheck source=bench/common.sh
+. "$here/common.sh"
+require_numbers bench/window_run.sh "ROUNDS must be a number from 1" "$rounds"
+if [ "$rounds" -lt 1 ]; then
   echo "bench/window_run.sh: ROUNDS must be a number from 1" >&2
   exit 2
 fi
@@ -24,8 +27,6 @@ fi
 # shellcheck source=tools/install_missing.sh
 . "$root/tools/install_missing.sh"
 install_missing xvfb xauth xdotool
-# shellcheck source=bench/common.sh
-. "$here/common.sh"
 bench_build bench/window_run.sh "$root" "$build" window_bench
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/lw-window-run.XXXXXX")"
