@@ -16,9 +16,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -44,7 +42,7 @@ struct Input {
   std::vector<std::string_view> lines;  // its lines, without line ends
   std::string dir;                     // temporary directory
   std::string file;                    // a generated file of kFileLines lines
-  std::size_t fileBytes = 0;
+  std::string fileText;                // its text
 };
 
 Input& TheInput() {
@@ -78,12 +76,11 @@ bool Prepare() {
   }
   input.dir = dir.value();
   input.file = input.dir + "/Bench.bas";
-  const std::string text = lw::GenerateModule(7, kFileLines, true);
-  if (lw::Status written = lw::WriteTextFile(input.file, text); !written) {
+  input.fileText = lw::GenerateModule(7, kFileLines, true);
+  if (lw::Status written = lw::WriteTextFile(input.file, input.fileText); !written) {
     std::fprintf(stderr, "linewright_bench: %s\n", written.error().Message().c_str());
     return false;
   }
-  input.fileBytes = text.size();
   return true;
 }
 
@@ -164,7 +161,7 @@ void BM_FormatLines(benchmark::State& state) {
     benchmark::DoNotOptimize(sink.bytes());
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(lines));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.fileBytes));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.fileText.size()));
 }
 BENCHMARK(BM_FormatLines)->Unit(benchmark::kMillisecond);
 
@@ -197,7 +194,7 @@ void BM_FormatToFile(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(lines));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.fileBytes));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.fileText.size()));
 }
 BENCHMARK(BM_FormatToFile)->Unit(benchmark::kMillisecond);
 
@@ -211,10 +208,7 @@ class Discarding : public std::streambuf {
 void BM_FormatFilter(benchmark::State& state) {
   const Input& input = TheInput();
   lw::FilterInput text;
-  {
-    std::ifstream in(input.file, std::ios::binary);
-    text.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  text.bytes = input.fileText;
   lw::FilterRequest request;
   request.indent = kWidth;
   Discarding discard;
