@@ -225,11 +225,7 @@ print_case() {
   [[ -z "$queue_stuck" ]] || { because "not run: the queue was stuck in an earlier case"; return; }
   local before after
   before="$(job_ids)" || { because "lpstat cannot list the jobs of $queue"; return; }
-  if [[ -n "$printer" ]]; then
-    run_print --printer "$printer" "${args[@]}"
-  else
-    run_print "${args[@]}"
-  fi
+  run_print ${printer:+--printer "$printer"} "${args[@]}"
   ((rc == 0)) || { because "exit $rc, stderr: $stderr_text"; return; }
 
   local -a reported id_list
@@ -271,11 +267,7 @@ refused_case() {
   shift 2
   local before after queued message
   before="$(job_ids)" || { because "lpstat cannot list the jobs of $queue"; return; }
-  if [[ -n "$printer" ]]; then
-    run_print --printer "$printer" "${args[@]}"
-  else
-    run_print "${args[@]}"
-  fi
+  run_print ${printer:+--printer "$printer"} "${args[@]}"
   ((rc == 2)) || { because "exit $rc, expected 2 (stdout: $stdout_text; stderr: $stderr_text)"; return; }
   for message in "$@"; do
     [[ "$stderr_text" == *"$message"* ]] || { because "stderr is '$stderr_text', expected '$message' in it"; return; }
