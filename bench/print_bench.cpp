@@ -15,12 +15,10 @@
 // with the offscreen platform.
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <QGuiApplication>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +30,7 @@
 #include "components/qt_outputs.h"
 #include "components/qt_print_engine.h"
 #include "print/print_job.h"
+#include "qt_bench_support.h"
 #include "vbgen.h"
 
 namespace {
@@ -51,10 +50,7 @@ Input& TheInput() {
   return input;
 }
 
-bool Report(const lw::Status& status) {
-  if (!status) std::fprintf(stderr, "print_bench: %s\n", status.error().Message().c_str());
-  return status.ok();
-}
+bool Report(const lw::Status& status) { return lw::bench::Report("print_bench", status); }
 
 bool MakeTempDir() {
   auto dir = lw::MakeScratchDirectory("lw_print_bench_");
@@ -188,10 +184,8 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
   if (!MakeTempDir()) return 2;
-  // Measuring and painting need a QGuiApplication but no window; a private
-  // runtime directory keeps Qt from warning when the session has none.
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  if (std::getenv("XDG_RUNTIME_DIR") == nullptr) setenv("XDG_RUNTIME_DIR", TheInput().dir.c_str(), 1);
+  // Measuring and painting need a QGuiApplication but no window.
+  lw::bench::UseOffscreenQt(TheInput().dir);
   int qtArgc = 1;
   char name[] = "print_bench";
   char* qtArgv[] = {name, nullptr};

@@ -11,7 +11,6 @@
 // The input lives in a temporary directory that is removed at exit.
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <QApplication>
 #include <QPushButton>
@@ -25,6 +24,7 @@
 #include "help/help_access.h"
 #include "mainfrm/main_form.h"
 #include "print/print_job.h"
+#include "qt_bench_support.h"
 #include "vbgen.h"
 #include "windows/preview_window.h"
 
@@ -42,10 +42,7 @@ Input& TheInput() {
   return input;
 }
 
-bool Report(const lw::Status& status) {
-  if (!status) std::fprintf(stderr, "window_bench: %s\n", status.error().Message().c_str());
-  return status.ok();
-}
+bool Report(const lw::Status& status) { return lw::bench::Report("window_bench", status); }
 
 // StderrMessages: a refusal would spoil the measurement; it is said on stderr.
 class StderrMessages : public lw::MessageService {
@@ -152,8 +149,7 @@ int main(int argc, char** argv) {
   auto dir = lw::MakeScratchDirectory("lw_window_bench_");
   if (!Report(dir.status())) return 2;
   TheInput().dir = dir.value();
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  if (std::getenv("XDG_RUNTIME_DIR") == nullptr) setenv("XDG_RUNTIME_DIR", TheInput().dir.c_str(), 1);
+  lw::bench::UseOffscreenQt(TheInput().dir);
   int qtArgc = 1;
   char name[] = "window_bench";
   char* qtArgv[] = {name, nullptr};
