@@ -54,13 +54,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (lw::ProjectEntryPath(kMissingDir, entry)) Fail("path found below a missing directory", entry);
   }
 
-  // Adding an entry keeps the order and puts it after equal ones.
-  if (!entries.empty()) {
-    std::vector<lw::ProjectEntry> copy = entries;
-    lw::AddSorted(copy, entries.front());
-    if (copy.size() != entries.size() + 1 || !std::is_sorted(copy.begin(), copy.end())) {
-      Fail("AddSorted breaks the order", entries.front());
-    }
-  }
   return 0;
 }

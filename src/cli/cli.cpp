@@ -169,10 +169,11 @@ int RunList(const std::vector<std::string_view>& args, std::ostream& out, std::o
   return ListCommand(std::string(positional[0]), out, err);
 }
 
-// AsksForStdin: the arguments hold --stdin among the options.
-bool AsksForStdin(const std::vector<std::string_view>& args) {
+// AmongOptions: an argument before "--" for which is(argument) holds.
+template <typename Is>
+bool AmongOptions(const std::vector<std::string_view>& args, Is is) {
   for (std::size_t i = 1; i < args.size() && args[i] != "--"; ++i) {
-    if (args[i] == "--stdin") return true;
+    if (is(args[i])) return true;
   }
   return false;
 }
@@ -193,13 +194,20 @@ bool ParseLineEnd(std::string_view text, LineEndChoice& choice) {
 int RunFormat(const std::vector<std::string_view>& args, int inFd, std::ostream& out, std::ostream& err) {
   // The filter reads its input before anything else, so that every refusal,
   // a usage error too, can hand the input back to the editor unchanged.
-  const bool filter = AsksForStdin(args);
+  const bool filter = AmongOptions(args, [](std::string_view arg) { return arg == "--stdin"; });
   FilterInput input;
   if (filter) input = ReadInput(inFd);
   const auto usageError = [&](std::string_view message) {
     if (filter) EchoInput(input, out);
     return UsageError(err, message);
   };
+  // The filter's output replaces the editor's text: help asked of it goes to
+  // stderr, and the input comes back, as for any other usage error.
+  if (filter && AmongOptions(args, IsHelp)) {
+    EchoInput(input, out);
+    err << Usage;
+    return ExitFailure;
+  }
 
   FormatRequest request;
   bool check = false;
@@ -215,7 +223,7 @@ int RunFormat(const std::vector<std::string_view>& args, int inFd, std::ostream&
     } else if (arg == "--diff") {
       diff = true;
     } else if (arg == "--stdin") {
-      // AsksForStdin has seen it.
+      // Seen before the scan.
     } else if (OptionValue(args, i, "--indent", value, missing)) {
       if (missing) return usageError("--indent needs a number from 0 to 20");
       int indent = 0;

@@ -158,9 +158,10 @@ int PrintCommand(const PrintRequest& request, std::ostream& out, std::ostream& e
   const std::vector<ProjectEntry>& entries = read.value();
   if (entries.empty()) return Fail(err, request.project + ": the project names no forms or modules");
   const Place place = PlaceOf(request.project);
-  auto wanted = SelectEntries(request.project, place, entries, request.files, err);
+  FolderNames names;  // each folder read once for the whole command
+  auto wanted = SelectEntries(request.project, place, entries, request.files, err, &names);
   if (!wanted) return ExitFailure;
-  const std::vector<bool> selected = DistinctSelection(place.dir, entries, *wanted);
+  const std::vector<bool> selected = DistinctSelection(place.dir, entries, *wanted, &names);
   const auto total = static_cast<std::size_t>(std::count(selected.begin(), selected.end(), true));
 
   auto options = OptionsFor(request);
@@ -199,6 +200,7 @@ int PrintCommand(const PrintRequest& request, std::ostream& out, std::ostream& e
   job.projectFileName = FileNameOf(request.project);
   job.options = options.value();
   job.printTime = LocalNow();
+  job.names = &names;
 
   std::size_t done = 0;
   bool anyFailed = false;

@@ -20,8 +20,7 @@ std::string Normalized(std::string_view name) {
   return out;
 }
 
-using FileId = std::pair<dev_t, ino_t>;
-
+// IdOf: the identity of the file path leads to (through links).
 std::optional<FileId> IdOf(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return std::nullopt;
@@ -66,11 +65,13 @@ Place PlaceOf(const std::string& project) {
 
 std::optional<std::vector<bool>> SelectEntries(const std::string& project, const Place& place,
                                                const std::vector<ProjectEntry>& entries,
-                                               const std::vector<std::string>& files, std::ostream& err) {
+                                               const std::vector<std::string>& files, std::ostream& err,
+                                               FolderNames* names) {
   std::vector<std::optional<FileId>> ids;
+  if (files.empty()) return std::vector<bool>(entries.size(), true);
   ids.reserve(entries.size());
   for (const ProjectEntry& entry : entries) {
-    auto path = ProjectEntryPath(place.dir, entry);
+    auto path = ProjectEntryPath(place.dir, entry, names);
     ids.push_back(path ? IdOf(path.value()) : std::nullopt);
   }
   std::vector<bool> selected(entries.size(), files.empty());

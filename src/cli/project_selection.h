@@ -11,6 +11,8 @@
 
 namespace lw {
 
+class FolderNames;
+
 // Place: where the project's files are found, and how to show their paths.
 struct Place {
   std::string dir;         // the project's directory ("." when it was given without one)
@@ -30,6 +32,7 @@ Place PlaceOf(const std::string& project);
 // reported on err and gives nothing.
 std::optional<std::vector<bool>> SelectEntries(const std::string& project, const Place& place,
                                                const std::vector<ProjectEntry>& entries,
-                                               const std::vector<std::string>& files, std::ostream& err);
+                                               const std::vector<std::string>& files, std::ostream& err,
+                                               FolderNames* names = nullptr);
 
 }  // namespace lw

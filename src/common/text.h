@@ -14,6 +14,8 @@
 namespace lw {
 
 inline constexpr std::string_view CrLf = "\r\n";
+// The UTF-8 byte-order mark some editors put at the start of a file.
+inline constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 // Blank and tab: the characters trimmed from code and comment text.
 inline constexpr std::string_view Whitespace = " \t";
 
@@ -27,6 +29,11 @@ std::string_view Trim(std::string_view text, std::string_view set = Whitespace);
 constexpr char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 constexpr char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// WithoutByteOrderMark: text less a leading UTF-8 byte-order mark.
+constexpr std::string_view WithoutByteOrderMark(std::string_view text) {
+  return text.starts_with(Utf8ByteOrderMark) ? text.substr(Utf8ByteOrderMark.size()) : text;
+}
 
 std::string ToUpperAscii(std::string_view text);
 std::string ToLowerAscii(std::string_view text);

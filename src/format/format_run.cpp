@@ -21,20 +21,6 @@
 namespace lw {
 namespace {
 
-// ReplaceTail returns text with its last count characters replaced by tail.
-// A name too short for that keeps its text and gets the tail appended, so the
-// new name never climbs out of the file's own directory.
-std::string ReplaceTail(std::string_view path, std::size_t count, std::string_view tail) {
-  const std::string_view name = path.substr(path.rfind('/') + 1);
-  std::string out(path);
-  if (name.size() >= count) {
-    out.replace(out.size() - count, count, tail);
-  } else {
-    out.append(tail);
-  }
-  return out;
-}
-
 // WritingSink writes every formatted line to the temporary file and reports
 // nesting errors to the progress log.
 class WritingSink : public FormattedLineSink {
@@ -85,10 +71,6 @@ std::string DeleteFailureLine(const Error& error) {
   return "Cannot delete " + FileNameOf(error.path) + ": " + error.reason;
 }
 
-std::string TemporaryName(std::string_view path) { return ReplaceTail(path, 4, ".@$@"); }
-
-std::string BackupName(std::string_view path) { return ReplaceTail(path, 1, "!"); }
-
 PassOutcome FormatLines(LineReader& in, int width, FormattedLineSink& sink, ProgressSink* pump,
                         std::string_view lineEnd) {
   PassOutcome outcome;
@@ -99,7 +81,13 @@ PassOutcome FormatLines(LineReader& in, int width, FormattedLineSink& sink, Prog
     if (pump != nullptr) pump->Pump();
     if (!in.Next(line)) break;
     ++outcome.lines;
-    IndentLine(line, width, state, formatted);
+    if (outcome.lines == 1 && line.starts_with(Utf8ByteOrderMark)) {
+      // The mark stays first; the keyword after it is what counts.
+      IndentLine(line.substr(Utf8ByteOrderMark.size()), width, state, formatted);
+      formatted.insert(0, Utf8ByteOrderMark);
+    } else {
+      IndentLine(line, width, state, formatted);
+    }
     const std::string_view end = in.lastLineEnd();
     if (!outcome.changed && (end != lineEnd || formatted != line)) outcome.changed = true;
     sink.Line(outcome.lines, line, end, formatted);
@@ -120,41 +108,56 @@ PassOutcome FormatLines(LineReader& in, int width, FormattedLineSink& sink, Prog
 
 namespace {
 
+// Shown: a path as the log shows it, below dir when it is there.
+std::string Shown(const std::string& dir, const std::string& path) {
+  const std::string prefix = dir.ends_with('/') ? dir : dir + "/";
+  return path.starts_with(prefix) ? path.substr(prefix.size()) : path;
+}
+
+// OwnerChangedLine: the log line for a new file that could not be given the
+// old one's owner and group.
+std::string OwnerChangedLine(const std::string& name, const struct stat& old, const std::string& path) {
+  struct stat now {};
+  std::string line = "Owner of " + name + " changed from " + OwnerName(old.st_uid, old.st_gid);
+  if (::stat(path.c_str(), &now) == 0) line += " to " + OwnerName(now.st_uid, now.st_gid);
+  if ((old.st_mode & (S_ISUID | S_ISGID)) != 0) line += "; its set-user-ID and set-group-ID bits were not kept";
+  return line;
+}
+
 // FormatOneFile: FormatFile without the busy pointer, which belongs to the
 // window's thread (parallel runs hold it once around the whole run).
-FileOutcome FormatOneFile(const std::string& dir, const ProjectEntry& entry, int width, ProgressSink& sink) {
+FileOutcome FormatOneFile(const std::string& dir, const ProjectEntry& entry, int width, ProgressSink& sink,
+                          FolderNames& names) {
   FileOutcome outcome;
   const std::string name = DisplayName(entry);
   sink.Append("Processing " + name);
 
-  auto path = ProjectEntryPath(dir, entry);
+  auto path = ProjectEntryPath(dir, entry, &names);
   if (!path) return Skip(std::move(outcome), name, path.error(), sink);
   const std::string& source = path.value();
   outcome.sourcePath = source;
-  const std::string temporary = TemporaryName(source);
-  const std::string backup = BackupName(source);
+  auto target = FinalTarget(source);
+  if (!target) return Skip(std::move(outcome), name, target.error(), sink);
+  const Replacement files = ReplacementOf(target.value());
 
   struct stat sourceStat {};
-  if (::stat(source.c_str(), &sourceStat) != 0) {
+  if (::stat(files.target.c_str(), &sourceStat) != 0) {
     return Skip(std::move(outcome), name, SystemError("cannot open", source), sink);
   }
   if (!S_ISREG(sourceStat.st_mode)) {
     return Skip(std::move(outcome), name, Error{"cannot open", source, "not a regular file"}, sink);
   }
-  if (PathExists(backup)) {
-    return Skip(std::move(outcome), name,
-                Error{"cannot back up", backup, "backup name " + FileNameOf(backup) + " is already taken"}, sink);
+  // Replacing works through the folder, so a file marked read-only would be
+  // rewritten all the same: such marks are meant (source control sets them).
+  if (IsReadOnly(files.target, sourceStat.st_mode)) {
+    return Skip(std::move(outcome), name, Error{"cannot write", source, std::string(ReadOnlyReason)}, sink);
   }
-  if (PathExists(temporary)) {
-    return Skip(std::move(outcome), name,
-                Error{"cannot create", temporary, "temporary name " + FileNameOf(temporary) + " is already taken"},
-                sink);
-  }
+  if (Status cleared = ClearLeftovers(files); !cleared) return Skip(std::move(outcome), name, cleared.error(), sink);
 
   LineReader reader;
-  if (Status opened = reader.Open(source); !opened) return Skip(std::move(outcome), name, opened.error(), sink);
+  if (Status opened = reader.Open(files.target); !opened) return Skip(std::move(outcome), name, opened.error(), sink);
   LineWriter writer;
-  if (Status created = writer.Create(temporary); !created) {
+  if (Status created = writer.Create(files.temporary); !created) {
     return Skip(std::move(outcome), name, created.error(), sink);
   }
 
@@ -167,31 +170,27 @@ FileOutcome FormatOneFile(const std::string& dir, const ProjectEntry& entry, int
     writer.Abandon();
     return Skip(std::move(outcome), name, pass.status.error(), sink);
   }
-  if (Status committed = writer.Commit(); !committed) {
+  if (Status synced = writer.Sync(); !synced) {
     writer.Abandon();
-    return Skip(std::move(outcome), name, committed.error(), sink);
+    return Skip(std::move(outcome), name, synced.error(), sink);
   }
-  // The new text keeps the permissions of the old one.
-  ::chmod(temporary.c_str(), sourceStat.st_mode & 07777);
+  const bool sameOwner = writer.AdoptOwnerAndMode(sourceStat);
 
-  sink.Append("Renaming " + name);
-  if (Status moved = RenameNoReplace(source, backup); !moved) {
-    RemoveFile(temporary);
-    return Skip(std::move(outcome), name, moved.error(), sink);
-  }
-  sink.Append("Renaming " + ReplaceTail(name, 3, "@$@"));
-  if (Status placed = RenameNoReplace(temporary, source); !placed) {
-    // Put the old text back under its own name; the formatted text stays in
-    // the temporary file. Should that fail too, the old text is the backup.
-    Error error = placed.error();
-    if (RenameNoReplace(backup, source)) {
-      RemoveFile(temporary);
-    } else {
-      error.reason += "; the previous text is in " + FileNameOf(backup);
-    }
-    return Skip(std::move(outcome), name, std::move(error), sink);
+  // The log names the temporary file that is really used: beside the file a
+  // link points to, that is another folder's.
+  const std::string temporaryShown = files.target == source ? TemporaryName(name) : Shown(dir, files.temporary);
+  if (Status replaced = ReplaceThroughBackup(files, writer, sink, "Renaming " + name, "Renaming " + temporaryShown);
+      !replaced) {
+    return Skip(std::move(outcome), name, replaced.error(), sink);
   }
   outcome.formatted = true;
+  if (!sameOwner) sink.Append(OwnerChangedLine(name, sourceStat, files.target));
+  if (Status synced = SyncDirectory(DirectoryOf(files.target)); !synced) {
+    // The file is in place; only the durability of its new name is in doubt.
+    sink.Append("Cannot sync the folder of " + name + ": " + synced.error().reason);
+    outcome.failed = true;
+    outcome.error = synced.error();
+  }
   return outcome;
 }
 
@@ -222,7 +221,8 @@ class RecordingSink : public ProgressSink {
 // that share a temporary or backup name (mainfrm.frm and mainfrm.bas both use
 // mainfrm.@$@), each chain in list order. Files of different chains touch no
 // common name.
-std::vector<std::vector<std::size_t>> Chains(const std::string& dir, const std::vector<const ProjectEntry*>& work) {
+std::vector<std::vector<std::size_t>> Chains(const std::string& dir, const std::vector<const ProjectEntry*>& work,
+                                             FolderNames& names) {
   // Union-find over the files: two files that share a name share a root.
   std::vector<std::size_t> root(work.size());
   for (std::size_t i = 0; i < work.size(); ++i) root[i] = i;
@@ -232,9 +232,12 @@ std::vector<std::vector<std::size_t>> Chains(const std::string& dir, const std::
   };
   std::map<std::string, std::size_t> firstUser;
   for (std::size_t i = 0; i < work.size(); ++i) {
-    auto path = ProjectEntryPath(dir, *work[i]);
+    auto path = ProjectEntryPath(dir, *work[i], &names);
     if (!path) continue;  // fails at once; touches nothing
-    for (std::string name : {TemporaryName(path.value()), BackupName(path.value())}) {
+    auto target = FinalTarget(path.value());
+    if (!target) continue;
+    const Replacement files = ReplacementOf(target.value());
+    for (std::string name : {files.temporary, files.backup}) {
       const auto [place, added] = firstUser.emplace(std::move(name), i);
       if (!added) root[find(i)] = find(place->second);
     }
@@ -256,13 +259,13 @@ std::vector<std::vector<std::size_t>> Chains(const std::string& dir, const std::
 // keeps its state per file), so only the hand-over is shared.
 template <typename Add>
 void FormatInParallel(const std::string& dir, const std::vector<const ProjectEntry*>& work, int width,
-                      std::size_t jobs, ProgressSink& sink, Add add) {
+                      std::size_t jobs, ProgressSink& sink, FolderNames& names, Add add) {
   struct Slot {
     RecordingSink log;
     FileOutcome outcome;
     bool done = false;
   };
-  const std::vector<std::vector<std::size_t>> chains = Chains(dir, work);
+  const std::vector<std::vector<std::size_t>> chains = Chains(dir, work, names);
   std::vector<Slot> slots(work.size());
   std::mutex mutex;
   std::condition_variable doneChanged;
@@ -271,7 +274,7 @@ void FormatInParallel(const std::string& dir, const std::vector<const ProjectEnt
   auto worker = [&] {
     for (std::size_t c = next++; c < chains.size(); c = next++) {
       for (std::size_t i : chains[c]) {
-        FileOutcome outcome = FormatOneFile(dir, *work[i], width, slots[i].log);
+        FileOutcome outcome = FormatOneFile(dir, *work[i], width, slots[i].log, names);
         const std::lock_guard lock(mutex);
         slots[i].outcome = std::move(outcome);
         slots[i].done = true;
@@ -295,14 +298,17 @@ void FormatInParallel(const std::string& dir, const std::vector<const ProjectEnt
 
 }  // namespace
 
-FileOutcome FormatFile(const std::string& dir, const ProjectEntry& entry, int width, ProgressSink& sink) {
+FileOutcome FormatFile(const std::string& dir, const ProjectEntry& entry, int width, ProgressSink& sink,
+                       FolderNames* names) {
   BusyPointer busy;
-  return FormatOneFile(dir, entry, width, sink);
+  FolderNames once;
+  return FormatOneFile(dir, entry, width, sink, names != nullptr ? *names : once);
 }
 
-FileOutcome PreviewFile(const std::string& dir, const ProjectEntry& entry, int width, FormattedLineSink& sink) {
+FileOutcome PreviewFile(const std::string& dir, const ProjectEntry& entry, int width, FormattedLineSink& sink,
+                        FolderNames* names) {
   FileOutcome outcome;
-  auto path = ProjectEntryPath(dir, entry);
+  auto path = ProjectEntryPath(dir, entry, names);
   if (!path) {
     outcome.failed = true;
     outcome.error = path.error();
@@ -326,19 +332,19 @@ FileOutcome PreviewFile(const std::string& dir, const ProjectEntry& entry, int w
 }
 
 std::vector<bool> DistinctSelection(const std::string& dir, const std::vector<ProjectEntry>& entries,
-                                    const std::vector<bool>& selected) {
+                                    const std::vector<bool>& selected, FolderNames* names) {
   std::vector<bool> distinct(entries.size(), false);
   std::set<std::pair<dev_t, ino_t>> files;
-  std::set<std::string> names;
+  std::set<std::string> unfound;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (i >= selected.size() || !selected[i]) continue;
     struct stat st {};
-    if (auto path = ProjectEntryPath(dir, entries[i]); path && ::stat(path.value().c_str(), &st) == 0) {
+    if (auto path = ProjectEntryPath(dir, entries[i], names); path && ::stat(path.value().c_str(), &st) == 0) {
       distinct[i] = files.insert({st.st_dev, st.st_ino}).second;
     } else {
       std::string name = DisplayName(entries[i]);
       std::replace(name.begin(), name.end(), '\\', '/');
-      distinct[i] = names.insert(ToLowerAscii(name)).second;
+      distinct[i] = unfound.insert(ToLowerAscii(name)).second;
     }
   }
   return distinct;
@@ -354,7 +360,7 @@ std::string_view FormatRefusal(const std::vector<ProjectEntry>& entries, const s
 
 RunSummary FormatSelected(const std::string& dir, const std::vector<ProjectEntry>& entries,
                           const std::vector<bool>& selected, int width, ProgressSink& sink,
-                          MessageService& messages, int jobs) {
+                          MessageService& messages, int jobs, FolderNames* names) {
   RunSummary summary;
   if (const std::string_view refusal = FormatRefusal(entries, selected); !refusal.empty()) {
     messages.Refuse(refusal);
@@ -363,14 +369,16 @@ RunSummary FormatSelected(const std::string& dir, const std::vector<ProjectEntry
 
   summary.ran = true;
   sink.Open(FormatProgressCaption);
-  if (Status cleaned = DeleteBackups(dir); !cleaned) {
+  FolderNames once;
+  FolderNames& folders = names != nullptr ? *names : once;
+  if (Status cleaned = CleanUpLeftovers(dir, entries, folders, sink); !cleaned) {
     sink.Append(DeleteFailureLine(cleaned.error()));
     summary.errors.push_back(cleaned.error());
   }
 
   // Told apart before any file is replaced, since formatting gives a file a
   // new inode.
-  const std::vector<bool> distinct = DistinctSelection(dir, entries, selected);
+  const std::vector<bool> distinct = DistinctSelection(dir, entries, selected, &folders);
   std::vector<const ProjectEntry*> work;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (distinct[i]) work.push_back(&entries[i]);
@@ -385,19 +393,13 @@ RunSummary FormatSelected(const std::string& dir, const std::vector<ProjectEntry
     }
   };
   if (jobs > 1 && work.size() > 1) {
-    FormatInParallel(dir, work, width, static_cast<std::size_t>(jobs), sink, add);
+    FormatInParallel(dir, work, width, static_cast<std::size_t>(jobs), sink, folders, add);
   } else {
-    for (const ProjectEntry* entry : work) add(FormatFile(dir, *entry, width, sink));
+    for (const ProjectEntry* entry : work) add(FormatFile(dir, *entry, width, sink, &folders));
   }
   sink.Append(CompletedLine);
   sink.Finish();
   return summary;
-}
-
-Status DeleteBackups(const std::string& dir) {
-  const Status temporaries = DeleteMatching(dir, TemporaryPattern);
-  const Status backups = DeleteMatching(dir, BackupPattern);
-  return temporaries ? backups : temporaries;
 }
 
 }  // namespace lw

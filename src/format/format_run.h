@@ -4,12 +4,14 @@
 //
 // For one file: the source is read line by line and each line re-indented
 // into a temporary file beside it (name ending ".@$@"), which is written,
-// flushed and synced; then the source is renamed to its backup name (last
-// character "!") and the temporary file to the source name, neither rename
-// ever replacing a file. At every moment the previous text is on disk under
-// the source name or the backup name. A file that cannot be formatted (missing,
-// unreadable, not text, a taken temporary or backup name, a write error) is
-// reported as one progress line and left as it was; the run goes on.
+// flushed and synced and given the source's owner and permissions; then the
+// backup (last character "!") and the new text take their names without the
+// source name ever going missing (format/backup_files.h). A symbolic link
+// source is formatted through: the file it points to is rewritten, beside
+// which its temporary and backup files are. A file that cannot be formatted
+// (missing, unreadable, not text, not a Visual Basic source, read-only, a
+// taken temporary or backup name, a write error) is reported as one progress
+// line and left as it was; the run goes on.
 
 #include <cstddef>
 #include <string>
@@ -19,7 +21,9 @@
 #include "common/message_service.h"
 #include "common/result.h"
 #include "common/text.h"
+#include "format/backup_files.h"
 #include "format/progress_sink.h"
+#include "platform/file_system.h"
 #include "project/project_reader.h"
 
 namespace lw {
@@ -31,15 +35,7 @@ inline constexpr std::string_view NestingErrorLine = "'<<<<< Nesting error detec
 inline constexpr std::string_view CompletedLine = "Processing Completed!";
 inline constexpr std::string_view NoFilesToFormat = "There are no files to format!";
 inline constexpr std::string_view NothingSelected = "Select files to print!";
-// The leftovers of earlier runs: temporary files, and every file whose
-// three-character extension ends in "!" (written apart: "??!" is a trigraph).
-inline constexpr std::string_view TemporaryPattern = "*.@$@";
-inline constexpr std::string_view BackupPattern = "*.?" "?!";
-
-// TemporaryName: path with its last four characters replaced by ".@$@".
-std::string TemporaryName(std::string_view path);
-// BackupName: path with its last character replaced by "!".
-std::string BackupName(std::string_view path);
+inline constexpr std::string_view ReadOnlyReason = "the file is read-only";
 
 // FormattedLineSink receives every line of a formatting pass.
 class FormattedLineSink {
@@ -64,7 +60,9 @@ struct PassOutcome {
 };
 
 // FormatLines runs the indentation engine over all lines of in with the given
-// width (spaces per level), starting at level 0 with fresh engine state.
+// width (spaces per level), starting at level 0 with fresh engine state. A
+// UTF-8 byte-order mark at the start of the first line stays where it is,
+// and the line is indented as the text after it.
 // pump->Pump() is called before every line (the window pumps its events there).
 // lineEnd is the end the sink gives every line (files formatted in place: CR LF).
 PassOutcome FormatLines(LineReader& in, int width, FormattedLineSink& sink, ProgressSink* pump = nullptr,
@@ -79,12 +77,16 @@ struct FileOutcome {
   Error error;             // why it failed
 };
 
-// FormatFile formats the source file of one entry of the project in dir.
-FileOutcome FormatFile(const std::string& dir, const ProjectEntry& entry, int width, ProgressSink& sink);
+// FormatFile formats the source file of one entry of the project in dir,
+// after deleting the temporary and backup files an earlier run left beside
+// it. names (may be null) serves the lookups of file names.
+FileOutcome FormatFile(const std::string& dir, const ProjectEntry& entry, int width, ProgressSink& sink,
+                       FolderNames* names = nullptr);
 
 // PreviewFile formats the entry's file as FormatFile would, but writes
 // nothing: every line goes to sink (for --check and --diff).
-FileOutcome PreviewFile(const std::string& dir, const ProjectEntry& entry, int width, FormattedLineSink& sink);
+FileOutcome PreviewFile(const std::string& dir, const ProjectEntry& entry, int width, FormattedLineSink& sink,
+                        FolderNames* names = nullptr);
 
 struct RunSummary {
   bool ran = false;  // false: refused (no entries or nothing selected)
@@ -99,7 +101,7 @@ struct RunSummary {
 // file on disk, told apart by device and inode; a file that cannot be found
 // by its listed name).
 std::vector<bool> DistinctSelection(const std::string& dir, const std::vector<ProjectEntry>& entries,
-                                    const std::vector<bool>& selected);
+                                    const std::vector<bool>& selected, FolderNames* names = nullptr);
 
 // FormatRefusal: the message the Format command refuses with for this list
 // and selection: NoFilesToFormat for an empty list, NothingSelected when no
@@ -107,9 +109,11 @@ std::vector<bool> DistinctSelection(const std::string& dir, const std::vector<Pr
 std::string_view FormatRefusal(const std::vector<ProjectEntry>& entries, const std::vector<bool>& selected);
 
 // FormatSelected: the Format command. Refuses an empty list or an empty
-// selection through messages; otherwise opens the log, deletes the leftovers
-// of earlier runs (DeleteBackups), formats each selected entry in list order
-// (each distinct file once), appends "Processing Completed!" and finishes.
+// selection through messages; otherwise opens the log, puts back sources an
+// interrupted run left missing and deletes the leftovers of earlier runs
+// (CleanUpLeftovers), formats each selected entry in list order (each
+// distinct file once), appends "Processing Completed!" and finishes. names
+// (may be null) serves the lookups of file names, each folder read once.
 //
 // jobs > 1 formats up to that many files at once on worker threads (the
 // command line does so); the log and the files come out exactly as with one
@@ -117,14 +121,10 @@ std::string_view FormatRefusal(const std::vector<ProjectEntry>& entries, const s
 // when it is done and Pump is not called. The window runs with one job.
 RunSummary FormatSelected(const std::string& dir, const std::vector<ProjectEntry>& entries,
                           const std::vector<bool>& selected, int width, ProgressSink& sink,
-                          MessageService& messages, int jobs = 1);
+                          MessageService& messages, int jobs = 1, FolderNames* names = nullptr);
 
 // DeleteFailureLine: the log line for a DeleteBackups failure,
 // "Cannot delete NAME: reason".
 std::string DeleteFailureLine(const Error& error);
-
-// DeleteBackups deletes every "*.@$@" and "*.??!" file of dir (letter case
-// ignored, regular files of dir only). Returns the first failure; goes on.
-Status DeleteBackups(const std::string& dir);
 
 }  // namespace lw

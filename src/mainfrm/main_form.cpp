@@ -435,7 +435,7 @@ void MainForm::FormatCommand() {
     m_run = std::make_unique<FormatRun>(
         this,
         [this]() -> QObject* {
-          auto* window = new ProgressWindow(DisplayBytes(ProjectDirectory()), *m_services.messages, this);
+          auto* window = new ProgressWindow(DisplayBytes(ProjectDirectory()), *m_services.messages, this, m_entries);
           window->setAttribute(Qt::WA_DeleteOnClose);
           m_progress = window;
           return window;

@@ -2,6 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -10,8 +13,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "common/text.h"
+#include "platform/fault_point.h"
 
 #ifndef RENAME_NOREPLACE
 #define RENAME_NOREPLACE (1 << 0)
@@ -60,7 +65,40 @@ bool IsAbsoluteEntryName(std::string_view name) {
   return name.size() >= 2 && letter >= 'A' && letter <= 'Z' && name[1] == ':';
 }
 
-Result<std::string> ResolveCaseInsensitive(std::string_view base, std::string_view relative) {
+namespace {
+
+// FolderKey: one spelling per folder, "dir/" and "dir" alike.
+std::string FolderKey(std::string_view dir) {
+  while (dir.size() > 1 && dir.back() == '/') dir.remove_suffix(1);
+  return std::string(dir);
+}
+
+}  // namespace
+
+Result<std::vector<std::string>> FolderNames::Matching(const std::string& dir, std::string_view name) {
+  const std::string key = FolderKey(dir);
+  const std::lock_guard lock(m_mutex);
+  auto known = m_folders.find(key);
+  if (known == m_folders.end()) {
+    auto names = ReadNames(key, "cannot locate source file");
+    if (!names) return names.error();
+    Folder folder;
+    for (std::string& entry : names.value()) folder[ToLowerAscii(entry)].push_back(std::move(entry));
+    known = m_folders.emplace(key, std::move(folder)).first;
+  }
+  const auto match = known->second.find(ToLowerAscii(name));
+  if (match == known->second.end()) return std::vector<std::string>();
+  return match->second;
+}
+
+void FolderNames::Forget(const std::string& dir) {
+  const std::lock_guard lock(m_mutex);
+  m_folders.erase(FolderKey(dir));
+}
+
+Result<std::string> ResolveCaseInsensitive(std::string_view base, std::string_view relative, FolderNames* names) {
+  FolderNames once;
+  FolderNames& folders = names != nullptr ? *names : once;
   const std::string wanted = JoinPath(base, relative);
   std::string current(base);
   std::size_t start = 0;
@@ -76,22 +114,17 @@ Result<std::string> ResolveCaseInsensitive(std::string_view base, std::string_vi
       current = std::move(exact);
       continue;
     }
-    auto names = ReadNames(current, "cannot locate source file");
-    if (!names) {
-      Error error = names.error();
+    auto matches = folders.Matching(current, component);
+    if (!matches) {
+      Error error = matches.error();
       error.path = wanted;
       return error;
     }
-    const std::string* match = nullptr;
-    for (const std::string& name : names.value()) {
-      if (!EqualsIgnoreCase(name, component)) continue;
-      if (match != nullptr) {
-        return Error{"cannot locate source file", wanted, "several files match with letter case ignored"};
-      }
-      match = &name;
+    if (matches.value().size() > 1) {
+      return Error{"cannot locate source file", wanted, "several files match with letter case ignored"};
     }
-    if (match == nullptr) return SystemError("cannot locate source file", wanted, ENOENT);
-    current = JoinPath(current, *match);
+    if (matches.value().empty()) return SystemError("cannot locate source file", wanted, ENOENT);
+    current = JoinPath(current, matches.value().front());
   }
   return current;
 }
@@ -166,7 +199,9 @@ Status DeleteMatching(const std::string& dir, std::string_view pattern) {
 }
 
 Status RenameByLink(const std::string& from, const std::string& to) {
+  FaultPoint();
   if (::link(from.c_str(), to.c_str()) != 0) return SystemError("cannot rename", RenameLabel(from, to));
+  FaultPoint();
   if (::unlink(from.c_str()) != 0) {
     const int err = errno;
     ::unlink(to.c_str());  // undo: the file keeps only its old name
@@ -176,6 +211,7 @@ Status RenameByLink(const std::string& from, const std::string& to) {
 }
 
 Status RenameNoReplace(const std::string& from, const std::string& to) {
+  FaultPoint();
   if (::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
   if (errno != EINVAL && errno != ENOSYS) return SystemError("cannot rename", RenameLabel(from, to));
   // The file system (or kernel) cannot rename without replacing: a hard link
@@ -183,9 +219,143 @@ Status RenameNoReplace(const std::string& from, const std::string& to) {
   return RenameByLink(from, to);
 }
 
+namespace {
+
+// RegularFileError: why a file of this type is not read (none for a regular file).
+std::optional<Error> RegularFileError(const std::string& path, mode_t mode) {
+  if (S_ISREG(mode)) return std::nullopt;
+  if (S_ISDIR(mode)) return SystemError("cannot open", path, EISDIR);
+  return Error{"cannot open", path, "not a regular file"};
+}
+
+}  // namespace
+
+Result<int> OpenRegularFile(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return SystemError("cannot open", path);
+  if (auto refused = RegularFileError(path, info.st_mode)) return *refused;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return SystemError("cannot open", path);
+  std::optional<Error> refused;
+  if (::fstat(fd, &info) != 0) {
+    refused = SystemError("cannot open", path);
+  } else {
+    refused = RegularFileError(path, info.st_mode);
+  }
+  // Reads of a regular file never wait anyway; blocking mode is what readers expect.
+  if (!refused && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    refused = SystemError("cannot open", path);
+  }
+  if (refused) {
+    ::close(fd);
+    return *refused;
+  }
+  return fd;
+}
+
+LinkOutcome LinkFile(const std::string& from, const std::string& to) {
+  FaultPoint();
+  if (HardLinksRefused()) return LinkOutcome{true, SystemError("cannot link", RenameLabel(from, to), EPERM)};
+  if (::link(from.c_str(), to.c_str()) == 0) return {};
+  const int err = errno;
+  // vfat and the like answer EPERM, some network file systems EOPNOTSUPP or
+  // ENOSYS; EMLINK: this file has all the links it may have.
+  const bool unsupported = err == EPERM || err == EOPNOTSUPP || err == ENOSYS || err == EMLINK;
+  return LinkOutcome{unsupported, SystemError("cannot link", RenameLabel(from, to), err)};
+}
+
+Status ReplaceFile(const std::string& from, const std::string& to) {
+  FaultPoint();
+  if (::rename(from.c_str(), to.c_str()) != 0) return SystemError("cannot rename", RenameLabel(from, to));
+  return {};
+}
+
+Status SyncDirectory(const std::string& dir) {
+  FaultPoint();
+  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return SystemError("cannot sync", dir);
+  int err = ::fsync(fd) == 0 ? 0 : errno;
+  ::close(fd);
+  if (err == EINVAL || err == EROFS || err == EBADF) err = 0;  // no sync for directories here
+  if (err != 0) return SystemError("cannot sync", dir, err);
+  return {};
+}
+
+bool IsLockedByAnother(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);  // also gives up the lock just taken
+  return locked;
+}
+
 Status RemoveFile(const std::string& path) {
+  FaultPoint();
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) return SystemError("cannot delete", path);
   return {};
+}
+
+std::optional<FileId> IdOfName(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return std::nullopt;
+  return FileId{info.st_dev, info.st_ino};
+}
+
+bool IsSymbolicLink(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+Result<std::string> FinalTarget(const std::string& path) {
+  constexpr int MaxLinks = 40;  // as the kernel allows
+  std::string current = path;
+  for (int hop = 0; hop < MaxLinks; ++hop) {
+    if (!IsSymbolicLink(current)) return current;
+    std::string target(256, '\0');
+    while (true) {
+      const ssize_t got = ::readlink(current.c_str(), target.data(), target.size());
+      if (got < 0) return SystemError("cannot locate source file", path);
+      if (static_cast<std::size_t>(got) < target.size()) {
+        target.resize(static_cast<std::size_t>(got));
+        break;
+      }
+      target.resize(target.size() * 2);
+    }
+    // Not JoinPath: in the text of a link a backslash is an ordinary character.
+    const std::string dir = DirectoryOf(current);
+    if (target.starts_with('/') || dir.empty()) {
+      current = std::move(target);
+    } else {
+      current = dir + (dir.ends_with('/') ? "" : "/") + target;
+    }
+  }
+  return SystemError("cannot locate source file", path, ELOOP);
+}
+
+bool IsReadOnly(const std::string& path, unsigned mode) {
+  if (::geteuid() == 0) return (mode & 0222) == 0;
+  return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
+}
+
+std::string OwnerName(unsigned uid, unsigned gid) {
+  std::vector<char> buffer(16384);
+  std::string text = std::to_string(uid);
+  passwd user {};
+  passwd* foundUser = nullptr;
+  if (::getpwuid_r(uid, &user, buffer.data(), buffer.size(), &foundUser) == 0 && foundUser != nullptr) {
+    text = foundUser->pw_name;
+  }
+  text += ':';
+  group team {};
+  group* foundGroup = nullptr;
+  if (::getgrgid_r(gid, &team, buffer.data(), buffer.size(), &foundGroup) == 0 && foundGroup != nullptr) {
+    text += foundGroup->gr_name;
+  } else {
+    text += std::to_string(gid);
+  }
+  return text;
 }
 
 bool PathExists(const std::string& path) { return NameExists(path); }

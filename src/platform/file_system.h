@@ -10,8 +10,11 @@
 
 #include <ctime>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "common/result.h"
@@ -28,12 +31,33 @@ std::string JoinPath(std::string_view dir, std::string_view name);
 // Such names point outside the project directory and are refused by callers.
 bool IsAbsoluteEntryName(std::string_view name);
 
+// FolderNames keeps the names of folders for lookups with letter case
+// ignored, each folder read once: finding thousands of files whose case
+// differs from their entries costs one read of their folder, not one per
+// file. Names that change after a folder was read are not seen until Forget.
+// One object serves one run; it may be used from several threads at once.
+class FolderNames {
+ public:
+  // Matching: the names of dir's entries that equal name with letter case
+  // ignored, in no particular order; an error when dir cannot be read.
+  Result<std::vector<std::string>> Matching(const std::string& dir, std::string_view name);
+  // Forget drops what is known of dir, after its names were changed.
+  void Forget(const std::string& dir);
+
+ private:
+  using Folder = std::unordered_map<std::string, std::vector<std::string>>;  // lower-cased name -> names
+  std::mutex m_mutex;
+  std::unordered_map<std::string, Folder> m_folders;
+};
+
 // ResolveCaseInsensitive resolves relative (components separated by "/") below
 // base, which must exist as given. Each component is taken as it is when that
 // name exists, else as the one directory entry that equals it with letter case
-// ignored. "." and ".." are kept. Several case-insensitive matches, or none,
-// is an error naming the path. The last component must exist too.
-Result<std::string> ResolveCaseInsensitive(std::string_view base, std::string_view relative);
+// ignored (read through names when given). "." and ".." are kept. Several
+// case-insensitive matches, or none, is an error naming the path. The last
+// component must exist too.
+Result<std::string> ResolveCaseInsensitive(std::string_view base, std::string_view relative,
+                                           FolderNames* names = nullptr);
 
 // DosWildcardMatch: "*" any run, "?" any one character, letter case ignored.
 bool DosWildcardMatch(std::string_view pattern, std::string_view name);
@@ -60,8 +84,67 @@ Status RenameNoReplace(const std::string& from, const std::string& to);
 // so that tests reach it on file systems where renameat2 works.
 Status RenameByLink(const std::string& from, const std::string& to);
 
+// OpenRegularFile opens path for reading and never blocks: a FIFO, device or
+// socket is refused by its type before any open, and the open itself is
+// non-blocking, so that one swapped in meanwhile is refused too (by fstat)
+// instead of hanging the program. Returns the descriptor, in blocking mode,
+// or "cannot open" with "Is a directory", "not a regular file" or the
+// system's reason. The caller closes it.
+Result<int> OpenRegularFile(const std::string& path);
+
+// LinkOutcome: what LinkFile did. unsupported: the file system has no hard
+// links (or none for this file), and nothing was changed.
+struct LinkOutcome {
+  bool unsupported = false;
+  Status status;
+};
+
+// LinkFile gives from's file the second name to (a hard link), failing
+// (EEXIST) when to exists.
+LinkOutcome LinkFile(const std::string& from, const std::string& to);
+
+// ReplaceFile renames from to to in one atomic step, replacing the file
+// that to names: there is no moment at which to is missing.
+Status ReplaceFile(const std::string& from, const std::string& to);
+
+// SyncDirectory makes the names in dir durable (after renames in it). File
+// systems that cannot sync a directory are not an error.
+Status SyncDirectory(const std::string& dir);
+
+// IsLockedByAnother: path is a file some other open holds an exclusive lock
+// on (flock): the temporary file of a run that is still going, which must
+// not be taken for a leftover. A run that died holds no lock any more.
+bool IsLockedByAnother(const std::string& path);
+
 // RemoveFile deletes one file; a file that is already gone is not an error.
 Status RemoveFile(const std::string& path);
+
+// FileId: a file's identity, the same under each of its names.
+struct FileId {
+  unsigned long long device = 0;
+  unsigned long long inode = 0;
+  auto operator<=>(const FileId&) const = default;
+};
+
+// IdOfName: the identity of what path names, a symbolic link being itself;
+// none when nothing has that name.
+std::optional<FileId> IdOfName(const std::string& path);
+
+// IsSymbolicLink: path itself is a symbolic link (whatever it points to).
+bool IsSymbolicLink(const std::string& path);
+
+// FinalTarget: where path leads when every symbolic link of its last part is
+// followed, possibly to a file that is missing: the file that replacing path
+// must rewrite. path itself when it is no link. A loop of links is an error.
+Result<std::string> FinalTarget(const std::string& path);
+
+// IsReadOnly: the permission bits of the file at path (its mode) forbid
+// this process to write it: for root, no write bit is set at all; for
+// others, access(2) refuses (EACCES; ACLs count).
+bool IsReadOnly(const std::string& path, unsigned mode);
+
+// OwnerName: "user:group", by name where the system knows it, else by number.
+std::string OwnerName(unsigned uid, unsigned gid);
 
 bool PathExists(const std::string& path);
 bool IsDirectory(const std::string& path);

@@ -1,9 +1,8 @@
 #include "platform/line_reader.h"
 
 #include "common/byte_search.h"
+#include "platform/file_system.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,21 +27,12 @@ LineReader::~LineReader() { Close(); }
 Status LineReader::Open(const std::string& path) {
   Close();
   m_path = path;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    m_status = SystemError("cannot open", path);
+  auto fd = OpenRegularFile(path);
+  if (!fd) {
+    m_status = fd.error();
     return m_status;
   }
-  // A directory opens for reading on Linux; refuse it here with its own reason
-  // rather than at the first read.
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    const int err = S_ISDIR(info.st_mode) ? EISDIR : errno;
-    ::close(fd);
-    m_status = SystemError("cannot open", path, err);
-    return m_status;
-  }
-  m_fd = fd;
+  m_fd = fd.value();
   m_ownsFd = true;
   return {};
 }

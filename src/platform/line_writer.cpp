@@ -1,10 +1,13 @@
 #include "platform/line_writer.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "platform/fault_point.h"
 
 namespace lw {
 
@@ -23,11 +26,14 @@ Status LineWriter::Create(const std::string& path) {
   m_path = path;
   m_status = Status();
   // 0666: the process's umask decides the final permissions, as for any new file.
+  FaultPoint();
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
     m_status = SystemError("cannot create", path);
     return m_status;
   }
+  // A file just made exclusively: nobody else holds a lock on it yet.
+  ::flock(fd, LOCK_EX | LOCK_NB);
   m_fd = fd;
   m_ownsFd = true;
   m_buffer.clear();
@@ -95,29 +101,68 @@ void LineWriter::SetLineEnd(std::string_view end) { m_lineEnd.assign(end.data(),
 
 void LineWriter::Flush() {
   if (m_buffer.empty() || !m_status.ok() || m_fd < 0) return;
+  FaultPoint();
   if (const int err = WriteAll(m_fd, m_buffer.data(), m_buffer.size()); err != 0) {
     m_status = SystemError("cannot write", m_path, err);
   }
   m_buffer.clear();
 }
 
-Status LineWriter::Commit() {
+Status LineWriter::Sync() {
   if (m_fd < 0) {
     if (m_status.ok()) m_status = Error{"cannot write", m_path, "file is not open"};
     return m_status;
   }
   Flush();
+  if (!m_ownsFd) return m_status;
+  // Synced before any rename: a rename must never expose a file whose blocks
+  // are not on the disk yet.
+  FaultPoint();
+  if (m_status.ok() && ::fsync(m_fd) != 0) m_status = SystemError("cannot write", m_path);
+  return m_status;
+}
+
+Status LineWriter::Commit() {
+  if (!Sync()) return m_status;
   if (!m_ownsFd) {
     m_fd = -1;
     return m_status;
   }
-  // Synced before closing: a rename that follows must never expose a file
-  // whose blocks are not on the disk yet.
-  if (m_status.ok() && ::fsync(m_fd) != 0) m_status = SystemError("cannot write", m_path);
   if (::close(m_fd) != 0 && m_status.ok()) m_status = SystemError("cannot write", m_path);
   m_fd = -1;
   if (m_status.ok()) m_ownsFd = false;  // committed: no longer ours to delete
   return m_status;
+}
+
+bool LineWriter::AdoptOwnerAndMode(const struct stat& model) {
+  if (m_fd < 0) return false;
+  // The whole owner where allowed, else at least the group (a user may give
+  // a file any group it belongs to). Failures show in the fstat below.
+  if (::fchown(m_fd, model.st_uid, model.st_gid) != 0) (void)::fchown(m_fd, static_cast<uid_t>(-1), model.st_gid);
+  struct stat now {};
+  const bool same = ::fstat(m_fd, &now) == 0 && now.st_uid == model.st_uid && now.st_gid == model.st_gid;
+  mode_t mode = model.st_mode & 07777;
+  // Set-ID bits on a file of another owner would hand that owner's rights
+  // to whoever wrote the text.
+  if (!same) mode &= static_cast<mode_t>(~(S_ISUID | S_ISGID));
+  // After fchown, which may clear set-ID bits. A file system without
+  // permission bits (vfat) keeps its own: nothing to report.
+  (void)::fchmod(m_fd, mode);
+  return same;
+}
+
+bool LineWriter::IsStillAt(const std::string& path) const {
+  struct stat mine {};
+  struct stat there {};
+  return m_fd >= 0 && ::fstat(m_fd, &mine) == 0 && ::lstat(path.c_str(), &there) == 0 &&
+         mine.st_dev == there.st_dev && mine.st_ino == there.st_ino;
+}
+
+void LineWriter::Release() {
+  if (m_fd >= 0) ::close(m_fd);
+  m_fd = -1;
+  m_ownsFd = false;
+  m_buffer.clear();
 }
 
 void LineWriter::Abandon() {

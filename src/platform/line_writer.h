@@ -3,15 +3,22 @@
 // LineWriter writes a new file line by line, each line followed by CRLF.
 //
 // Create makes the file exclusively (an existing file of that name is an
-// error, never overwritten). Writes are buffered; Commit flushes, fsyncs and
-// closes and only then reports success. Abandon (or destruction without
-// Commit) closes the file and deletes it, so a failed write leaves nothing.
+// error, never overwritten) and holds an exclusive lock (flock) on it while
+// it is open, which tells other runs that the file is being written and is
+// no leftover. Writes are buffered; Commit flushes, fsyncs and closes and
+// only then reports success. Abandon (or destruction without Commit or
+// Release) closes the file and deletes it, so a failed write leaves nothing.
+//
+// To replace another file with this one while it stays locked: Sync, then
+// AdoptOwnerAndMode, rename it (after checking IsStillAt), then Release.
 
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/result.h"
+
+struct stat;
 
 namespace lw {
 
@@ -35,6 +42,22 @@ class LineWriter {
 
   Status Commit();
   void Abandon();
+
+  // Sync flushes and fsyncs the file made by Create and keeps it open,
+  // locked and still to be deleted by Abandon.
+  Status Sync();
+  // AdoptOwnerAndMode gives the file model's owner, group and permission
+  // bits, as far as the system lets this process (only root may give a file
+  // away; a user may give it one of its own groups). Where the owner or group
+  // stays another, the set-user-ID and set-group-ID bits are not copied.
+  // Returns whether owner and group are model's.
+  bool AdoptOwnerAndMode(const struct stat& model);
+  // IsStillAt: path still names the file being written (nobody has removed
+  // or replaced it since Create).
+  bool IsStillAt(const std::string& path) const;
+  // Release closes the file without deleting anything: it has been renamed
+  // into place, and its first name may by now be another file's.
+  void Release();
   // The first write error so far, if any.
   const Status& status() const { return m_status; }
 

@@ -203,21 +203,15 @@ std::string ProfileAssign(std::string_view text, std::string_view section, std::
 }
 
 Result<std::string> ReadProfileFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return std::string();
-    return SystemError("cannot open", path);
-  }
   struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 && errno == ENOENT) return std::string();
+  auto opened = OpenRegularFile(path);
+  if (!opened) return opened.error();
+  const int fd = opened.value();
   if (::fstat(fd, &info) != 0) {
     const int err = errno;
     ::close(fd);
     return SystemError("cannot open", path, err);
-  }
-  if (!S_ISREG(info.st_mode)) {
-    ::close(fd);
-    if (S_ISDIR(info.st_mode)) return SystemError("cannot open", path, EISDIR);
-    return Error{"cannot open", path, "not a regular file"};
   }
   if (info.st_size > MaxProfileSize) {
     ::close(fd);

@@ -58,7 +58,7 @@ Status PrintListing(PrintEngine& engine, const PrintJob& job, const ProjectEntry
   const bool omit = !job.options.formDescription && !IsModuleEntry(entry);
   auto listed = ListedFileName(entry);
   if (!listed) return listed.error();
-  auto path = ProjectEntryPath(job.projectDir, entry);
+  auto path = ProjectEntryPath(job.projectDir, entry, job.names);
   if (!path) return path.error();
 
   SetUp(engine, job, listed.value(), mode);
@@ -93,6 +93,7 @@ Status PrintListing(PrintEngine& engine, const PrintJob& job, const ProjectEntry
   std::string_view line;
   bool more = reader.Next(line);
   if (!reader.status()) return reader.status();
+  line = WithoutByteOrderMark(line);
 
   engine.DoCommand(StartDocument);
   LineRenderer renderer(engine, job.options, omit, &index);

@@ -10,7 +10,8 @@
 //
 // The source lines, and the file name as the project lists it, are decoded
 // with the code page of the job's options (ListingOptions::codePage); the
-// layout and the procedure index work on the decoded text.
+// layout and the procedure index work on the decoded text. A UTF-8
+// byte-order mark at the start of the file is not printed.
 //
 // The source file is checked before the document is started: a file that
 // cannot be found, read or is not text gives an error and no document, and so
@@ -28,6 +29,7 @@
 
 namespace lw {
 
+class FolderNames;
 class PrintEngine;
 
 enum class PrintMode {
@@ -41,6 +43,7 @@ struct PrintJob {
   std::string projectFileName;  // the project file as the header names it
   ListingOptions options;
   std::tm printTime{};          // the footer's date and time
+  FolderNames* names = nullptr; // serves the lookups of file names (may be null; not owned)
 };
 
 // ListingHeader and ListingFooter: the engine's Header and Footer texts.

@@ -16,6 +16,8 @@ Error EntryError(std::string_view entry, std::string reason) {
   return Error{std::string(CannotLocate), std::string(entry), std::move(reason)};
 }
 
+Error NotASource(std::string path) { return Error{"refused", std::move(path), std::string(NotASourceReason)}; }
+
 }  // namespace
 
 bool IsProjectEntryLine(std::string_view line) {
@@ -24,17 +26,13 @@ bool IsProjectEntryLine(std::string_view line) {
   return ContainsIgnoreCase(line, ".frm") || ContainsIgnoreCase(line, ".bas");
 }
 
-void AddSorted(std::vector<ProjectEntry>& entries, ProjectEntry entry) {
-  // upper_bound: a duplicate goes after the entries equal to it.
-  const auto place = std::upper_bound(entries.begin(), entries.end(), entry);
-  entries.insert(place, std::move(entry));
-}
-
 std::vector<ProjectEntry> ParseProjectText(std::string_view text) {
   std::vector<ProjectEntry> entries;
-  for (const TextLine& line : SplitTextLines(text)) {
-    if (IsProjectEntryLine(line.content)) AddSorted(entries, ToLowerAscii(line.content));
+  for (const TextLine& line : SplitTextLines(WithoutByteOrderMark(text))) {
+    if (IsProjectEntryLine(line.content)) entries.push_back(ToLowerAscii(line.content));
   }
+  // Sorted once: inserting each at its place is quadratic in the entries.
+  std::sort(entries.begin(), entries.end());
   return entries;
 }
 
@@ -43,11 +41,20 @@ Result<std::vector<ProjectEntry>> ReadProject(const std::string& path) {
   if (Status opened = reader.Open(path); !opened) return opened.error();
   std::vector<ProjectEntry> entries;
   std::string_view line;
-  while (reader.Next(line)) {
-    if (IsProjectEntryLine(line)) AddSorted(entries, ToLowerAscii(line));
+  for (bool first = true; reader.Next(line); first = false) {
+    if (first) line = WithoutByteOrderMark(line);
+    if (IsProjectEntryLine(line)) entries.push_back(ToLowerAscii(line));
   }
   if (!reader.status()) return reader.status().error();
+  std::sort(entries.begin(), entries.end());
   return entries;
+}
+
+bool IsVisualBasicSource(std::string_view name) {
+  for (std::string_view extension : {".frm", ".bas", ".cls", ".ctl", ".pag", ".dob", ".dsr"}) {
+    if (EndsWithIgnoreCase(name, extension)) return true;
+  }
+  return false;
 }
 
 Result<std::string> ListedFileName(std::string_view entry) {
@@ -70,12 +77,22 @@ Result<std::string> ListedFileName(std::string_view entry) {
   return std::string(name);
 }
 
-Result<std::string> ProjectEntryPath(std::string_view dir, std::string_view entry) {
+Result<std::string> ProjectEntryPath(std::string_view dir, std::string_view entry, FolderNames* names) {
   auto name = ListedFileName(entry);
   if (!name) return name.error();
   std::string relative = name.value();
   std::replace(relative.begin(), relative.end(), '\\', '/');
-  return ResolveCaseInsensitive(dir, relative);
+  if (!IsVisualBasicSource(relative)) return NotASource(JoinPath(dir, relative));
+  auto path = ResolveCaseInsensitive(dir, relative, names);
+  if (!path) return path;
+  // A symbolic link is read and rewritten through: what it points to must be
+  // a source too, or a project could reach any file by a link of a good name.
+  if (IsSymbolicLink(path.value())) {
+    auto target = FinalTarget(path.value());
+    if (!target) return target.error();
+    if (!IsVisualBasicSource(FileNameOf(target.value()))) return NotASource(path.value());
+  }
+  return path;
 }
 
 }  // namespace lw

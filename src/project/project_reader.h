@@ -16,6 +16,8 @@
 
 namespace lw {
 
+class FolderNames;
+
 // ProjectEntry: one line of the "Forms and Modules" list, e.g. "form=mainfrm.frm",
 // "module=module1; module1.bas" or "..\common\about.frm".
 using ProjectEntry = std::string;
@@ -23,15 +25,20 @@ using ProjectEntry = std::string;
 // IsProjectEntryLine: does this project line name a form or module file?
 bool IsProjectEntryLine(std::string_view line);
 
-// AddSorted inserts entry at its sorted place (after equal entries).
-void AddSorted(std::vector<ProjectEntry>& entries, ProjectEntry entry);
-
-// ParseProjectText reads entries from the text of a project file (any line ends).
+// ParseProjectText reads entries from the text of a project file (any line
+// ends; a UTF-8 byte-order mark at its start is not part of the first line).
 std::vector<ProjectEntry> ParseProjectText(std::string_view text);
 
-// ReadProject reads the project file at path. A file that cannot be opened or
-// read, or holds a NUL byte, is an error with the reason.
+// ReadProject reads the project file at path as ParseProjectText does. A file
+// that cannot be opened or read, is not a regular file, or holds a NUL byte,
+// is an error with the reason.
 Result<std::vector<ProjectEntry>> ReadProject(const std::string& path);
+
+// IsVisualBasicSource: name ends in .frm, .bas, .cls, .ctl, .pag, .dob or
+// .dsr, letter case ignored. Only such files are ever read or rewritten for
+// an entry, whatever else a project line names.
+bool IsVisualBasicSource(std::string_view name);
+inline constexpr std::string_view NotASourceReason = "not a Visual Basic source file";
 
 // ListedFileName: the file-name part of an entry. With "module=": the text two
 // characters after its first ";"; else with "form=": the text after the first
@@ -42,8 +49,11 @@ Result<std::string> ListedFileName(std::string_view entry);
 
 // ProjectEntryPath: the path of the entry's source file below dir, each path
 // component found with letter case ignored (the entry is lower case, the file
-// on disk need not be). Errors: those of ListedFileName, and a file that does
-// not exist (or matches several names that differ only in case).
-Result<std::string> ProjectEntryPath(std::string_view dir, std::string_view entry);
+// on disk need not be); names reads folders through it when given (see
+// FolderNames). Errors: those of ListedFileName; "not a Visual Basic source
+// file" when the listed name, or the file a symbolic link of that name points
+// to, is not one (IsVisualBasicSource); and a file that does not exist (or
+// matches several names that differ only in case).
+Result<std::string> ProjectEntryPath(std::string_view dir, std::string_view entry, FolderNames* names = nullptr);
 
 }  // namespace lw

@@ -35,8 +35,13 @@ QPushButton* Button(QWidget* window, const char* name, const char* caption, cons
 
 }  // namespace
 
-ProgressWindow::ProgressWindow(std::string projectDir, MessageService& messages, QWidget* mainWindow)
-    : QDialog(nullptr), m_projectDir(std::move(projectDir)), m_messages(messages), m_mainWindow(mainWindow) {
+ProgressWindow::ProgressWindow(std::string projectDir, MessageService& messages, QWidget* mainWindow,
+                               std::vector<ProjectEntry> entries)
+    : QDialog(nullptr),
+      m_projectDir(std::move(projectDir)),
+      m_entries(std::move(entries)),
+      m_messages(messages),
+      m_mainWindow(mainWindow) {
   setObjectName(QStringLiteral("prog_frm"));
   setProperty("helpTopic", HelpTopicProgressWindow);
   setFixedSize(Twips(this, ClientWidth), Twips(this, ClientHeight));
@@ -106,16 +111,18 @@ void ProgressWindow::DeleteBackupsPressed() {
   Status deleted;
   {
     BusyPointer busy;
-    deleted = DeleteBackups(m_projectDir);
+    FolderNames names;
+    // A source missing since an interrupted run is put back first (a line
+    // says so): its backup may be the only copy of its text.
+    deleted = CleanUpLeftovers(m_projectDir, m_entries, names, *this);
   }
   if (deleted) {
-    m_list->insertItem(0, QStringLiteral("Deletion complete!"));
+    Append("Deletion complete!");
     m_delete->setEnabled(false);
   } else {
     // The backups are still there: say why, and leave the button for another try.
-    m_list->insertItem(0, DisplayText(DeleteFailureLine(deleted.error())));
+    Append(DeleteFailureLine(deleted.error()));
   }
-  m_list->repaint();
 }
 
 void ProgressWindow::reject() {

@@ -20,8 +20,10 @@
 #include <QPointer>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "format/progress_sink.h"
+#include "project/project_reader.h"
 
 class QCloseEvent;
 class QListWidget;
@@ -33,9 +35,11 @@ class MessageService;
 
 class ProgressWindow : public QDialog, public ProgressSink {
  public:
-  // projectDir is where "&Delete BAK" deletes; messages asks its question;
-  // mainWindow (may be null) is disabled while this window exists.
-  ProgressWindow(std::string projectDir, MessageService& messages, QWidget* mainWindow);
+  // projectDir is where "&Delete BAK" deletes, after putting back any source
+  // of entries that an interrupted run left missing; messages asks its
+  // question; mainWindow (may be null) is disabled while this window exists.
+  ProgressWindow(std::string projectDir, MessageService& messages, QWidget* mainWindow,
+                 std::vector<ProjectEntry> entries = {});
   ~ProgressWindow() override;
 
   // Open sets the caption, places the window over the main window, shows it
@@ -60,6 +64,7 @@ class ProgressWindow : public QDialog, public ProgressSink {
   void EnableMainWindow();
 
   std::string m_projectDir;
+  std::vector<ProjectEntry> m_entries;
   MessageService& m_messages;
   QPointer<QWidget> m_mainWindow;
   QListWidget* m_list = nullptr;

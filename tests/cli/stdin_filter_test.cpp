@@ -179,6 +179,22 @@ TEST_F(StdinFilterTest, EveryFailureHandsTheInputBackUnchanged) {
   EXPECT_EQ(unreadable.err, "linewright: <stdin>: cannot read: Is a directory\n");
 }
 
+// Help asked of the filter must not become the editor's text.
+TEST_F(StdinFilterTest, HelpGoesToStderrAndTheInputComesBack) {
+  for (const char* help : {"--help", "-h"}) {
+    SCOPED_TRACE(help);
+    const CommandOutcome o = Filter({"format", "--stdin", help, "--indent", "4"}, Messy);
+    EXPECT_EQ(o.code, 2);
+    EXPECT_EQ(o.out, Messy);
+    EXPECT_TRUE(o.err.starts_with("Usage:")) << o.err;
+    EXPECT_NE(o.err.find("format --stdin"), std::string::npos);
+  }
+  // Without --stdin, help is the output, as for every other command.
+  const CommandOutcome plain = Filter({"format", "--help"}, "");
+  EXPECT_EQ(plain.code, 0);
+  EXPECT_TRUE(plain.out.starts_with("Usage:"));
+}
+
 TEST_F(StdinFilterTest, EolIsForTheFilterOnly) {
   const CommandOutcome o = Filter({"format", "--eol", "lf", "project.vbp"}, "");
   EXPECT_EQ(o.code, 2);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "format/format_run.h"
+#include "platform/line_writer.h"
 #include "support/child_process.h"
 #include "support/recording_messages.h"
 #include "support/temp_dir.h"
@@ -182,13 +183,21 @@ TEST(FormatSelected, SkipsFilesThatCannotBeFormatted) {
   dir.Write("bin.bas", binary);
   dir.Write("good.bas", Balanced);
   dir.Write("other/taken.bas", Balanced);
-  dir.Write("other/taken.ba!", "an older backup");
+  dir.Write("other/taken.ba!/x", "a folder where the backup would go");
   dir.Write("other/busy.bas", Balanced);
-  dir.Write("other/busy.@$@", "a stray temporary file");
+  dir.Write("other/busy.@$@/x", "a folder where the temporary file would go");
   dir.Write("folder.bas/x", "");
+  dir.Write("passwd", "root:x:0:0::/root:/bin/sh\n");
+  dir.Write("notes.txt", "x = 1\n");
+  dir.Write("locked.bas", Balanced);
+  dir.Write("ro.bas", Balanced);
+  ASSERT_EQ(::chmod((dir / "ro.bas").c_str(), 0444), 0);
+  // A run that is still writing holds its temporary file locked.
+  LineWriter other;
+  ASSERT_TRUE(other.Create(dir / "locked.@$@").ok());
   const RunResult run = FormatAllSelected(
-      dir, {"bin.bas", "c:\\abs.bas", "folder.bas", "good.bas", "missing.bas", "module=m.bas", "other\\busy.bas",
-            "other\\taken.bas"});
+      dir, {"bin.bas", "c:\\abs.bas", "folder.bas", "good.bas", "locked.bas", "missing.bas", "module=m.bas",
+            "module=x.bas; passwd", "notes.txt", "other\\busy.bas", "other\\taken.bas", "ro.bas"});
   const std::vector<std::string> expected = {
       "Processing bin.bas",
       "Skipped bin.bas: not a text file",
@@ -199,29 +208,40 @@ TEST(FormatSelected, SkipsFilesThatCannotBeFormatted) {
       "Processing good.bas",
       "Renaming good.bas",
       "Renaming good.@$@",
+      "Processing locked.bas",
+      "Skipped locked.bas: temporary name locked.@$@ is in use by another run",
       "Processing missing.bas",
       "Skipped missing.bas: cannot locate source file: No such file or directory",
       "Processing module=m.bas",
       "Skipped module=m.bas: cannot locate source file: module line without \";\"",
+      "Processing passwd",
+      "Skipped passwd: not a Visual Basic source file",
+      "Processing notes.txt",
+      "Skipped notes.txt: not a Visual Basic source file",
       "Processing other\\busy.bas",
       "Skipped other\\busy.bas: temporary name busy.@$@ is already taken",
       "Processing other\\taken.bas",
       "Skipped other\\taken.bas: backup name taken.ba! is already taken",
+      "Processing ro.bas",
+      "Skipped ro.bas: the file is read-only",
       "Processing Completed!",
   };
   EXPECT_EQ(run.sink.lines, expected);
-  EXPECT_EQ(run.summary.failed, 7);
-  EXPECT_EQ(run.summary.errors.size(), 7u);
+  EXPECT_EQ(run.summary.failed, 11);
+  EXPECT_EQ(run.summary.errors.size(), 11u);
   EXPECT_EQ(run.summary.formatted, 1);
   EXPECT_EQ(dir.Read("bin.bas"), binary);
   EXPECT_FALSE(dir.Exists("bin.@$@"));
   EXPECT_FALSE(dir.Exists("bin.ba!"));
-  EXPECT_EQ(dir.Read("other/taken.bas"), Balanced);
-  EXPECT_EQ(dir.Read("other/taken.ba!"), "an older backup");
+  for (const char* same : {"other/taken.bas", "other/busy.bas", "locked.bas", "ro.bas"}) {
+    EXPECT_EQ(dir.Read(same), Balanced) << same;
+  }
+  EXPECT_EQ(dir.Read("passwd"), "root:x:0:0::/root:/bin/sh\n");
+  EXPECT_EQ(dir.Read("notes.txt"), "x = 1\n");
+  EXPECT_TRUE(dir.Exists("locked.@$@"));
   EXPECT_FALSE(dir.Exists("other/taken.@$@"));
-  EXPECT_EQ(dir.Read("other/busy.bas"), Balanced);
-  EXPECT_EQ(dir.Read("other/busy.@$@"), "a stray temporary file");
   EXPECT_FALSE(dir.Exists("other/busy.ba!"));
+  EXPECT_FALSE(dir.Exists("ro.ba!"));
 }
 
 // Several jobs give the log, the summary and the files of a run with one.
@@ -288,6 +308,7 @@ TEST(FormatSelected, SourceRemovedAfterTheProjectWasRead) {
 TEST(FormatSelected, ReadOnlyDirectoryKeepsTheSource) {
   TempDir dir;
   dir.Write("ro/a.bas", Balanced);
+  ASSERT_TRUE(testing::GiveToChild(dir / "ro/a.bas"));  // the child's own file, in a folder it may not change
   ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
   ASSERT_EQ(::chmod((dir / "ro").c_str(), 0555), 0);
   const int code = InChildProcess(

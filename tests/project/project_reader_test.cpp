@@ -41,12 +41,6 @@ TEST(ProjectLines, EntryLineIsASubstringTestInAnyCase) {
   for (const Case& c : cases) EXPECT_EQ(IsProjectEntryLine(c.line), c.entry) << "'" << c.line << "'";
 }
 
-TEST(ProjectLines, AddSortedKeepsByteOrderAndDuplicates) {
-  Entries entries;
-  for (const char* entry : {"module=b; b.bas", "a.frm", "  z.frm", "a.frm", "form=c.frm"}) AddSorted(entries, entry);
-  EXPECT_EQ(entries, (Entries{"  z.frm", "a.frm", "a.frm", "form=c.frm", "module=b; b.bas"}));
-}
-
 TEST(ProjectText, Parse) {
   struct Case {
     const char* name;

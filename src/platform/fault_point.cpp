@@ -1,0 +1,33 @@
+#include "platform/fault_point.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+
+namespace lw {
+namespace {
+
+std::atomic<int> armedAt{0};
+std::atomic<int> passed{0};
+std::atomic<bool> refuseLinks{false};
+
+}  // namespace
+
+void FaultPoint() {
+  if (armedAt.load(std::memory_order_relaxed) == 0) return;
+  if (passed.fetch_add(1) + 1 == armedAt.load()) ::kill(::getpid(), SIGKILL);
+}
+
+void ArmFaultPoint(int step) {
+  passed = 0;
+  armedAt = step;
+}
+
+int FaultPointsPassed() { return passed.load(); }
+
+void RefuseHardLinks(bool refuse) { refuseLinks = refuse; }
+
+bool HardLinksRefused() { return refuseLinks.load(); }
+
+}  // namespace lw

@@ -1,0 +1,27 @@
+#pragma once
+
+// Fault points: the steps at which the platform changes files (creating,
+// syncing, linking, renaming and deleting them). A test arms them to stop the
+// process dead at the k-th such step, as a kill -9 or a power cut would, and
+// then checks that running again loses nothing. Unarmed, a fault point costs
+// one atomic load.
+
+namespace lw {
+
+// FaultPoint: called just before each step that changes files. When armed
+// and this is the step it counts down to, the process is killed (SIGKILL).
+void FaultPoint();
+
+// ArmFaultPoint: the step-th FaultPoint from now (1 is the next one) kills
+// the process; 0 disarms. For tests, in a child process.
+void ArmFaultPoint(int step);
+
+// FaultPointsPassed: the steps counted since the last ArmFaultPoint.
+int FaultPointsPassed();
+
+// RefuseHardLinks makes LinkFile fail as on a file system that has no hard
+// links (EPERM), so that tests reach the rename fallback anywhere.
+void RefuseHardLinks(bool refuse);
+bool HardLinksRefused();
+
+}  // namespace lw
