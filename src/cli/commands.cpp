@@ -20,24 +20,28 @@
 namespace lw {
 namespace {
 
-// Collecting keeps both texts of a file for the diff: old lines with their own
-// ends, new lines with CRLF, as the formatted file would hold them.
-class Collecting : public FormattedLineSink {
+// Diffing streams each line pair of a file into its diff as it comes: the old
+// line with its own end, the new one with CRLF, as the formatted file would
+// hold it. name: the file below the project directory.
+class Diffing : public FormattedLineSink {
  public:
+  Diffing(std::ostream& out, const std::string& name) : diff(out, "a/" + name, "b/" + name) {}
   void Line(std::size_t, std::string_view original, std::string_view originalEnd,
             std::string_view formatted) override {
-    std::string before(original);
-    before += originalEnd;
-    oldLines.push_back(std::move(before));
-    std::string after(formatted);
-    after += CrLf;
-    newLines.push_back(std::move(after));
+    m_before.assign(original);
+    m_before += originalEnd;
+    m_after.assign(formatted);
+    m_after += CrLf;
+    diff.Add(m_before, m_after);
   }
   void NestingError(std::size_t number) override { nestingLines.push_back(number); }
 
-  std::vector<std::string> oldLines;
-  std::vector<std::string> newLines;
+  PairedDiffWriter diff;
   std::vector<std::size_t> nestingLines;
+
+ private:
+  std::string m_before;  // reused from line to line
+  std::string m_after;
 };
 
 // Watching only notes nesting errors (--check needs no text).
@@ -60,14 +64,18 @@ int Preview(const Place& place, const std::vector<ProjectEntry>& entries, const 
     if (!selected[i]) continue;
     FileOutcome outcome;
     if (mode == FormatMode::Diff) {
-      Collecting lines;
+      // The diff names the file before its first hunk, which is written while
+      // the file is read; a path that cannot be found fails in PreviewFile.
+      auto path = ProjectEntryPath(place.dir, entries[i]);
+      Diffing lines(out, path ? place.Relative(path.value()) : std::string());
       outcome = PreviewFile(place.dir, entries[i], width, lines);
       if (!outcome.failed) {
         ReportNesting(err, place.Shown(outcome.sourcePath), lines.nestingLines);
-        if (outcome.changed) {
-          const std::string name = place.Relative(outcome.sourcePath);
-          WriteUnifiedDiff(out, "a/" + name, "b/" + name, lines.oldLines, lines.newLines);
-        }
+        lines.diff.Finish();
+      }
+      if (!lines.diff.status()) {
+        PrintError(err, lines.diff.status().error());
+        anyFailed = true;
       }
     } else {
       Watching lines;
