@@ -110,21 +110,36 @@ Result<std::string> ResolveCaseInsensitive(std::string_view base, std::string_vi
     if (component.empty()) continue;  // "a//b" or a trailing "/"
 
     std::string exact = JoinPath(current, component);
-    if (component == "." || component == ".." || NameExists(exact)) {
+    if (component == "." || component == "..") {
       current = std::move(exact);
       continue;
     }
+    // The folder's own spelling wins even where the exact name opens too (a
+    // file system without letter case): a file rewritten under the entry's
+    // spelling would change its name on disk.
     auto matches = folders.Matching(current, component);
-    if (!matches) {
-      Error error = matches.error();
-      error.path = wanted;
-      return error;
+    if (!matches || matches.value().empty()) {
+      // A folder that may be searched but not listed, or a name the listing
+      // spells otherwise than its lookup does: the exact name, if it opens.
+      if (NameExists(exact)) {
+        current = std::move(exact);
+        continue;
+      }
+      if (!matches) {
+        Error error = matches.error();
+        error.path = wanted;
+        return error;
+      }
+      return SystemError("cannot locate source file", wanted, ENOENT);
     }
-    if (matches.value().size() > 1) {
+    const std::vector<std::string>& found = matches.value();
+    if (std::find(found.begin(), found.end(), component) != found.end()) {
+      current = std::move(exact);
+    } else if (found.size() == 1) {
+      current = JoinPath(current, found.front());
+    } else {
       return Error{"cannot locate source file", wanted, "several files match with letter case ignored"};
     }
-    if (matches.value().empty()) return SystemError("cannot locate source file", wanted, ENOENT);
-    current = JoinPath(current, matches.value().front());
   }
   return current;
 }
@@ -198,17 +213,39 @@ Status DeleteMatching(const std::string& dir, std::string_view pattern) {
   return first;
 }
 
-Status RenameByLink(const std::string& from, const std::string& to) {
+namespace {
+
+// NoHardLinks: err says the file system has no hard links (vfat and the like
+// answer EPERM, some network file systems EOPNOTSUPP or ENOSYS), or none more
+// for this file (EMLINK).
+bool NoHardLinks(int err) { return err == EPERM || err == EOPNOTSUPP || err == ENOSYS || err == EMLINK; }
+
+// MoveByLink: link, then unlink of from. *unsupported (when given) tells that
+// the file system has no hard links, in which case nothing was changed.
+Status MoveByLink(const std::string& from, const std::string& to, bool* unsupported) {
   FaultPoint();
-  if (::link(from.c_str(), to.c_str()) != 0) return SystemError("cannot rename", RenameLabel(from, to));
+  int err = 0;
+  if (HardLinksRefused()) {
+    err = EPERM;
+  } else if (::link(from.c_str(), to.c_str()) != 0) {
+    err = errno;
+  }
+  if (err != 0) {
+    if (unsupported != nullptr) *unsupported = NoHardLinks(err);
+    return SystemError("cannot rename", RenameLabel(from, to), err);
+  }
   FaultPoint();
   if (::unlink(from.c_str()) != 0) {
-    const int err = errno;
+    err = errno;
     ::unlink(to.c_str());  // undo: the file keeps only its old name
     return SystemError("cannot rename", RenameLabel(from, to), err);
   }
   return {};
 }
+
+}  // namespace
+
+Status RenameByLink(const std::string& from, const std::string& to) { return MoveByLink(from, to, nullptr); }
 
 Status RenameNoReplace(const std::string& from, const std::string& to) {
   FaultPoint();
@@ -216,7 +253,23 @@ Status RenameNoReplace(const std::string& from, const std::string& to) {
   if (errno != EINVAL && errno != ENOSYS) return SystemError("cannot rename", RenameLabel(from, to));
   // The file system (or kernel) cannot rename without replacing: a hard link
   // fails with EEXIST when to exists, which is the check we need.
-  return RenameByLink(from, to);
+  bool unsupported = false;
+  Status moved = MoveByLink(from, to, &unsupported);
+  if (moved || !unsupported) return moved;
+  // Nor hard links (FAT): look, then rename. Not one atomic step, but all
+  // that such a file system offers.
+  if (NameExists(to)) return SystemError("cannot rename", RenameLabel(from, to), EEXIST);
+  FaultPoint();
+  if (::rename(from.c_str(), to.c_str()) != 0) return SystemError("cannot rename", RenameLabel(from, to));
+  return {};
+}
+
+LinkOutcome LinkFile(const std::string& from, const std::string& to) {
+  FaultPoint();
+  if (HardLinksRefused()) return LinkOutcome{true, SystemError("cannot link", RenameLabel(from, to), EPERM)};
+  if (::link(from.c_str(), to.c_str()) == 0) return {};
+  const int err = errno;
+  return LinkOutcome{NoHardLinks(err), SystemError("cannot link", RenameLabel(from, to), err)};
 }
 
 namespace {
@@ -251,17 +304,6 @@ Result<int> OpenRegularFile(const std::string& path) {
     return *refused;
   }
   return fd;
-}
-
-LinkOutcome LinkFile(const std::string& from, const std::string& to) {
-  FaultPoint();
-  if (HardLinksRefused()) return LinkOutcome{true, SystemError("cannot link", RenameLabel(from, to), EPERM)};
-  if (::link(from.c_str(), to.c_str()) == 0) return {};
-  const int err = errno;
-  // vfat and the like answer EPERM, some network file systems EOPNOTSUPP or
-  // ENOSYS; EMLINK: this file has all the links it may have.
-  const bool unsupported = err == EPERM || err == EOPNOTSUPP || err == ENOSYS || err == EMLINK;
-  return LinkOutcome{unsupported, SystemError("cannot link", RenameLabel(from, to), err)};
 }
 
 Status ReplaceFile(const std::string& from, const std::string& to) {

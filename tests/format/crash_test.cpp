@@ -1,0 +1,244 @@
+// Formatting runs stopped dead at each step that changes a file, as kill -9
+// or a power cut would stop them, and then run again: at no moment may a
+// source lose its text, and the next run must end with every source
+// formatted. On this machine's file system (hard links), on one without hard
+// links (refused by the platform layer), and on a real FAT file system
+// mounted through FUSE where the tests may mount one.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "format/format_run.h"
+#include "platform/fault_point.h"
+#include "support/child_process.h"
+#include "support/recording_messages.h"
+#include "support/shell.h"
+#include "support/temp_dir.h"
+
+namespace lw {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::InChildProcess;
+using testing::ReadBytes;
+using testing::RecordingMessages;
+using testing::TempDir;
+using testing::WriteBytes;
+
+class QuietSink : public ProgressSink {
+ public:
+  void Open(std::string_view) override {}
+  void Append(std::string_view line) override { lines.emplace_back(line); }
+  void Finish() override {}
+  std::vector<std::string> lines;
+};
+
+// Source: one file of the project and the entry that names it. The project
+// is root/proj; a shared module lives in root/shared.
+struct Source {
+  std::string path;  // below root
+  std::string entry;
+};
+
+const std::vector<Source> Plain = {
+    {"proj/MainFrm.frm", "form=mainfrm.frm"},  // its case differs from the entry's
+    {"proj/Module1.bas", "module=module1; module1.bas"},
+    {"proj/Forms/Dlg.frm", "form=forms\\dlg.frm"},
+    {"shared/Util.bas", "module=util; ..\\shared\\util.bas"},
+};
+// Where symbolic links exist, a source that is one: proj/Link.bas points to
+// shared/Real.bas, which is the file rewritten.
+const Source Linked = {"shared/Real.bas", "link.bas"};
+
+// Each file's own text, so that texts swapped between files are caught too.
+std::string OldText(const std::string& path) {
+  return "Sub " + fs::path(path).stem().string() + "()\r\nx = 1\r\nIf x Then\r\ny = 2\r\nEnd If\r\nEnd Sub\r\n";
+}
+std::string NewText(const std::string& path) {
+  return "Sub " + fs::path(path).stem().string() + "()\r\n  x = 1\r\n  If x Then\r\n    y = 2\r\n  End If\r\nEnd Sub\r\n";
+}
+
+class Layout {
+ public:
+  Layout(std::string root, bool withLink) : m_root(std::move(root)), m_withLink(withLink) {
+    m_sources = Plain;
+    if (m_withLink) m_sources.push_back(Linked);
+  }
+
+  // Reset writes the unformatted project afresh.
+  void Reset() const {
+    for (const char* dir : {"proj", "shared"}) fs::remove_all(fs::path(m_root) / dir);
+    for (const Source& source : m_sources) {
+      fs::create_directories(fs::path(m_root + "/" + source.path).parent_path());
+      WriteBytes(m_root + "/" + source.path, OldText(source.path));
+    }
+    if (m_withLink) fs::create_symlink("../shared/Real.bas", m_root + "/proj/Link.bas");
+  }
+
+  std::vector<ProjectEntry> Entries() const {
+    std::vector<ProjectEntry> entries;
+    for (const Source& source : m_sources) entries.push_back(source.entry);
+    std::sort(entries.begin(), entries.end());
+    return entries;
+  }
+  std::string ProjectDir() const { return m_root + "/proj"; }
+  std::string PathOf(const Source& source) const { return m_root + "/" + source.path; }
+  const std::vector<Source>& sources() const { return m_sources; }
+  bool withLink() const { return m_withLink; }
+
+ private:
+  std::string m_root;
+  bool m_withLink;
+  std::vector<Source> m_sources;
+};
+
+bool Exists(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+// StopAtEveryStep runs the project's formatting again and again, stopped at
+// the 1st, 2nd, ... step that changes a file, until a run gets through.
+// After each stop it checks what is on disk, then formats once more and
+// checks that every source ends up formatted.
+void StopAtEveryStep(const Layout& layout, bool refuseLinks, int jobs) {
+  const std::vector<ProjectEntry> entries = layout.Entries();
+  const std::vector<bool> all(entries.size(), true);
+  bool completed = false;
+  int step = 1;
+  for (; !completed && step < 1000; ++step) {
+    SCOPED_TRACE("stopped at step " + std::to_string(step));
+    layout.Reset();
+    const int code = InChildProcess(
+        [&] {
+          RefuseHardLinks(refuseLinks);
+          ArmFaultPoint(step);
+          QuietSink sink;
+          RecordingMessages messages;
+          FormatSelected(layout.ProjectDir(), entries, all, 2, sink, messages, jobs);
+          return 0;
+        },
+        false);
+    ASSERT_TRUE(code == 0 || code == -1) << "the run ended with " << code;
+    completed = code == 0;
+
+    // Where the file system has hard links, the source name is never
+    // missing; without, only the backup may hold the old text for a moment.
+    for (const Source& source : layout.sources()) {
+      const std::string path = layout.PathOf(source);
+      if (Exists(path)) {
+        const std::string text = ReadBytes(path);
+        EXPECT_TRUE(text == OldText(source.path) || text == NewText(source.path)) << path << " holds " << text;
+      } else {
+        EXPECT_TRUE(refuseLinks) << path << " is missing";
+        EXPECT_EQ(ReadBytes(BackupName(path)), OldText(source.path)) << path << " is missing and so is its text";
+      }
+    }
+
+    RefuseHardLinks(refuseLinks);
+    QuietSink sink;
+    RecordingMessages messages;
+    const RunSummary again = FormatSelected(layout.ProjectDir(), entries, all, 2, sink, messages, 1);
+    RefuseHardLinks(false);
+    EXPECT_EQ(again.failed, 0) << ::testing::PrintToString(sink.lines);
+    for (const Source& source : layout.sources()) {
+      EXPECT_EQ(ReadBytes(layout.PathOf(source)), NewText(source.path)) << source.path;
+    }
+    if (layout.withLink()) {
+      EXPECT_TRUE(fs::is_symlink(layout.ProjectDir() + "/Link.bas"));
+    }
+  }
+  EXPECT_TRUE(completed) << "the run never got through";
+  // Every file takes several steps: this really stopped runs in the middle.
+  EXPECT_GT(step, static_cast<int>(layout.sources().size()) * 4);
+}
+
+TEST(StoppedRun, NoSourceIsEverMissingWithHardLinks) {
+  TempDir dir;
+  StopAtEveryStep(Layout(dir.path(), true), false, 1);
+}
+
+TEST(StoppedRun, ParallelRunsLoseNothing) {
+  TempDir dir;
+  StopAtEveryStep(Layout(dir.path(), true), false, 4);
+}
+
+TEST(StoppedRun, WithoutHardLinksTheNextRunPutsSourcesBack) {
+  TempDir dir;
+  StopAtEveryStep(Layout(dir.path(), true), true, 1);
+}
+
+// A FAT file system, mounted through FUSE (fusefat): no hard links, no
+// symbolic links, names without letter case. Needs root and the tools.
+class FatFileSystem : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) {
+      GTEST_SKIP() << "mounting needs root";
+    }
+    const std::string image = m_dir / "fat.img";
+    m_mount = m_dir / "mnt";
+    fs::create_directory(m_mount);
+    const std::string quiet = " >/dev/null 2>&1";
+    if (std::system(("truncate -s 16M " + image + quiet + " && mkfs.vfat " + image + quiet).c_str()) != 0) {
+      GTEST_SKIP() << "no mkfs.vfat (dosfstools)";
+    }
+    // Without the kernel's caches: with them, fusefat shows a renamed file
+    // with the size of the file its name had before, and later reads are cut.
+    const std::string options = "rw+,attr_timeout=0,entry_timeout=0,negative_timeout=0";
+    if (std::system(("fusefat -o " + options + " " + image + " " + m_mount + quiet).c_str()) != 0) {
+      GTEST_SKIP() << "cannot mount a FAT image with fusefat";
+    }
+    m_mounted = true;
+  }
+  void TearDown() override {
+    if (m_mounted) {
+      ASSERT_EQ(std::system(("fusermount -u " + m_mount).c_str()), 0);
+    }
+  }
+
+  TempDir m_dir;
+  std::string m_mount;
+  bool m_mounted = false;
+};
+
+TEST_F(FatFileSystem, StoppedRunsLoseNothing) {
+  // The fallback is the file system's own here, not a simulation.
+  WriteBytes(m_mount + "/probe", "x");
+  ASSERT_NE(::link((m_mount + "/probe").c_str(), (m_mount + "/second").c_str()), 0);
+  fs::remove(m_mount + "/probe");
+  StopAtEveryStep(Layout(m_mount, false), true, 1);
+}
+
+TEST_F(FatFileSystem, FormatsAndKeepsBackups) {
+  const Layout layout(m_mount, false);
+  layout.Reset();
+  QuietSink sink;
+  RecordingMessages messages;
+  const std::vector<ProjectEntry> entries = layout.Entries();
+  for (int run = 0; run < 2; ++run) {
+    const RunSummary summary =
+        FormatSelected(layout.ProjectDir(), entries, std::vector<bool>(entries.size(), true), 2, sink, messages);
+    EXPECT_EQ(summary.failed, 0) << ::testing::PrintToString(sink.lines);
+  }
+  for (const Source& source : layout.sources()) {
+    EXPECT_EQ(ReadBytes(layout.PathOf(source)), NewText(source.path));
+    EXPECT_EQ(ReadBytes(BackupName(layout.PathOf(source))), NewText(source.path));  // the second run's backup
+  }
+  // Names keep their spelling, though the entries are lower case and any
+  // spelling opens the files here.
+  std::vector<std::string> names;
+  for (const auto& file : fs::directory_iterator(layout.ProjectDir())) names.push_back(file.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Forms", "MainFrm.fr!", "MainFrm.frm", "Module1.ba!", "Module1.bas"}));
+}
+
+}  // namespace
+}  // namespace lw
