@@ -2,9 +2,10 @@
 # bench/run.sh: formats a large generated project and prints, in one run,
 # lines/s and MB/s of `linewright format`, its time beside the time of
 # copying the same files (`cp -r`, and `cp -r` + sync, since formatting
-# syncs every file it writes), their ratio, and peak RSS. A second run with
-# files four times larger (the same number of lines in total) shows whether
-# memory grows with file size.
+# syncs every file it writes), their ratio, and peak RSS; then time and peak
+# RSS of `linewright format --diff` on the same files (its output dropped). A
+# second run with files four times larger (the same number of lines in total)
+# shows whether memory grows with file size.
 #
 # Environment: BUILD_DIR (default build-bench in the repo), FILES (40),
 # LINES per file (25000), SEED (1), INDENT (2), JOBS (files formatted at
@@ -86,6 +87,7 @@ measure() {
 }
 
 declare -a run_rss=()
+declare -a diff_rss=()
 
 bench_run() {
   local label="$1" nfiles="$2" nlines="$3"
@@ -111,6 +113,16 @@ bench_run() {
   t2="$(now)"
   cpsync_ns=$((t2 - t1))
   rm -rf "$dir/copy1" "$dir/copy2"
+
+  # --diff first, on the unformatted files: exit 1 (changes) or 0 is success.
+  measure "$dir/diff.log" sh -c 'exec "$@" >/dev/null' sh \
+    "$linewright" format --diff --indent "$indent" "$dir/gen/bench.vbp"
+  if [[ "$status" -gt 1 ]]; then
+    echo "bench/run.sh: linewright format --diff exited with $status; its output:" >&2
+    tail -n 20 "$dir/diff.log" >&2
+    exit 1
+  fi
+  local diff_ns="$elapsed_ns" diff_cpu="$cpu_s" diff_kb="$peak_kb"
 
   cp -r "$dir/gen" "$dir/fmt"
   measure "$dir/format.log" "$linewright" format --indent "$indent" ${jobs:+--jobs "$jobs"} "$dir/fmt/bench.vbp"
@@ -159,6 +171,11 @@ bench_run() {
   else
     printf '  %-26s %s\n' "peak RSS" "not measured (no /usr/bin/time and no /proc)"
   fi
+  printf '  %-26s %s s%s\n' "linewright format --diff" "$(seconds 0 "$diff_ns")" "${diff_cpu:+ ($diff_cpu)}"
+  if [[ -n "$diff_kb" ]]; then
+    printf '  %-26s %s MB\n' "--diff peak RSS" "$(awk -v k="$diff_kb" 'BEGIN { printf "%.1f", k / 1024 }')"
+    diff_rss+=("$diff_kb")
+  fi
   rm -rf "$dir"
 }
 
@@ -169,6 +186,9 @@ bench_run "run 2 (files 4x larger)" $((files / 4)) $((lines * 4))
 if [[ "${#run_rss[@]}" -eq 2 ]]; then
   echo
   echo "peak RSS, run 2 / run 1: $(ratio "${run_rss[1]}" "${run_rss[0]}") (flat when memory does not grow with file size)"
+fi
+if [[ "${#diff_rss[@]}" -eq 2 ]]; then
+  echo "--diff peak RSS, run 2 / run 1: $(ratio "${diff_rss[1]}" "${diff_rss[0]}")"
 fi
 
 if [[ "${BENCH_MICRO:-0}" == 1 ]]; then

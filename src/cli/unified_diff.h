@@ -1,14 +1,11 @@
 #pragma once
 
-// A small line diff and its unified-diff output, for `linewright format --diff`.
+// The unified diff of `linewright format --diff`.
 //
-// Lines are compared as whole byte strings including their line ends, so a
-// line whose only change is its end (LF becoming CRLF) shows as changed.
-// DiffLines finds a shortest edit script (Myers' greedy algorithm) after the
-// common head and tail are set aside. Its memory grows with the square of the
-// number of edits; past a limit it pairs the remaining lines by position
-// instead, which for re-indented text (same line count, line i stays line i)
-// is the natural pairing anyway.
+// Formatting never adds or removes lines: line i of the formatted text is
+// line i of the source, re-indented. Old and new lines therefore pair one to
+// one, and the diff is written as the lines come, in memory that does not
+// grow with the file.
 
 #include <cstddef>
 #include <memory>
@@ -21,42 +18,18 @@
 
 namespace lw {
 
-enum class EditKind { Keep, Remove, Insert };
-
-// Edit: one step of an edit script. Keep names a line of both texts, Remove a
-// line of the old text (oldIndex), Insert a line of the new one (newIndex).
-struct Edit {
-  EditKind kind = EditKind::Keep;
-  std::size_t oldIndex = 0;
-  std::size_t newIndex = 0;
-};
-
-// DiffLines returns an edit script that turns oldLines into newLines, in order
-// of the texts. maxEdits bounds the exact search (see above).
-std::vector<Edit> DiffLines(const std::vector<std::string>& oldLines, const std::vector<std::string>& newLines,
-                            std::size_t maxEdits = 2000);
-
-// WriteUnifiedDiff writes the differences as a unified diff with context lines
-// of context: the headers "--- oldName" and "+++ newName", then "@@" hunks.
-// Each line is written with its own end; a line without "\n" at its end is
-// followed by "\n\ No newline at end of file". Writes nothing when the texts
-// are equal.
-void WriteUnifiedDiff(std::ostream& out, std::string_view oldName, std::string_view newName,
-                      const std::vector<std::string>& oldLines, const std::vector<std::string>& newLines,
-                      std::size_t context = 3);
-
 // PairedDiffWriter writes a unified diff of two texts whose lines pair one to
 // one (line i of the new text stands for line i of the old one, as formatting
 // leaves them), pair by pair as the lines come, without holding either text.
 //
 // Lines are compared as whole byte strings including their ends, so a line
-// whose only change is its end shows as changed. The output is that of
-// WriteUnifiedDiff for this pairing: "--- oldName" and "+++ newName" before
-// the first hunk (nothing at all when no line differs), "@@ -a,b +a,b @@"
-// hunks with up to context unchanged lines around the changes, changes at
-// most 2 * context unchanged lines apart in one hunk, and within a run of
-// changed lines first the old lines, then the new ones. A line without "\n"
-// at its end is followed by "\n\ No newline at end of file".
+// whose only change is its end shows as changed. The output: "--- oldName"
+// and "+++ newName" before the first hunk (nothing at all when no line
+// differs), "@@ -a,b +a,b @@" hunks with up to context unchanged lines around
+// the changes, changes at most 2 * context unchanged lines apart in one hunk,
+// and within a run of changed lines first the old lines, then the new ones.
+// A line without "\n" at its end is followed by
+// "\n\ No newline at end of file".
 //
 // Memory: a hunk's header needs its line count, and a run's new lines come
 // after all its old ones, so the hunk's text and the run's new lines wait
@@ -107,13 +80,13 @@ class PairedDiffWriter {
   std::vector<std::string> m_recent;     // ring of the last unchanged lines not in a hunk
   std::size_t m_recentFirst = 0;
   std::size_t m_recentCount = 0;
-  std::size_t m_line = 0;  // index of the next line
+  std::size_t m_line = 0;        // index of the next line
   bool m_inHunk = false;
   bool m_inRun = false;          // the last line changed
   std::size_t m_hunkStart = 0;   // index of the hunk's first line
   std::size_t m_hunkLines = 0;   // lines of each text in the hunk so far
   std::size_t m_unchanged = 0;   // unchanged lines since the hunk's last change
-  bool m_headerWritten = false;
+  bool m_headerWritten = false;  // "---" and "+++" are out
   Status m_status;
 };
 

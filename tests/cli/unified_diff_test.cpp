@@ -15,127 +15,12 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-std::string Diff(const Lines& before, const Lines& after) {
-  std::ostringstream out;
-  WriteUnifiedDiff(out, "a/x.bas", "b/x.bas", before, after);
-  return out.str();
-}
-
-// Apply replays an edit script on before; it must give after.
-Lines Apply(const std::vector<Edit>& edits, const Lines& before, const Lines& after) {
-  Lines out;
-  std::size_t oldPos = 0;
-  for (const Edit& e : edits) {
-    switch (e.kind) {
-      case EditKind::Keep:
-        EXPECT_EQ(e.oldIndex, oldPos);
-        EXPECT_EQ(before[e.oldIndex], after[e.newIndex]);
-        out.push_back(before[e.oldIndex]);
-        ++oldPos;
-        break;
-      case EditKind::Remove:
-        EXPECT_EQ(e.oldIndex, oldPos);
-        ++oldPos;
-        break;
-      case EditKind::Insert:
-        out.push_back(after[e.newIndex]);
-        break;
-    }
-  }
-  EXPECT_EQ(oldPos, before.size());
-  return out;
-}
-
-struct DiffCase {
-  const char* name;
-  Lines before;
-  Lines after;
-  const char* expected;
-};
-
-void PrintTo(const DiffCase& c, std::ostream* os) { *os << c.name; }
-
-class UnifiedDiffTable : public testing::TestWithParam<DiffCase> {};
-
-TEST_P(UnifiedDiffTable, WritesExpectedHunks) {
-  const DiffCase& c = GetParam();
-  EXPECT_EQ(Diff(c.before, c.after), c.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, UnifiedDiffTable,
-    testing::Values(
-        DiffCase{"Equal", {"a\r\n", "b\r\n"}, {"a\r\n", "b\r\n"}, ""},
-        DiffCase{"BothEmpty", {}, {}, ""},
-        DiffCase{"OneLineChanged",
-                 {"Sub A()\r\n", "x = 1\r\n", "End Sub\r\n"},
-                 {"Sub A()\r\n", "  x = 1\r\n", "End Sub\r\n"},
-                 "--- a/x.bas\n+++ b/x.bas\n@@ -1,3 +1,3 @@\n Sub A()\r\n-x = 1\r\n+  x = 1\r\n End Sub\r\n"},
-        DiffCase{"LineEndOnlyIsAChange",
-                 {"a\n", "b\r\n"},
-                 {"a\r\n", "b\r\n"},
-                 "--- a/x.bas\n+++ b/x.bas\n@@ -1,2 +1,2 @@\n-a\n+a\r\n b\r\n"},
-        DiffCase{"LastLineWithoutEnd",
-                 {"a\r\n", "b"},
-                 {"a\r\n", "b\r\n"},
-                 "--- a/x.bas\n+++ b/x.bas\n@@ -1,2 +1,2 @@\n a\r\n-b\n\\ No newline at end of file\n+b\r\n"},
-        DiffCase{"SingleLineRangesDropTheCount", {"x\n"}, {"y\n"}, "--- a/x.bas\n+++ b/x.bas\n@@ -1 +1 @@\n-x\n+y\n"},
-        DiffCase{"InsertIntoEmpty", {}, {"y\n", "z\n"}, "--- a/x.bas\n+++ b/x.bas\n@@ -0,0 +1,2 @@\n+y\n+z\n"},
-        DiffCase{"RemoveAll", {"y\n"}, {}, "--- a/x.bas\n+++ b/x.bas\n@@ -1 +0,0 @@\n-y\n"},
-        DiffCase{"FarChangesGiveTwoHunks",
-                 {"1\n", "2\n", "3\n", "4\n", "5\n", "6\n", "7\n", "8\n", "9\n", "10\n"},
-                 {"one\n", "2\n", "3\n", "4\n", "5\n", "6\n", "7\n", "8\n", "9\n", "ten\n"},
-                 "--- a/x.bas\n+++ b/x.bas\n"
-                 "@@ -1,4 +1,4 @@\n-1\n+one\n 2\n 3\n 4\n"
-                 "@@ -7,4 +7,4 @@\n 7\n 8\n 9\n-10\n+ten\n"},
-        DiffCase{"NearChangesShareAHunk",
-                 {"1\n", "2\n", "3\n", "4\n", "5\n", "6\n", "7\n", "8\n"},
-                 {"one\n", "2\n", "3\n", "4\n", "5\n", "6\n", "7\n", "eight\n"},
-                 "--- a/x.bas\n+++ b/x.bas\n"
-                 "@@ -1,8 +1,8 @@\n-1\n+one\n 2\n 3\n 4\n 5\n 6\n 7\n-8\n+eight\n"},
-        DiffCase{"RemovalsBeforeInsertions",
-                 {"k\n", "a\n", "b\n", "k\n"},
-                 {"k\n", "A\n", "B\n", "k\n"},
-                 "--- a/x.bas\n+++ b/x.bas\n@@ -1,4 +1,4 @@\n k\n-a\n-b\n+A\n+B\n k\n"}),
-    [](const testing::TestParamInfo<DiffCase>& info) { return info.param.name; });
-
-TEST(DiffLines, FindsAShortestScript) {
-  // One line moved down: two edits, not four.
-  const Lines before = {"a", "b", "c", "d"};
-  const Lines after = {"b", "c", "a", "d"};
-  const auto edits = DiffLines(before, after);
-  int changes = 0;
-  for (const Edit& e : edits) changes += e.kind != EditKind::Keep;
-  EXPECT_EQ(changes, 2);
-  EXPECT_EQ(Apply(edits, before, after), after);
-}
-
-// Any pair of texts: the script replays to the new text, with the exact
-// search and with the positional fallback alike.
-TEST(DiffLines, ScriptReplaysOnRandomTexts) {
-  std::mt19937 random(12345);
-  auto text = [&random](std::size_t size) {
-    Lines lines;
-    for (std::size_t i = 0; i < size; ++i) lines.push_back(std::string(1, static_cast<char>('a' + random() % 4)));
-    return lines;
-  };
-  for (int round = 0; round < 300; ++round) {
-    const Lines before = text(random() % 30);
-    const Lines after = text(random() % 30);
-    for (std::size_t maxEdits : {std::size_t{2000}, std::size_t{2}, std::size_t{0}}) {
-      SCOPED_TRACE(testing::Message() << "round " << round << " maxEdits " << maxEdits);
-      EXPECT_EQ(Apply(DiffLines(before, after, maxEdits), before, after), after);
-    }
-  }
-}
-
-// PairedDiffWriter
-
+// Paired: the writer's diff of two texts of equal length.
 std::string Paired(const Lines& before, const Lines& after, std::size_t context = 3,
                    std::size_t memoryBound = PairedDiffWriter::DefaultMemoryBound) {
   std::ostringstream out;
   PairedDiffWriter writer(out, "a/x.bas", "b/x.bas", context, memoryBound);
-  for (std::size_t i = 0; i < before.size() && i < after.size(); ++i) writer.Add(before[i], after[i]);
+  for (std::size_t i = 0; i < before.size(); ++i) writer.Add(before[i], after[i]);
   const Status finished = writer.Finish();
   EXPECT_TRUE(finished.ok()) << finished.error().Message();
   return out.str();
@@ -214,27 +99,56 @@ std::pair<Lines, Lines> RandomPair(std::mt19937& random) {
   return {before, after};
 }
 
-// Where the line diff pairs line i with line i (it keeps no line at another
-// position), the streamed diff must give the same bytes.
-TEST(PairedDiffWriter, MatchesTheLineDiffWhereItPairsByPosition) {
+// WholeTextDiff: the same diff worked out over both whole texts at once,
+// from the positions of the changed lines, with the hunk rules of the line
+// diff the writer replaced. The streamed writer must agree however the
+// changes fall.
+std::string WholeTextDiff(const Lines& before, const Lines& after, std::size_t context) {
+  const std::size_t count = before.size();
+  auto changed = [&](std::size_t i) { return before[i] != after[i]; };
+  std::string out;
+  auto put = [&out](char prefix, const std::string& line) {
+    out += prefix;
+    out += line;
+    if (line.empty() || line.back() != '\n') out += "\n\\ No newline at end of file\n";
+  };
+  std::size_t i = 0;
+  while (true) {
+    while (i < count && !changed(i)) ++i;
+    if (i == count) break;
+    const std::size_t start = i >= context ? i - context : 0;
+    std::size_t last = i;  // one past the hunk's last change
+    for (std::size_t j = i; j < count && j - last <= 2 * context; ++j) {
+      if (changed(j)) last = j + 1;
+    }
+    const std::size_t end = std::min(count, last + context);
+    const std::string range = std::to_string(start + 1) + (end - start == 1 ? "" : "," + std::to_string(end - start));
+    out += "@@ -" + range + " +" + range + " @@\n";
+    for (std::size_t k = start; k < end;) {
+      if (!changed(k)) {
+        put(' ', before[k++]);
+        continue;
+      }
+      std::size_t runEnd = k;
+      while (runEnd < end && changed(runEnd)) ++runEnd;
+      for (std::size_t r = k; r < runEnd; ++r) put('-', before[r]);
+      for (std::size_t r = k; r < runEnd; ++r) put('+', after[r]);
+      k = runEnd;
+    }
+    i = end;
+  }
+  return out.empty() ? out : "--- a/x.bas\n+++ b/x.bas\n" + out;
+}
+
+TEST(PairedDiffWriter, MatchesTheWholeTextDiff) {
   std::mt19937 random(20240521);
-  int compared = 0;
   for (int round = 0; round < 3000; ++round) {
     const auto [before, after] = RandomPair(random);
-    const std::vector<Edit> edits = DiffLines(before, after);
-    const bool positional = std::all_of(edits.begin(), edits.end(), [](const Edit& e) {
-      return e.kind != EditKind::Keep || e.oldIndex == e.newIndex;
-    });
-    if (!positional) continue;
-    ++compared;
     for (std::size_t context : {0, 1, 2, 3}) {
       SCOPED_TRACE(testing::Message() << "round " << round << " context " << context);
-      std::ostringstream expected;
-      WriteUnifiedDiff(expected, "a/x.bas", "b/x.bas", before, after, context);
-      EXPECT_EQ(Paired(before, after, context), expected.str());
+      EXPECT_EQ(Paired(before, after, context), WholeTextDiff(before, after, context));
     }
   }
-  EXPECT_GT(compared, 1000);  // the filter leaves enough pairs to mean something
 }
 
 // Hunks larger than the memory bound go through the temporary file and come
@@ -277,23 +191,17 @@ TEST(PairedDiffWriter, ReportsAMissingTemporaryDirectoryOnlyWhenItSpills) {
   const ScopedTmpdir tmpdir("/nonexistent/linewright-tmp");
   const Lines before = Numbered(3);
   const Lines after = Numbered(3, {{2, "two\n"}});
-  for (std::size_t bound : {std::size_t{8}, PairedDiffWriter::DefaultMemoryBound}) {
-    SCOPED_TRACE(bound);
-    std::ostringstream out;
-    PairedDiffWriter writer(out, "a/x.bas", "b/x.bas", 3, bound);
-    for (std::size_t i = 0; i < before.size(); ++i) writer.Add(before[i], after[i]);
-    const Status finished = writer.Finish();
-    if (bound == 8) {
-      ASSERT_FALSE(finished.ok());
-      EXPECT_EQ(finished.error().what, "cannot create a temporary file for the diff");
-      EXPECT_EQ(finished.error().path, "/nonexistent/linewright-tmp");
-      EXPECT_EQ(out.str(), "");
-      EXPECT_FALSE(writer.status().ok());
-    } else {
-      EXPECT_TRUE(finished.ok());
-      EXPECT_EQ(out.str(), Paired(before, after));
-    }
-  }
+  // Within the bound no file is needed.
+  EXPECT_EQ(Paired(before, after), "--- a/x.bas\n+++ b/x.bas\n@@ -1,3 +1,3 @@\n 1\n-2\n+two\n 3\n");
+
+  std::ostringstream out;
+  PairedDiffWriter writer(out, "a/x.bas", "b/x.bas", 3, 8);
+  for (std::size_t i = 0; i < before.size(); ++i) writer.Add(before[i], after[i]);
+  const Status finished = writer.Finish();
+  ASSERT_FALSE(finished.ok());
+  EXPECT_EQ(finished.error().what, "cannot create a temporary file for the diff");
+  EXPECT_EQ(finished.error().path, "/nonexistent/linewright-tmp");
+  EXPECT_EQ(out.str(), "");
 }
 
 TEST(PairedDiffWriter, ReportsAFailingOutput) {
