@@ -57,7 +57,7 @@ void ReportNesting(std::ostream& err, const std::string& shown, const std::vecto
 }
 
 int Preview(const Place& place, const std::vector<ProjectEntry>& entries, const std::vector<bool>& selected,
-            int width, FormatMode mode, std::ostream& out, std::ostream& err) {
+            int width, FormatMode mode, FolderNames& names, std::ostream& out, std::ostream& err) {
   bool anyChanged = false;
   bool anyFailed = false;
   for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -66,9 +66,9 @@ int Preview(const Place& place, const std::vector<ProjectEntry>& entries, const 
     if (mode == FormatMode::Diff) {
       // The diff names the file before its first hunk, which is written while
       // the file is read; a path that cannot be found fails in PreviewFile.
-      auto path = ProjectEntryPath(place.dir, entries[i]);
+      auto path = ProjectEntryPath(place.dir, entries[i], &names);
       Diffing lines(out, path ? place.Relative(path.value()) : std::string());
-      outcome = PreviewFile(place.dir, entries[i], width, lines);
+      outcome = PreviewFile(place.dir, entries[i], width, lines, &names);
       if (!outcome.failed) {
         ReportNesting(err, place.Shown(outcome.sourcePath), lines.nestingLines);
         lines.diff.Finish();
@@ -79,7 +79,7 @@ int Preview(const Place& place, const std::vector<ProjectEntry>& entries, const 
       }
     } else {
       Watching lines;
-      outcome = PreviewFile(place.dir, entries[i], width, lines);
+      outcome = PreviewFile(place.dir, entries[i], width, lines, &names);
       if (!outcome.failed) {
         ReportNesting(err, place.Shown(outcome.sourcePath), lines.nestingLines);
         if (outcome.changed) out << place.Shown(outcome.sourcePath) << '\n';
@@ -131,13 +131,16 @@ int FormatCommand(const FormatRequest& request, std::ostream& out, std::ostream&
   const std::vector<ProjectEntry>& entries = read.value();
   const Place place = PlaceOf(request.project);
 
+  // Each folder is read once for the whole command (to find names whatever
+  // their letter case).
+  FolderNames names;
   // The wanted entries: all, or those the FILE arguments name.
-  auto wanted = SelectEntries(request.project, place, entries, request.files, err);
+  auto wanted = SelectEntries(request.project, place, entries, request.files, err, &names);
   if (!wanted) return ExitFailure;
   std::vector<bool> selected = std::move(*wanted);
 
   // Each file once, however often and under whichever names the project lists it.
-  selected = DistinctSelection(place.dir, entries, selected);
+  selected = DistinctSelection(place.dir, entries, selected, &names);
 
   const auto width = IndentWidth(request.indent, request.ini);
   if (!width) {
@@ -150,13 +153,14 @@ int FormatCommand(const FormatRequest& request, std::ostream& out, std::ostream&
       err << ProgramName << ": " << NoFilesToFormat << '\n';
       return ExitFailure;
     }
-    return Preview(place, entries, selected, width.value(), request.mode, out, err);
+    return Preview(place, entries, selected, width.value(), request.mode, names, out, err);
   }
 
   ConsoleProgress progress(out);
   ConsoleMessages messages(err);
   const int jobs = request.jobs ? *request.jobs : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-  const RunSummary summary = FormatSelected(place.dir, entries, selected, width.value(), progress, messages, jobs);
+  const RunSummary summary =
+      FormatSelected(place.dir, entries, selected, width.value(), progress, messages, jobs, &names);
   out.flush();
   if (!summary.ran) return ExitFailure;
   for (const Error& error : summary.errors) PrintError(err, error);

@@ -32,6 +32,7 @@
 #include "options/options_store.h"
 #include "platform/code_page.h"
 #include "platform/date_time.h"
+#include "platform/file_system.h"
 #include "version.h"
 #include "windows/display_text.h"
 #include "windows/font_picker.h"
@@ -472,6 +473,8 @@ void MainForm::PrintCommand(PrintMode mode) {
   job.projectFileName = DisplayBytes(m_projectFile);
   job.options = CurrentOptions();
   job.printTime = LocalNow();
+  FolderNames names;  // each folder read once for the whole command
+  job.names = &names;
   for (std::size_t i = 0; i < m_entries.size(); ++i) {
     if (selected[i] && !PrintOne(job, m_entries[i], mode)) break;
   }

@@ -33,6 +33,8 @@ const GoldenCase Cases[] = {
     // VB5 and VB6 code: every one balances.
     {"vb6_blocks", 4, 0, true},     {"labels_and_numbers", 2, 0, true}, {"continuation_if", 2, 0, true},
     {"conditional_compilation", 2, 0, true}, {"multibyte", 3, 0, true},
+    // A UTF-8 byte-order mark stays first and hides no keyword.
+    {"byte_order_mark", 2, 0, true},
 };
 
 class CollectingSink : public FormattedLineSink {

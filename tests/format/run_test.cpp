@@ -352,26 +352,5 @@ TEST(FormatSelected, FullDiskKeepsTheSource) {
   EXPECT_FALSE(dir.Exists("big.ba!"));
 }
 
-TEST(DeleteBackups, RemovesOnlyLeftoversOfThatDirectory) {
-  TempDir dir;
-  dir.Write("A.FR!", "");
-  dir.Write("b.@$@", "");
-  dir.Write("c.bas", "");
-  dir.Write("d.fr!/inside", "");  // a directory with a matching name stays
-  EXPECT_TRUE(DeleteBackups(dir.path()).ok());
-  EXPECT_FALSE(dir.Exists("A.FR!"));
-  EXPECT_FALSE(dir.Exists("b.@$@"));
-  EXPECT_TRUE(dir.Exists("c.bas"));
-  EXPECT_TRUE(dir.Exists("d.fr!/inside"));
-}
-
-TEST(NamesOfTheRun, TemporaryAndBackup) {
-  EXPECT_EQ(TemporaryName("/p/mainfrm.frm"), "/p/mainfrm.@$@");
-  EXPECT_EQ(BackupName("/p/mainfrm.frm"), "/p/mainfrm.fr!");
-  EXPECT_EQ(BackupName("/p/Module1.BAS"), "/p/Module1.BA!");
-  // A name too short to lose four characters stays in its directory.
-  EXPECT_EQ(TemporaryName("/p/bas"), "/p/bas.@$@");
-}
-
 }  // namespace
 }  // namespace lw

@@ -3,6 +3,8 @@
 #include "print/print_job.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <ctime>
@@ -123,10 +125,19 @@ TEST_F(PrintJobTest, FilesThatCannotBePrintedStartNoDocument) {
     std::string what;
     std::string reason;
   };
+  // Only Visual Basic sources are listed, whatever a project names, and
+  // nothing that is not a regular file is opened (a FIFO would hang).
+  dir.Write("shadow", "root:secret\n");
+  ASSERT_EQ(::symlink("shadow", (dir / "link.bas").c_str()), 0);
+  ASSERT_EQ(::mkfifo((dir / "pipe.bas").c_str(), 0600), 0);
   const std::vector<Case> cases = {
       {"missing.bas", "cannot locate source file", "No such file or directory"},
       {"binary.bas", "cannot read", "not a text file"},
       {"module=broken", "cannot locate source file", "module line without \";\""},
+      {"module=x.bas; shadow", "refused", "not a Visual Basic source file"},
+      {"module=x.bas; ..\\..\\..\\..\\..\\..\\etc\\passwd", "refused", "not a Visual Basic source file"},
+      {"link.bas", "refused", "not a Visual Basic source file"},
+      {"pipe.bas", "cannot open", "not a regular file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entry);
@@ -230,6 +241,17 @@ TEST_F(PrintJobTest, SourceAndListedNameAreDecodedInTheOptionsCodePage) {
       EXPECT_EQ(texts[texts.size() - 2], c.comment);
     }
   }
+}
+
+// A byte-order mark is no character of the listing, and hides no declaration.
+TEST_F(PrintJobTest, AByteOrderMarkIsNotPrinted) {
+  dir.Write("marked.bas", "\xEF\xBB\xBFSub Main()\r\nEnd Sub\r\n");
+  job.options.index = true;
+  ASSERT_TRUE(PrintListing(engine, job, "marked.bas", PrintMode::Print));
+  const std::vector<std::string> texts = Texts(0);
+  EXPECT_EQ(texts[texts.size() - 2], "Sub Main()");
+  EXPECT_TRUE(output.fonts[output.pages[0].runs[texts.size() - 2].font].bold);
+  EXPECT_EQ(Texts(1).back(), "1");  // Main, on page 1
 }
 
 TEST_F(PrintJobTest, AnUnknownCodePageStartsNoDocument) {

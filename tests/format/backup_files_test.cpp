@@ -1,0 +1,290 @@
+// The temporary and backup files around formatting: what a run clears and
+// puts back first, sources reached through links and other folders, and the
+// owner and rights of a rewritten file.
+
+#include "format/backup_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "format/format_run.h"
+#include "platform/line_writer.h"
+#include "support/child_process.h"
+#include "support/recording_messages.h"
+#include "support/temp_dir.h"
+
+namespace lw {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::InChildProcess;
+using testing::RecordingMessages;
+using testing::TempDir;
+
+class LogSink : public ProgressSink {
+ public:
+  void Open(std::string_view) override { lines.clear(); }
+  void Append(std::string_view line) override { lines.emplace_back(line); }
+  void Finish() override {}
+  std::vector<std::string> lines;
+};
+
+const std::string Old = "Sub A()\r\nx = 1\r\nEnd Sub\r\n";
+const std::string New = "Sub A()\r\n  x = 1\r\nEnd Sub\r\n";
+
+struct RunLog {
+  RunSummary summary;
+  LogSink log;
+};
+
+RunLog FormatAll(const std::string& dir, const std::vector<ProjectEntry>& entries) {
+  RunLog run;
+  RecordingMessages messages;
+  run.summary = FormatSelected(dir, entries, std::vector<bool>(entries.size(), true), 2, run.log, messages);
+  return run;
+}
+
+// A run stopped between its two renames (where there are no hard links)
+// leaves the source missing: the next run puts it back before it deletes.
+TEST(RestoreMissingSources, PutsBackFromWhatTheStoppedRunLeft) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;  // left on disk
+    std::string entry;
+    std::vector<std::string> log;
+    std::string restored;  // name on disk, or empty: nothing restored
+    std::string text;
+    std::vector<std::string> kept;  // leftovers that must survive the clean-up
+  };
+  const std::vector<Case> cases = {
+      {"backup and complete temporary: the new text",
+       {{"a.ba!", Old}, {"a.@$@", New}},
+       "a.bas",
+       {"Restored a.bas from a.@$@"},
+       "a.bas",
+       New,
+       {}},
+      {"backup only: the old text", {{"a.ba!", Old}}, "module=a; a.bas", {"Restored a.bas from a.ba!"}, "a.bas", Old, {}},
+      {"the spelling of the name on disk",
+       {{"MainFrm.fr!", Old}, {"MainFrm.@$@", New}},
+       "form=mainfrm.frm",
+       {"Restored mainfrm.frm from MainFrm.@$@"},
+       "MainFrm.frm",
+       New,
+       {}},
+      {"upper case names", {{"UTIL.BA!", Old}}, "util.bas", {"Restored util.bas from UTIL.BA!"}, "UTIL.BAS", Old, {}},
+      {"in a subfolder",
+       {{"Forms/Dlg.fr!", Old}, {"Forms/Dlg.@$@", New}},
+       "form=forms\\dlg.frm",
+       {"Restored forms\\dlg.frm from Dlg.@$@"},
+       "Forms/Dlg.frm",
+       New,
+       {}},
+      {"a temporary file alone may be incomplete: kept",
+       {{"a.@$@", New}},
+       "a.bas",
+       {"Kept a.@$@: a.bas is missing, and the temporary file may be incomplete"},
+       "",
+       "",
+       {"a.@$@"}},
+      {"the source is there: leftovers are stale", {{"a.bas", New}, {"a.ba!", Old}}, "a.bas", {}, "", "", {}},
+      {"not a source: nothing is touched", {{"notes.tx!", Old}}, "notes.txt", {}, "", "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    for (const auto& [name, text] : c.files) dir.Write(name, text);
+    FolderNames names;
+    LogSink log;
+    const Status cleaned = CleanUpLeftovers(dir.path(), {c.entry}, names, log);
+    EXPECT_TRUE(cleaned.ok()) << cleaned.error().Message();
+    EXPECT_EQ(log.lines, c.log);
+    if (!c.restored.empty()) {
+      EXPECT_EQ(dir.Read(c.restored), c.text);
+    }
+    for (const std::string& kept : c.kept) EXPECT_TRUE(dir.Exists(kept)) << kept;
+    // Leftovers of the top folder are gone unless kept.
+    for (const auto& [name, text] : c.files) {
+      const bool leftover = name.find('/') == std::string::npos && (name.ends_with('!') || name.ends_with("@$@"));
+      if (leftover && std::find(c.kept.begin(), c.kept.end(), name) == c.kept.end()) {
+        EXPECT_FALSE(dir.Exists(name)) << name;
+      }
+    }
+  }
+}
+
+TEST(RestoreMissingSources, LeavesTheFilesOfARunStillGoing) {
+  TempDir dir;
+  dir.Write("a.ba!", Old);
+  LineWriter running;  // between its renames: the source is missing for a moment
+  ASSERT_TRUE(running.Create(dir / "a.@$@").ok());
+  running.Write(New);
+  ASSERT_TRUE(running.Sync().ok());
+  FolderNames names;
+  LogSink log;
+  EXPECT_TRUE(CleanUpLeftovers(dir.path(), {"a.bas"}, names, log).ok());
+  EXPECT_TRUE(log.lines.empty());
+  EXPECT_FALSE(dir.Exists("a.bas"));
+  EXPECT_EQ(dir.Read("a.ba!"), Old);
+  EXPECT_EQ(dir.Read("a.@$@"), New);
+}
+
+// Sources outside the project's folder have their leftovers beside them,
+// where the folder-wide clean-up does not reach: every run clears them.
+TEST(FormatSelected, FormatsSubfoldersAndSharedModulesEveryRun) {
+  TempDir dir;
+  dir.Write("proj/Forms/Dlg.frm", Old);
+  dir.Write("shared/Util.bas", Old);
+  const std::vector<ProjectEntry> entries = {"form=forms\\dlg.frm", "module=util; ..\\shared\\util.bas"};
+  for (int run = 1; run <= 3; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    const RunLog done = FormatAll(dir / "proj", entries);
+    EXPECT_EQ(done.summary.failed, 0) << ::testing::PrintToString(done.log.lines);
+    EXPECT_EQ(done.summary.formatted, 2);
+    EXPECT_EQ(dir.Read("proj/Forms/Dlg.frm"), New);
+    EXPECT_EQ(dir.Read("shared/Util.ba!"), run == 1 ? Old : New);
+  }
+}
+
+// A symbolic link source is formatted through: the link stays, the file it
+// points to gets the new text and its backup beside it.
+TEST(FormatSelected, FormatsThroughSymbolicLinks) {
+  TempDir dir;
+  dir.Write("shared/Real.bas", Old);
+  dir.Write("proj/keep.txt", "");
+  ASSERT_EQ(::symlink("../shared/Real.bas", (dir / "proj/Link.bas").c_str()), 0);
+  for (int run = 1; run <= 2; ++run) {
+    const RunLog done = FormatAll(dir / "proj", {"link.bas"});
+    EXPECT_EQ(done.summary.failed, 0) << ::testing::PrintToString(done.log.lines);
+    // The log names the temporary file really used, beside the file.
+    EXPECT_EQ(done.log.lines, (std::vector<std::string>{"Processing link.bas", "Renaming link.bas",
+                                                        "Renaming ../shared/Real.@$@",
+                                                        "Processing Completed!"}));
+  }
+  EXPECT_TRUE(fs::is_symlink(dir / "proj/Link.bas"));
+  EXPECT_EQ(dir.Read("shared/Real.bas"), New);
+  EXPECT_EQ(dir.Read("shared/Real.ba!"), New);
+  EXPECT_FALSE(dir.Exists("proj/Link.ba!"));
+}
+
+// A project must not reach files that are not Visual Basic sources, by any
+// name, and nothing that is not a regular file is opened.
+TEST(FormatSelected, ReachesOnlyVisualBasicSources) {
+  TempDir dir;
+  dir.Write("victim/passwd", "root:x:0:0\n");
+  dir.Write("victim/real.bas", Old);
+  dir.Write("proj/a.bas", Old);
+  const std::string proj = dir / "proj";
+  ASSERT_EQ(::symlink("../victim/passwd", (proj + "/evil.bas").c_str()), 0);
+  ASSERT_EQ(::symlink("/dev/zero", (proj + "/zero.bas").c_str()), 0);
+  ASSERT_EQ(::symlink("loop.bas", (proj + "/loop.bas").c_str()), 0);
+  ASSERT_EQ(::mkfifo((proj + "/pipe.bas").c_str(), 0600), 0);
+  struct Case {
+    std::string entry;
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {"module=x.bas; ..\\victim\\passwd", "Skipped ..\\victim\\passwd: not a Visual Basic source file"},
+      {"module=x.bas; /etc/passwd",
+       "Skipped module=x.bas; /etc/passwd: cannot locate source file: absolute path outside the project directory"},
+      {"..\\..\\..\\..\\..\\..\\..\\..\\proc\\self\\environ", "Skipped ..\\..\\..\\..\\..\\..\\..\\..\\proc\\self\\environ: not a Visual Basic source file"},
+      {"evil.bas", "Skipped evil.bas: not a Visual Basic source file"},
+      {"zero.bas", "Skipped zero.bas: not a Visual Basic source file"},
+      {"loop.bas", "Skipped loop.bas: cannot locate source file: Too many levels of symbolic links"},
+      {"pipe.bas", "Skipped pipe.bas: not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    const RunLog done = FormatAll(proj, {c.entry});
+    ASSERT_EQ(done.log.lines.size(), 3u) << ::testing::PrintToString(done.log.lines);
+    EXPECT_EQ(done.log.lines[1], c.line);
+    EXPECT_EQ(done.summary.failed, 1);
+  }
+  EXPECT_EQ(dir.Read("victim/passwd"), "root:x:0:0\n");
+  EXPECT_FALSE(dir.Exists("victim/passw!"));
+  // ".." stays allowed: shared modules live in other folders.
+  EXPECT_EQ(FormatAll(proj, {"module=r; ..\\victim\\real.bas"}).summary.formatted, 1);
+  EXPECT_EQ(dir.Read("victim/real.bas"), New);
+}
+
+// Root formatting a user's project leaves the user's files theirs; a user who
+// cannot give the file its owner back drops the set-ID bits and says so.
+TEST(FormatSelected, TheNewFileKeepsOwnerGroupAndMode) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "giving files to other users needs root";
+  }
+  constexpr uid_t User = testing::UnprivilegedId;
+  constexpr uid_t Other = testing::UnprivilegedId - 1;
+  TempDir dir;
+  dir.Write("proj/user.bas", Old);
+  dir.Write("proj/setid.bas", Old);
+  dir.Write("proj/foreign.bas", Old);
+  const std::string proj = dir / "proj";
+  ASSERT_EQ(::chown((proj + "/user.bas").c_str(), User, User), 0);
+  ASSERT_EQ(::chmod((proj + "/user.bas").c_str(), 0640), 0);
+  ASSERT_EQ(::chmod((proj + "/setid.bas").c_str(), 06755), 0);
+
+  const RunLog asRoot = FormatAll(proj, {"setid.bas", "user.bas"});
+  EXPECT_EQ(asRoot.summary.formatted, 2) << ::testing::PrintToString(asRoot.log.lines);
+  struct stat info {};
+  ASSERT_EQ(::stat((proj + "/user.bas").c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, User);
+  EXPECT_EQ(info.st_gid, User);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  ASSERT_EQ(::stat((proj + "/setid.bas").c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 0u);
+  EXPECT_EQ(info.st_mode & 07777, 06755u);
+
+  // A user's run on a file of another owner it may write (in its own folder).
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  ASSERT_EQ(::chown(proj.c_str(), User, User), 0);
+  ASSERT_EQ(::chown((proj + "/foreign.bas").c_str(), Other, Other), 0);
+  ASSERT_EQ(::chmod((proj + "/foreign.bas").c_str(), 06666), 0);
+  const int code = InChildProcess(
+      [&] {
+        const RunLog asUser = FormatAll(proj, {"foreign.bas"});
+        const std::vector<std::string> expected = {
+            "Processing foreign.bas", "Renaming foreign.bas", "Renaming foreign.@$@",
+            "Owner of foreign.bas changed from " + OwnerName(Other, Other) + " to " + OwnerName(User, User) +
+                "; its set-user-ID and set-group-ID bits were not kept",
+            "Processing Completed!"};
+        if (asUser.summary.formatted == 1 && asUser.log.lines == expected) return 0;
+        ADD_FAILURE() << ::testing::PrintToString(asUser.log.lines);
+        return 1;
+      },
+      true);
+  EXPECT_EQ(code, 0);
+  ASSERT_EQ(::stat((proj + "/foreign.bas").c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, User);
+  EXPECT_EQ(info.st_mode & 07777, 0666u);
+  EXPECT_EQ(dir.Read("proj/foreign.bas"), New);
+}
+
+TEST(DeleteBackups, RemovesOnlyLeftoversOfThatDirectory) {
+  TempDir dir;
+  dir.Write("A.FR!", "");
+  dir.Write("b.@$@", "");
+  dir.Write("c.bas", "");
+  dir.Write("d.fr!/inside", "");  // a directory with a matching name stays
+  EXPECT_TRUE(DeleteBackups(dir.path()).ok());
+  EXPECT_FALSE(dir.Exists("A.FR!"));
+  EXPECT_FALSE(dir.Exists("b.@$@"));
+  EXPECT_TRUE(dir.Exists("c.bas"));
+  EXPECT_TRUE(dir.Exists("d.fr!/inside"));
+}
+
+TEST(NamesOfTheRun, TemporaryAndBackup) {
+  EXPECT_EQ(TemporaryName("/p/mainfrm.frm"), "/p/mainfrm.@$@");
+  EXPECT_EQ(BackupName("/p/mainfrm.frm"), "/p/mainfrm.fr!");
+  EXPECT_EQ(BackupName("/p/Module1.BAS"), "/p/Module1.BA!");
+  // A name too short to lose four characters stays in its directory.
+  EXPECT_EQ(TemporaryName("/p/bas"), "/p/bas.@$@");
+}
+
+}  // namespace
+}  // namespace lw
