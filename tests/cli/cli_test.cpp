@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -444,6 +445,48 @@ TEST_F(ProgramTest, ExitStatusAndStreams) {
   EXPECT_EQ(formatted.code, 0) << formatted.err;
   EXPECT_EQ(formatted.out, Vb4Progress);
   EXPECT_EQ(Sh(noIni, "format --check " + vbp).code, 0);
+}
+
+// FIFOs where a source, a project or an options file should be: every
+// command refuses them at once instead of waiting for a writer forever (the
+// timeout would give 124), and the filter hands its input back.
+TEST_F(ProgramTest, NoCommandWaitsOnAFifo) {
+  const fs::path dir = m_root / "fifo";
+  fs::create_directory(dir);
+  WriteBytes(dir / "P.vbp", "Module=Pipe; pipe.bas\r\nModule=Good; good.bas\r\n");
+  WriteBytes(dir / "good.bas", "Sub A()\r\nx = 1\r\nEnd Sub\r\n");
+  WriteBytes(dir / "in.bas", "Sub A()\nx = 1\nEnd Sub\n");
+  for (const char* name : {"pipe.bas", "fifo.vbp", "fifo.ini"}) ASSERT_EQ(::mkfifo((dir / name).c_str(), 0600), 0);
+  const std::string noIni = "LINEWRIGHT_INI=" + ShellQuoted(m_noIni);
+  const std::string vbp = ShellQuoted((dir / "P.vbp").string());
+  const std::string ini = ShellQuoted((dir / "fifo.ini").string());
+  struct Case {
+    std::string args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"format --check " + vbp, "pipe.bas: cannot open: not a regular file"},
+      {"format --diff " + vbp, "pipe.bas: cannot open: not a regular file"},
+      {"print -o " + ShellQuoted((dir / "out").string()) + " " + vbp, "pipe.bas: cannot open: not a regular file"},
+      {"list " + ShellQuoted((dir / "fifo.vbp").string()), "fifo.vbp: cannot open: not a regular file"},
+      {"format --check --ini " + ini + " " + vbp, "fifo.ini: cannot open: not a regular file"},
+      {"format --stdin --ini " + ini + " <" + ShellQuoted((dir / "in.bas").string()),
+       "fifo.ini: cannot open: not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Outcome o = testing::RunCommand("env -u LINEWRIGHT_INI " + noIni + " QT_QPA_PLATFORM=offscreen timeout 60 " +
+                                              ShellQuoted(LW_LINEWRIGHT_BIN) + " " + c.args,
+                                          m_root);
+    EXPECT_EQ(o.code, 2) << o.err;
+    EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+  }
+  const Outcome filtered = testing::RunCommand(
+      ShellQuoted(LW_LINEWRIGHT_BIN) + " format --stdin --ini " + ini + " <" + ShellQuoted((dir / "in.bas").string()),
+      m_root);
+  EXPECT_EQ(filtered.out, ReadBytes(dir / "in.bas"));
+  // The good module is still printed beside the refused one.
+  EXPECT_TRUE(fs::exists(dir / "out" / "good.bas.pdf"));
 }
 
 TEST_F(ProgramTest, OptionsFileFromEnvironment) {

@@ -173,6 +173,12 @@ TEST_F(ProfileFile, WriteThroughSymbolicLinkKeepsTheLink) {
 TEST_F(ProfileFile, FailuresAreReportedAndLoseNothing) {
   ::mkdir((dir / "folder.ini").c_str(), 0755);
   EXPECT_FALSE(ReadProfileFile(dir / "folder.ini").ok());
+  // Opening a FIFO would wait for a writer: refused without a wait.
+  ASSERT_EQ(::mkfifo((dir / "pipe.ini").c_str(), 0600), 0);
+  auto fifo = ReadProfileFile(dir / "pipe.ini");
+  ASSERT_FALSE(fifo.ok());
+  EXPECT_EQ(fifo.error().reason, "not a regular file");
+  ::unlink((dir / "pipe.ini").c_str());
   EXPECT_EQ(GetPrivateProfileString("O", "K", "fb", dir / "folder.ini"), "fb");
   const Status wrote = WritePrivateProfileString("O", "K", "v", dir / "folder.ini");
   ASSERT_FALSE(wrote.ok());

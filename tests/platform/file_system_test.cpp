@@ -1,6 +1,8 @@
 #include "platform/file_system.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fault_point.h"
 #include "support/temp_dir.h"
 
 namespace lw {
@@ -173,6 +176,89 @@ TEST_F(ResolveTest, RefusesMissingAndAmbiguousNames) {
     EXPECT_EQ(resolved.error().reason, c.reason) << c.relative;
     EXPECT_FALSE(resolved.error().what.empty());
   }
+}
+
+// Lookups of a run read each folder once and keep its names: what changes
+// afterwards is seen only after Forget.
+TEST_F(ResolveTest, FolderNamesReadEachFolderOnce) {
+  FolderNames names;
+  auto first = ResolveCaseInsensitive(dir.path(), "forms/about.frm", &names);
+  ASSERT_TRUE(first.ok());
+  EXPECT_EQ(first.value(), dir / "Forms/About.FRM");
+  WriteBytes(dir / "Forms/Later.frm", "");
+  EXPECT_FALSE(ResolveCaseInsensitive(dir.path(), "forms/later.frm", &names).ok());
+  auto matches = names.Matching(dir / "Forms", "LATER.FRM");
+  ASSERT_TRUE(matches.ok());
+  EXPECT_TRUE(matches.value().empty());
+  names.Forget(dir / "Forms/");  // "dir/" and "dir" are one folder
+  auto later = ResolveCaseInsensitive(dir.path(), "forms/later.frm", &names);
+  ASSERT_TRUE(later.ok());
+  EXPECT_EQ(later.value(), dir / "Forms/Later.frm");
+  EXPECT_FALSE(names.Matching(dir / "nosuch", "x").ok());
+}
+
+TEST(FileQueries, FinalTargetFollowsLinksToTheFileRewritten) {
+  TempDir dir;
+  ::mkdir((dir / "shared").c_str(), 0755);
+  WriteBytes(dir / "shared/Real.bas", "x");
+  ASSERT_EQ(::symlink("shared/Real.bas", (dir / "one.bas").c_str()), 0);
+  ASSERT_EQ(::symlink("one.bas", (dir / "two.bas").c_str()), 0);
+  ASSERT_EQ(::symlink((dir / "shared/Gone.bas").c_str(), (dir / "dangling.bas").c_str()), 0);
+  ASSERT_EQ(::symlink("loop.bas", (dir / "loop.bas").c_str()), 0);
+  struct Case {
+    std::string path;
+    std::string target;  // empty: an error
+  };
+  const std::vector<Case> cases = {
+      {dir / "shared/Real.bas", dir / "shared/Real.bas"},
+      {dir / "one.bas", dir / "shared/Real.bas"},
+      {dir / "two.bas", dir / "shared/Real.bas"},
+      {dir / "dangling.bas", dir / "shared/Gone.bas"},  // where a missing file would be put back
+      {dir / "missing.bas", dir / "missing.bas"},
+      {dir / "loop.bas", ""},
+  };
+  for (const Case& c : cases) {
+    auto target = FinalTarget(c.path);
+    if (c.target.empty()) {
+      ASSERT_FALSE(target.ok()) << c.path;
+      EXPECT_EQ(target.error().reason, std::strerror(ELOOP));
+    } else {
+      ASSERT_TRUE(target.ok()) << c.path;
+      EXPECT_EQ(target.value(), c.target);
+    }
+  }
+}
+
+TEST(FileQueries, LinksAndLocks) {
+  TempDir dir;
+  WriteBytes(dir / "a.bas", "text");
+  ASSERT_TRUE(LinkFile(dir / "a.bas", dir / "a.ba!").status.ok());
+  EXPECT_EQ(ReadBytes(dir / "a.ba!"), "text");
+  const LinkOutcome taken = LinkFile(dir / "a.bas", dir / "a.ba!");
+  EXPECT_FALSE(taken.status.ok());
+  EXPECT_FALSE(taken.unsupported);
+  // The switch tests use to stand for a file system without hard links.
+  RefuseHardLinks(true);
+  const LinkOutcome refused = LinkFile(dir / "a.bas", dir / "b.ba!");
+  EXPECT_TRUE(refused.unsupported);
+  EXPECT_FALSE(PathExists(dir / "b.ba!"));
+  EXPECT_TRUE(RenameNoReplace(dir / "a.ba!", dir / "b.ba!").ok());
+  RefuseHardLinks(false);
+
+  // ReplaceFile replaces; the lock of an open writer is seen by others.
+  WriteBytes(dir / "new", "new");
+  ASSERT_TRUE(ReplaceFile(dir / "new", dir / "a.bas").ok());
+  EXPECT_EQ(ReadBytes(dir / "a.bas"), "new");
+  EXPECT_FALSE(IsLockedByAnother(dir / "a.bas"));
+  {
+    const int fd = ::open((dir / "a.bas").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    EXPECT_TRUE(IsLockedByAnother(dir / "a.bas"));
+    ::close(fd);
+  }
+  EXPECT_FALSE(IsLockedByAnother(dir / "a.bas"));
+  EXPECT_FALSE(IsLockedByAnother(dir / "nosuch"));
+  EXPECT_TRUE(SyncDirectory(dir.path()).ok());
 }
 
 class DirectoryListingTest : public ::testing::Test {

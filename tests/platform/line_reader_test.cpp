@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -137,6 +138,13 @@ TEST(LineReader, OpenFailuresGiveTheReason) {
   Status directory = reader.Open(dir.path());
   ASSERT_FALSE(directory.ok());
   EXPECT_EQ(directory.error().reason, std::strerror(EISDIR));
+
+  // A FIFO would block the open until some writer came: refused at once.
+  ASSERT_EQ(::mkfifo((dir / "pipe.bas").c_str(), 0600), 0);
+  Status fifo = reader.Open(dir / "pipe.bas");
+  ASSERT_FALSE(fifo.ok());
+  EXPECT_EQ(fifo.error().Message(), dir / "pipe.bas" + ": cannot open: not a regular file");
+  EXPECT_FALSE(reader.Open("/dev/null").ok());
 }
 
 TEST(LineReader, ReopenStartsAfresh) {
