@@ -60,13 +60,13 @@ class ProgressWindowTest : public ::testing::Test {
   }
 
   // Make creates the window over the main window, as "&Format" does.
-  ProgressWindow* Make(const std::string& projectDir) {
-    window = new ProgressWindow(projectDir, messages, &main);
+  ProgressWindow* Make(const std::string& projectDir, std::vector<ProjectEntry> entries = {}) {
+    window = new ProgressWindow(projectDir, messages, &main, std::move(entries));
     window->setAttribute(Qt::WA_DeleteOnClose);
     return window;
   }
-  ProgressWindow* MakeFinished(const std::string& projectDir) {
-    Make(projectDir);
+  ProgressWindow* MakeFinished(const std::string& projectDir, std::vector<ProjectEntry> entries = {}) {
+    Make(projectDir, std::move(entries));
     window->Open("Format Progress");
     window->Append("Processing mainfrm.frm");
     window->Append("Renaming mainfrm.frm");
@@ -250,6 +250,19 @@ TEST_F(ProgressWindowTest, DeleteBakOnlyOnYes) {
   EXPECT_FALSE(Delete()->isEnabled());
   EXPECT_TRUE(Close()->isEnabled());
   EXPECT_TRUE(messages.refused.empty());
+}
+
+// A source that a stopped run left under its backup name only is put back
+// before the backups go: it may be the one copy of that text.
+TEST_F(ProgressWindowTest, DeleteBakPutsBackAMissingSourceFirst) {
+  dir.Write("Module2.ba!", "the only copy\r\n");
+  MakeFinished(dir.path(), {"form=mainfrm.frm", "module=module2; module2.bas"});
+  messages.answer = Answer::Yes;
+  QTest::mouseClick(Delete(), Qt::LeftButton);
+  EXPECT_EQ(Lines(), (QStringList{QStringLiteral("Restored module2.bas from Module2.ba!"),
+                                  QStringLiteral("Deletion complete!")}));
+  EXPECT_EQ(dir.Read("Module2.bas"), "the only copy\r\n");
+  for (const std::string& name : Leftovers) EXPECT_FALSE(dir.Exists(name)) << name;
 }
 
 // UnprivilegedFiles: for its lifetime file permissions bind the test as they
