@@ -157,7 +157,9 @@ FileOutcome FormatOneFile(const std::string& dir, const ProjectEntry& entry, int
   LineReader reader;
   if (Status opened = reader.Open(files.target); !opened) return Skip(std::move(outcome), name, opened.error(), sink);
   LineWriter writer;
-  if (Status created = writer.Create(files.temporary); !created) {
+  // Only this user may read the new text until it has the source's rights:
+  // a source that others may not read must not show through its temporary file.
+  if (Status created = writer.Create(files.temporary, 0600); !created) {
     return Skip(std::move(outcome), name, created.error(), sink);
   }
 

@@ -21,13 +21,12 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 
 LineWriter::~LineWriter() { Abandon(); }
 
-Status LineWriter::Create(const std::string& path) {
+Status LineWriter::Create(const std::string& path, unsigned mode) {
   Abandon();
   m_path = path;
   m_status = Status();
-  // 0666: the process's umask decides the final permissions, as for any new file.
   FaultPoint();
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
   if (fd < 0) {
     m_status = SystemError("cannot create", path);
     return m_status;

@@ -29,7 +29,8 @@ class LineWriter {
   LineWriter(const LineWriter&) = delete;
   LineWriter& operator=(const LineWriter&) = delete;
 
-  Status Create(const std::string& path);
+  // Create makes path with mode (less the umask) as its permission bits.
+  Status Create(const std::string& path, unsigned mode = 0666);
   // OpenFd writes to an already open descriptor (standard output); Commit
   // flushes it but neither syncs nor closes it, and Abandon deletes nothing.
   void OpenFd(int fd, std::string name);

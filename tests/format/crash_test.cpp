@@ -78,6 +78,11 @@ class Layout {
     for (const Source& source : m_sources) {
       fs::create_directories(fs::path(m_root + "/" + source.path).parent_path());
       WriteBytes(m_root + "/" + source.path, OldText(source.path));
+      // Private sources: their text must never show to others, not even
+      // through a temporary file.
+      // (FAT has no permission bits to set: its files are the owner's alone.)
+      std::error_code unsupported;
+      fs::permissions(m_root + "/" + source.path, fs::perms::owner_read | fs::perms::owner_write, unsupported);
     }
     if (m_withLink) fs::create_symlink("../shared/Real.bas", m_root + "/proj/Link.bas");
   }
@@ -139,6 +144,10 @@ void StopAtEveryStep(const Layout& layout, bool refuseLinks, int jobs) {
       } else {
         EXPECT_TRUE(refuseLinks) << path << " is missing";
         EXPECT_EQ(ReadBytes(BackupName(path)), OldText(source.path)) << path << " is missing and so is its text";
+      }
+      struct stat info {};
+      if (::lstat(TemporaryName(path).c_str(), &info) == 0) {
+        EXPECT_EQ(info.st_mode & 077, 0u) << TemporaryName(path) << " may be read by others";
       }
     }
 
