@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "common/text.h"
@@ -56,16 +57,18 @@ struct Found {
 };
 
 // FindLeftover: the one name of folder that equals name with letter case
-// ignored (the exact one first), as a path; empty when there is none.
+// ignored (the exact one first), as a path in the folder's own spelling;
+// empty when there is none.
 std::string FindLeftover(const std::string& folder, const std::string& name, FolderNames& names, bool& ambiguous) {
-  if (PathExists(JoinPath(folder, name))) return JoinPath(folder, name);
   auto matches = names.Matching(folder, name);
-  if (!matches || matches.value().empty()) return {};
-  if (matches.value().size() > 1) {
+  if (!matches || matches.value().empty()) return PathExists(JoinPath(folder, name)) ? JoinPath(folder, name) : "";
+  const std::vector<std::string>& found = matches.value();
+  if (std::find(found.begin(), found.end(), name) != found.end()) return JoinPath(folder, name);
+  if (found.size() > 1) {
     ambiguous = true;
     return {};
   }
-  return JoinPath(folder, matches.value().front());
+  return JoinPath(folder, found.front());
 }
 
 // RestoreOne puts back source (shown as shown) from what was found beside

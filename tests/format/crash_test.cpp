@@ -159,6 +159,11 @@ void StopAtEveryStep(const Layout& layout, bool refuseLinks, int jobs) {
     EXPECT_EQ(again.failed, 0) << ::testing::PrintToString(sink.lines);
     for (const Source& source : layout.sources()) {
       EXPECT_EQ(ReadBytes(layout.PathOf(source)), NewText(source.path)) << source.path;
+      // Under its own spelling, where any spelling would open it.
+      const fs::path path = layout.PathOf(source);
+      bool spelled = false;
+      for (const auto& file : fs::directory_iterator(path.parent_path())) spelled |= file.path().filename() == path.filename();
+      EXPECT_TRUE(spelled) << source.path << " lost the letter case of its name";
     }
     if (layout.withLink()) {
       EXPECT_TRUE(fs::is_symlink(layout.ProjectDir() + "/Link.bas"));
