@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -188,7 +189,7 @@ TEST(FormatSelected, ReachesOnlyVisualBasicSources) {
     std::string entry;
     std::string line;
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"module=x.bas; ..\\victim\\passwd", "Skipped ..\\victim\\passwd: not a Visual Basic source file"},
       {"module=x.bas; /etc/passwd",
        "Skipped module=x.bas; /etc/passwd: cannot locate source file: absolute path outside the project directory"},
@@ -198,6 +199,10 @@ TEST(FormatSelected, ReachesOnlyVisualBasicSources) {
       {"loop.bas", "Skipped loop.bas: cannot locate source file: Too many levels of symbolic links"},
       {"pipe.bas", "Skipped pipe.bas: not a regular file"},
   };
+  // A device of a source's name (only root may make one).
+  if (::mknod((proj + "/null.bas").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+    cases.push_back({"null.bas", "Skipped null.bas: not a regular file"});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entry);
     const RunLog done = FormatAll(proj, {c.entry});
