@@ -10,6 +10,10 @@
 //                      the lines, measuring and laying out with Qt's fonts
 //   PdfListing         the same printed to a PDF file: layout plus painting,
 //                      font embedding and compression by QPdfWriter
+//   LayoutLongLine     bytes/s of a preview of a file of one line, "bytes"
+//                      long: one unbroken word (blanks:0), cut between
+//                      characters on every printed line, or as many bytes of
+//                      words and blanks (blanks:1), wrapped at the blanks
 //
 // The input lives in a temporary directory that is removed at exit. Qt runs
 // with the offscreen platform.
@@ -17,13 +21,16 @@
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "components/held_page.h"
@@ -177,6 +184,61 @@ void BM_PdfListing(benchmark::State& state) {
                                                    benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
 }
 BENCHMARK(BM_PdfListing)->Unit(benchmark::kMillisecond);
+
+// LongLine: a line of size bytes of lower-case letters, one word or words of
+// two to nine letters with a blank after each. The letters run through the
+// alphabet, so no word is a REM or a keyword the index looks for.
+std::string LongLine(std::size_t size, bool blanks) {
+  std::string line;
+  line.reserve(size + 2);
+  std::size_t letter = 0;
+  std::size_t wordLength = 2;
+  while (line.size() < size) {
+    const std::size_t end = std::min(size, line.size() + (blanks ? wordLength : size));
+    while (line.size() < end) line += static_cast<char>('a' + letter++ % 26);
+    if (blanks && line.size() < size) line += ' ';
+    wordLength = wordLength == 9 ? 2 : wordLength + 1;
+  }
+  line += "\r\n";
+  return line;
+}
+
+// LongLineEntry: the project entry of the long-line file, written when first asked for.
+const std::string& LongLineEntry(std::size_t size, bool blanks) {
+  static std::map<std::pair<std::size_t, bool>, std::string> entries;
+  std::string& entry = entries[{size, blanks}];
+  if (entry.empty()) {
+    const std::string name = "long" + std::to_string(size) + (blanks ? "b" : "w") + ".bas";
+    if (!Report(lw::WriteTextFile(TheInput().dir + "/" + name, LongLine(size, blanks)))) return entry;
+    entry = "module=long; " + name;
+  }
+  return entry;
+}
+
+void BM_LayoutLongLine(benchmark::State& state) {
+  const auto size = static_cast<std::size_t>(state.range(0));
+  const std::string& entry = LongLineEntry(size, state.range(1) != 0);
+  if (entry.empty()) {
+    state.SkipWithError("cannot write the long line");
+    return;
+  }
+  lw::QtPrintEngine engine;
+  std::int64_t pages = 0;
+  for (auto _ : state) {
+    if (lw::Status status = lw::PrintListing(engine, TheInput().job, entry, lw::PrintMode::Preview); !status) {
+      state.SkipWithError(status.error().Message().c_str());
+      return;
+    }
+    pages += engine.CurrentPage();
+    benchmark::DoNotOptimize(engine.HeldPages().data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
+  state.counters["pages"] = static_cast<double>(pages) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_LayoutLongLine)
+    ->ArgNames({"bytes", "blanks"})
+    ->ArgsProduct({{100 << 10, 1 << 20, 10 << 20}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

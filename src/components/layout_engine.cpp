@@ -9,8 +9,10 @@
 namespace lw {
 namespace {
 
-constexpr double TabStep = 720;     // half an inch
-constexpr double FitSlack = 0.01;   // measurement noise allowed at the right margin
+constexpr double TabStep = 720;         // half an inch
+constexpr double FitSlack = 0.01;       // measurement noise allowed at the right margin
+constexpr int KerningSteps = 8;         // one-character steps that correct a long word's cut
+constexpr std::size_t ScanGroup = 8;    // characters a long word's scan measures at a time
 
 int Twips(double value) { return static_cast<int>(std::lround(value)); }
 
@@ -31,7 +33,7 @@ class LayoutEngine::LineBuilder {
     // Most pieces hold no tab and fit: one run, one measurement.
     if (piece.text.find('\t') == std::string::npos && !(m_continuation && !m_hasWord && piece.text.starts_with(' '))) {
       const double width = m_engine.m_measurer.Advance(spec, piece.text);
-      if (m_x + width <= m_right + FitSlack) {
+      if (Fits(width)) {
         if (!piece.text.empty()) {
           TextRun run;
           run.x = Twips(m_x);
@@ -89,39 +91,109 @@ class LayoutEngine::LineBuilder {
   void Blanks(const FontSpec& spec, std::string_view blanks) {
     if (m_continuation && !m_hasWord) return;  // a wrapped line starts with its next word
     if (m_segment.empty()) m_segmentX = m_x;
+    m_segmentWidth = -1;
     m_segment += blanks;
     m_x += m_engine.m_measurer.Advance(spec, blanks);
   }
 
   void Word(const FontSpec& spec, std::string_view word) {
-    double width = m_engine.m_measurer.Advance(spec, word);
-    if (m_x + width > m_right + FitSlack && m_hasWord) {
-      Break();
+    const double width = m_engine.m_measurer.Advance(spec, word);
+    if (!Fits(width) && m_hasWord) Break();  // the word starts the next line
+    if (Fits(width)) {
+      Place(word, width);
+      return;
     }
-    while (m_x + width > m_right + FitSlack) {
-      // A word longer than a whole line: as many characters as fit, at least one.
-      std::size_t cut = 0;
+    // A word longer than a whole line: each line takes as many of its
+    // characters as fit, at least one.
+    while (true) {
       double cutWidth = 0;
-      while (cut < word.size()) {
-        std::size_t next = cut;
-        char32_t character = 0;
-        DecodeUtf8(word, next, character);  // past one character, or one stray byte
-        const double w = m_engine.m_measurer.Advance(spec, word.substr(0, next));
-        if (m_x + w > m_right + FitSlack && cut > 0) break;
-        cut = next;
-        cutWidth = w;
-        if (m_x + w > m_right + FitSlack) break;
-      }
+      const std::size_t cut = Cut(spec, word, cutWidth);
       Place(word.substr(0, cut), cutWidth);
       word.remove_prefix(cut);
       if (word.empty()) return;
       Break();
-      width = m_engine.m_measurer.Advance(spec, word);
     }
-    Place(word, width);
   }
 
+  // Cut: the bytes of the longest start of word that fits on the line (at
+  // least one character), and its advance in width.
+  //
+  // Design note: measuring every growing start of the word would take time
+  // quadratic in the characters a line holds, and measuring the rest of the
+  // word after each cut quadratic in its length. So advances are summed only
+  // until the line is full, and the piece the sum allows is measured once:
+  // kerning makes a string's advance differ a little from the sum, which a
+  // few one-character steps put right.
+  std::size_t Cut(const FontSpec& spec, std::string_view word, double& width) {
+    m_ends.clear();
+    std::size_t count = std::max<std::size_t>(FitBySum(spec, word), 1);
+    width = MeasureStart(spec, word, count);
+    if (!Fits(width)) {
+      // Back a character at a time; a measurer far from additive halves the
+      // piece after a few steps, so that it still ends in few measurements.
+      for (int step = 0; count > 1 && !Fits(width); ++step) {
+        count = step < KerningSteps ? count - 1 : count / 2;
+        width = MeasureStart(spec, word, count);
+      }
+    } else {
+      for (int step = 0; step < KerningSteps && HasCharacter(word, count); ++step) {
+        const double longer = MeasureStart(spec, word, count + 1);
+        if (!Fits(longer)) break;
+        ++count;
+        width = longer;
+      }
+    }
+    return m_ends[count - 1];
+  }
+
+  // FitBySum: how many of word's first characters fit on the line by the sum
+  // of their advances. A group of characters is measured at a time (a call
+  // per character costs more than the measuring), single ones once a group
+  // passes the margin.
+  std::size_t FitBySum(const FontSpec& spec, std::string_view word) {
+    double sum = 0;
+    std::size_t count = 0;
+    std::size_t group = ScanGroup;
+    while (HasCharacter(word, count)) {
+      std::size_t last = count;  // the group's last character
+      while (last + 1 < count + group && HasCharacter(word, last + 1)) ++last;
+      const std::size_t start = count == 0 ? 0 : m_ends[count - 1];
+      const double advance = m_engine.m_measurer.Advance(spec, word.substr(start, m_ends[last] - start));
+      if (Fits(sum + advance)) {
+        sum += advance;
+        count = last + 1;
+      } else if (group == 1) {
+        break;
+      } else {
+        group = 1;
+      }
+    }
+    return count;
+  }
+
+  // HasCharacter: word has more than count characters (a stray byte counts
+  // as one); m_ends then holds where each of the first count + 1 ends.
+  bool HasCharacter(std::string_view word, std::size_t count) {
+    while (m_ends.size() <= count) {
+      std::size_t end = m_ends.empty() ? 0 : m_ends.back();
+      if (end >= word.size()) return false;
+      char32_t character = 0;
+      DecodeUtf8(word, end, character);
+      m_ends.push_back(end);
+    }
+    return true;
+  }
+
+  // MeasureStart: the advance of the first count characters of word, whose
+  // ends are in m_ends.
+  double MeasureStart(const FontSpec& spec, std::string_view word, std::size_t count) {
+    return m_engine.m_measurer.Advance(spec, word.substr(0, m_ends[count - 1]));
+  }
+
+  bool Fits(double width) const { return m_x + width <= m_right + FitSlack; }
+
   void Place(std::string_view text, double width) {
+    m_segmentWidth = m_segment.empty() ? width : -1;
     if (m_segment.empty()) m_segmentX = m_x;
     m_segment += text;
     m_x += width;
@@ -129,13 +201,15 @@ class LayoutEngine::LineBuilder {
   }
 
   // Flush turns the text gathered since the last run into a run of its own,
-  // measured as a whole.
+  // measured as a whole. A segment of one placed piece keeps the width that
+  // piece was measured with: each line of a cut word is one.
   void Flush() {
     if (m_segment.empty()) return;
     TextRun run;
     run.x = Twips(m_segmentX);
     run.font = m_font;
-    const double width = m_engine.m_measurer.Advance(m_engine.m_fonts[m_font], m_segment);
+    const double width =
+        m_segmentWidth >= 0 ? m_segmentWidth : m_engine.m_measurer.Advance(m_engine.m_fonts[m_font], m_segment);
     run.width = Twips(width);
     m_x = m_segmentX + width;
     run.text = std::move(m_segment);
@@ -185,10 +259,12 @@ class LayoutEngine::LineBuilder {
   std::vector<Line> m_lines;
   std::string m_segment;
   double m_segmentX = 0;
+  double m_segmentWidth = -1;  // the segment's advance when it is one measured piece, else < 0
   FontIndex m_font = 0;
   int m_align = AlignLeft;
   bool m_hasWord = false;       // the line holds a word or has been tabbed
   bool m_continuation = false;  // the line is not the paragraph's first
+  std::vector<std::size_t> m_ends;  // Cut's character ends in the word being cut
 };
 
 LayoutEngine::LayoutEngine(TextMeasurer& measurer, PageOutput& output, PageCopier* copier)

@@ -2,6 +2,7 @@
 
 #include <QFontInfo>
 #include <QString>
+#include <QTextBoundaryFinder>
 
 #include "common/text.h"
 #include "components/page_painter.h"
@@ -27,6 +28,35 @@ char32_t NextCodePoint(std::string_view text, std::size_t& i) {
 bool Drawn(char32_t c) {
   const QChar::Category category = QChar::category(c);
   return category != QChar::Other_Control && category != QChar::Other_Format;
+}
+
+// ShapedPiece: the most UTF-16 units shaped in one call. Qt sums advances in
+// 26.6 fixed point, which overflows past 2^25 units: some 300,000 characters
+// of a 10-point font, sooner in a larger one.
+constexpr qsizetype ShapedPiece = 4096;
+
+// Shaped: the advance of utf8 as Qt shapes it; a longer text is shaped in
+// pieces that end between graphemes (a mark stays with its base), and their
+// advances are added up.
+double Shaped(const QFontMetricsF& metrics, std::string_view utf8) {
+  const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+  if (text.size() <= ShapedPiece) return metrics.horizontalAdvance(text);
+  QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+  double width = 0;
+  for (qsizetype start = 0; start < text.size();) {
+    qsizetype end = text.size();
+    if (end - start > ShapedPiece) {
+      graphemes.setPosition(start + ShapedPiece);
+      end = graphemes.isAtBoundary() ? start + ShapedPiece : graphemes.toPreviousBoundary();
+      if (end <= start) {  // one grapheme longer than a piece: cut it, but not a surrogate pair
+        end = start + ShapedPiece;
+        if (text[end].isLowSurrogate()) --end;
+      }
+    }
+    width += metrics.horizontalAdvance(text.mid(start, end - start));
+    start = end;
+  }
+  return width;
 }
 
 }  // namespace
@@ -65,7 +95,7 @@ double QtTextMeasurer::Advance(const FontSpec& font, std::string_view utf8) {
     }
     if (tabled) return width;
   }
-  return entry.metrics.horizontalAdvance(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+  return Shaped(entry.metrics, utf8);
 }
 
 LineMetrics QtTextMeasurer::Metrics(const FontSpec& font) {

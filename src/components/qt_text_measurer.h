@@ -7,7 +7,9 @@
 // Design note: shaping every measured piece is most of the time a listing
 // takes. In a fixed-pitch font (the code fonts) the width of text without
 // combining marks is the sum of its characters' widths, so those come from
-// a per-font table; other fonts and other characters are shaped.
+// a per-font table; other fonts and other characters are shaped. A text of
+// more than a few thousand characters is shaped in pieces whose advances are
+// added up: Qt's own sum overflows on one wider than some 300,000 characters.
 //
 // Covers looks at the font that fontconfig matched for the family asked for
 // (not at the fallback fonts Qt draws missing characters with) and keeps the

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/fake_print_parts.h"
@@ -89,6 +91,160 @@ TEST_F(LayoutTest, ParagraphsWrapAtBlanksAndBreakLongWords) {
       {"  ab", 0, 0, {{1000, 1000, "  ab"}}},
   };
   Check(cases);
+}
+
+TEST_F(LayoutTest, WordsLongerThanALineAreCutIntoFullLines) {
+  const std::string ja = "\xE6\x97\xA5";  // 日: one character of three bytes
+  std::string jaWord;
+  for (int i = 0; i < 12; ++i) jaWord += ja;
+  const std::vector<LayoutCase> cases = {
+      {"abcdefghijklmnopqrstuvwxyzABCDEFGHI", 0, 0,
+       {{1000, 1000, "abcdefghij"}, {1000, 1200, "klmnopqrst"}, {1000, 1400, "uvwxyzABCD"}, {1000, 1600, "EFGHI"}}},
+      // Ending exactly at a line's end leaves no empty line; the next word
+      // starts a line of its own without the blank.
+      {"abcdefghijklmnopqrst", 0, 0, {{1000, 1000, "abcdefghij"}, {1000, 1200, "klmnopqrst"}}},
+      {"abcdefghijklmnopqrst uv", 0, 0, {{1000, 1000, "abcdefghij"}, {1000, 1200, "klmnopqrst"}, {1000, 1400, "uv"}}},
+      // The word's last piece shares its line with what follows.
+      {"abcdefghijklm no", 0, 0, {{1000, 1000, "abcdefghij"}, {1000, 1200, "klm no"}}},
+      {jaWord, 0, 0, {{1000, 1000, jaWord.substr(0, 30)}, {1000, 1200, jaWord.substr(30)}}},
+      // After a hanging indent the word's pieces take the shorter lines.
+      {"abcdefghijklmnopqrstu", 300, -300, {{1000, 1000, "abcdefghij"}, {1300, 1200, "klmnopq"}, {1300, 1400, "rstu"}}},
+      {"ab cdefghijklmnopqrstu", 300, -300,
+       {{1000, 1000, "ab"}, {1300, 1200, "cdefghi"}, {1300, 1400, "jklmnop"}, {1300, 1600, "qrstu"}}},
+      // A long word after a tab starts the next line; a tab after one goes
+      // on from its last piece.
+      {"ab\tcdefghijklmnop", 0, 0, {{1000, 1000, "ab"}, {1000, 1200, "cdefghijkl"}, {1000, 1400, "mnop"}}},
+      {"abcdefghijklmno\tz", 0, 0, {{1000, 1000, "abcdefghij"}, {1000, 1200, "klmno"}, {1720, 1200, "z"}}},
+      // Blanks after the last piece count too: no stop is left after them.
+      {"abcdefghijklm     \tz", 0, 0, {{1000, 1000, "abcdefghij"}, {1000, 1200, "klm"}, {1000, 1400, "z"}}},
+      // Where not even one character fits, each line takes one.
+      {"abc", 950, 0, {{1950, 1000, "a"}, {1950, 1200, "b"}, {1950, 1400, "c"}}},
+  };
+  Check(cases);
+}
+
+// PairMeasurer: FakeMeasurer, but a string's advance changes by adjust for
+// each place where pair occurs in it (as kerning narrows "AV"), so it is not
+// the sum of its characters' advances.
+class PairMeasurer : public FakeMeasurer {
+ public:
+  PairMeasurer(std::string pair, double adjust) : m_pair(std::move(pair)), m_adjust(adjust) {}
+  double Advance(const FontSpec& font, std::string_view utf8) override {
+    double width = FakeMeasurer::Advance(font, utf8);
+    for (std::size_t at = utf8.find(m_pair); at != std::string_view::npos; at = utf8.find(m_pair, at + 1)) {
+      width += m_adjust;
+    }
+    return width;
+  }
+
+ private:
+  std::string m_pair;
+  double m_adjust;
+};
+
+TEST_F(LayoutTest, CutsOfLongWordsFollowTheWidthOfTheStringNotOfItsCharacters) {
+  struct Case {
+    std::string pair;
+    double adjust;
+    std::string word;
+  };
+  std::string avs;
+  for (int i = 0; i < 30; ++i) avs += "AV";
+  const std::vector<Case> cases = {
+      {"AV", -40, avs},        // lines hold 12 characters, not 10
+      {"AV", -60, "x" + avs},  // 14, each line starting on the other letter
+      {"VA", -40, "ab" + avs + "cd"},
+      {"WW", 40, std::string(45, 'W')},  // 7, not 10
+      {"AV", 1000, avs},                 // a pair alone is wider than the line
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pair + " " + std::to_string(c.adjust) + " " + c.word);
+    PairMeasurer kerned(c.pair, c.adjust);
+    LayoutEngine layout(kerned, output);
+    layout.Settings() = engine.Settings();
+    layout.DoCommand(StartDocument);
+    layout.Paragraph(c.word);
+    layout.DoCommand(EndDocument);
+    const std::vector<TextRun>& runs = layout.HeldPages().at(0).runs;
+    ASSERT_FALSE(runs.empty());
+    std::string printed;
+    const int right = 2000;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      const TextRun& run = runs[i];
+      SCOPED_TRACE(run.text);
+      EXPECT_EQ(run.top, 1000 + 200 * static_cast<int>(i));  // one run a line
+      EXPECT_EQ(run.x, 1000);
+      const double width = kerned.Advance(FontSpec{}, run.text);
+      EXPECT_EQ(run.width, width);
+      EXPECT_LE(run.x + width, right);
+      printed += run.text;
+      // Each line holds as much as fits: one more character would not.
+      if (i + 1 < runs.size()) {
+        EXPECT_GT(run.x + kerned.Advance(FontSpec{}, run.text + runs[i + 1].text[0]), right);
+      }
+    }
+    EXPECT_EQ(printed, c.word);
+  }
+}
+
+// CountingMeasurer: FakeMeasurer that counts its calls and the characters
+// they measure.
+class CountingMeasurer : public FakeMeasurer {
+ public:
+  double Advance(const FontSpec& font, std::string_view utf8) override {
+    const double width = FakeMeasurer::Advance(font, utf8);
+    ++calls;
+    characters += static_cast<long>(width) / test::CharWidth;
+    return width;
+  }
+  long calls = 0;
+  long characters = 0;
+};
+
+TEST_F(LayoutTest, CuttingALongWordMeasuresInProportionToItsLength) {
+  struct Case {
+    std::string name;
+    int indentLeft;  // the first line is as wide as the others
+    std::string character;
+  };
+  const std::vector<Case> cases = {
+      {"lines of ten", 0, "a"},
+      {"lines of three", 700, "a"},
+      {"lines of one", 950, "a"},
+      {"three-byte characters", 0, "\xE6\x97\xA5"},
+  };
+  struct Cost {
+    long calls;
+    long characters;
+  };
+  const auto costOf = [this](const Case& c, int length) {
+    std::string word;
+    for (int i = 0; i < length; ++i) word += c.character;
+    CountingMeasurer counting;
+    LayoutEngine layout(counting, output);
+    layout.Settings() = engine.Settings();
+    layout.Settings().indentLeft = c.indentLeft;
+    layout.DoCommand(StartDocument);
+    const Cost before{counting.calls, counting.characters};  // the header's and footer's
+    layout.Paragraph(word);
+    const Cost cost{counting.calls - before.calls, counting.characters - before.characters};
+    layout.DoCommand(EndDocument);
+    return cost;
+  };
+  constexpr int Short = 100;
+  constexpr int Long = 20000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Cost small = costOf(c, Short);
+    const Cost large = costOf(c, Long);
+    // A few passes over the word, and no more for each character of a word
+    // 200 times as long. Measuring every longer start of each line, or what
+    // is left of the word after each line, would cost per character in
+    // proportion to the word's length.
+    EXPECT_LE(large.characters, 16L * Long);
+    EXPECT_LE(large.characters, small.characters * (Long / Short) * 11 / 10);
+    EXPECT_LE(large.calls, small.calls * (Long / Short) * 11 / 10);
+  }
 }
 
 TEST_F(LayoutTest, TabsMoveToStopsEveryHalfInchFromTheParagraphsLeftEdge) {
