@@ -64,6 +64,25 @@ TEST(ListingFonts, TableWidthsOfFixedPitchFontsEqualShapedWidths) {
   }
 }
 
+// Qt's own sum of advances overflows on very long text (negative widths past
+// some 300,000 characters): a long line must still measure what its pieces do.
+TEST(ListingFonts, VeryLongTextMeasuresTheSumOfItsCharacters) {
+  QtTextMeasurer measurer;
+  struct Case {
+    const char* family;
+    std::string character;  // one the fixed-pitch table does not serve, in Courier New
+  };
+  for (const Case& c : {Case{"Arial", "a"}, Case{"Courier New", "\u65E5"}, Case{"Arial", "\u65E5"}}) {
+    SCOPED_TRACE(std::string(c.family) + " " + c.character);
+    const FontSpec font{c.family, 10, false, false};
+    std::string text;
+    for (int i = 0; i < 1000000; ++i) text += c.character;
+    const double one = measurer.Advance(font, c.character);
+    ASSERT_GT(one, 0);
+    EXPECT_NEAR(measurer.Advance(font, text), one * 1000000, one * 1000000 * 0.001);
+  }
+}
+
 // Covers asks the matched font itself, not the fallback fonts that draw
 // what it lacks.
 TEST(ListingFonts, CoversTellsWhatTheMatchedFontHas) {
