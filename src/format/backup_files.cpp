@@ -143,7 +143,7 @@ Status ReplaceThroughBackup(const Replacement& names, LineWriter& writer, Progre
       return placed;
     }
     writer.Release();
-    return SyncDirectory(DirectoryOf(names.target));
+    return {};
   }
   if (!linked.unsupported) {
     writer.Abandon();
@@ -169,7 +169,7 @@ Status ReplaceThroughBackup(const Replacement& names, LineWriter& writer, Progre
     return error;
   }
   writer.Release();
-  return SyncDirectory(DirectoryOf(names.target));
+  return {};
 }
 
 std::set<FileId> RestoreMissingSources(const std::string& dir, const std::vector<ProjectEntry>& entries,

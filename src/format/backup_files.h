@@ -62,6 +62,7 @@ Status ClearLeftovers(const Replacement& names);
 // logged before the first step and secondLine before the second. On failure
 // the target holds its old text under its own name and the temporary file is
 // gone; should even that not be possible, the error says where the old text is.
+// The caller syncs the folder (SyncDirectory) once the names are in place.
 Status ReplaceThroughBackup(const Replacement& names, LineWriter& writer, ProgressSink& sink,
                             std::string_view firstLine, std::string_view secondLine);
 
