@@ -166,8 +166,10 @@ void LineWriter::Release() {
 
 void LineWriter::Abandon() {
   if (m_ownsFd) {
+    // Another program's file may have taken the name meanwhile: that one
+    // stays. (A file closed by a failed Commit can no longer be told apart.)
+    if (m_fd < 0 || IsStillAt(m_path)) ::unlink(m_path.c_str());
     if (m_fd >= 0) ::close(m_fd);
-    ::unlink(m_path.c_str());
   }
   m_fd = -1;
   m_ownsFd = false;

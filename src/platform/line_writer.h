@@ -7,7 +7,8 @@
 // it is open, which tells other runs that the file is being written and is
 // no leftover. Writes are buffered; Commit flushes, fsyncs and closes and
 // only then reports success. Abandon (or destruction without Commit or
-// Release) closes the file and deletes it, so a failed write leaves nothing.
+// Release) closes the file and deletes it, so a failed write leaves nothing;
+// a file that another program has put under the name meanwhile stays.
 //
 // To replace another file with this one while it stays locked: Sync, then
 // AdoptOwnerAndMode, rename it (after checking IsStillAt), then Release.

@@ -112,6 +112,39 @@ TEST(LineWriter, AbandonAndDestructionDeleteTheFile) {
     writer.Abandon();  // after a successful Commit the file is the caller's
   }
   EXPECT_EQ(ReadBytes(dir / "kept"), "x\r\n");
+  {
+    // Someone else's file under the name by now: it is not ours to delete.
+    LineWriter writer;
+    ASSERT_TRUE(writer.Create(dir / "taken").ok());
+    ASSERT_EQ(::unlink((dir / "taken").c_str()), 0);
+    WriteBytes(dir / "taken", "theirs");
+    EXPECT_FALSE(writer.IsStillAt(dir / "taken"));
+    writer.Abandon();
+  }
+  EXPECT_EQ(ReadBytes(dir / "taken"), "theirs");
+}
+
+// Replacing a file through a writer: synced and still deletable, then given
+// the model's mode, then released under the name it was renamed to.
+TEST(LineWriter, SyncAdoptAndRelease) {
+  TempDir dir;
+  WriteBytes(dir / "model", "");
+  ASSERT_EQ(::chmod((dir / "model").c_str(), 0640), 0);
+  struct stat model {};
+  ASSERT_EQ(::stat((dir / "model").c_str(), &model), 0);
+  LineWriter writer;
+  ASSERT_TRUE(writer.Create(dir / "new", 0600).ok());
+  writer.WriteLine("x");
+  ASSERT_TRUE(writer.Sync().ok());
+  EXPECT_EQ(ReadBytes(dir / "new"), "x\r\n");
+  EXPECT_TRUE(writer.AdoptOwnerAndMode(model));
+  struct stat now {};
+  ASSERT_EQ(::stat((dir / "new").c_str(), &now), 0);
+  EXPECT_EQ(now.st_mode & 07777, 0640u);
+  ASSERT_EQ(::rename((dir / "new").c_str(), (dir / "model").c_str()), 0);
+  EXPECT_TRUE(writer.IsStillAt(dir / "model"));
+  writer.Release();
+  EXPECT_EQ(ReadBytes(dir / "model"), "x\r\n");
 }
 
 TEST(LineWriter, NewFileFollowsTheUmask) {
