@@ -1,10 +1,12 @@
 #include "components/layout_engine.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 
 #include "common/text.h"
+#include "components/header_fields.h"
 
 namespace lw {
 namespace {
@@ -21,8 +23,10 @@ int Twips(double value) { return static_cast<int>(std::lround(value)); }
 // LineBuilder fills the printed lines of one paragraph, piece by piece.
 class LayoutEngine::LineBuilder {
  public:
-  LineBuilder(LayoutEngine& engine, double left, double firstStart, double right)
-      : m_engine(engine), m_left(left), m_right(right), m_x(firstStart) {
+  // margin: where tab stops are counted from; left: where continuation
+  // lines start; firstStart: where the first one does.
+  LineBuilder(LayoutEngine& engine, double margin, double left, double firstStart, double right)
+      : m_engine(engine), m_margin(margin), m_left(left), m_right(right), m_x(firstStart) {
     m_lines.emplace_back();
   }
 
@@ -52,7 +56,7 @@ class LayoutEngine::LineBuilder {
     while (!rest.empty()) {
       std::size_t n = 0;
       if (rest[0] == '\t') {
-        Tab();
+        Tab(spec);
         rest.remove_prefix(1);
         continue;
       }
@@ -75,11 +79,14 @@ class LayoutEngine::LineBuilder {
   }
 
  private:
-  void Tab() {
+  void Tab(const FontSpec& spec) {
     Flush();
-    // The next stop strictly right of x; the paragraph's left edge is the first.
-    double stop = m_left;
-    if (m_x >= m_left) stop = m_left + (std::floor((m_x - m_left) / TabStep + 1e-9) + 1) * TabStep;
+    // The first stop at least a blank right of x (so that what follows never
+    // touches what is before), stops lying every TabStep from the margin:
+    // text aligned by tabs lines up whatever the indentation.
+    const double from = m_x + m_engine.m_measurer.Advance(spec, " ");
+    double stop = m_margin;
+    if (from > m_margin) stop = m_margin + std::ceil((from - m_margin) / TabStep - 1e-9) * TabStep;
     if (stop > m_right + FitSlack) {
       Break();
       return;
@@ -253,6 +260,7 @@ class LayoutEngine::LineBuilder {
   }
 
   LayoutEngine& m_engine;
+  double m_margin;
   double m_left;
   double m_right;
   double m_x;
@@ -300,7 +308,7 @@ std::vector<LayoutEngine::Line> LayoutEngine::LayOut(const std::vector<Piece>& p
   const EngineSettings& s = Settings();
   const double left = s.marginLeft + s.indentLeft;
   const double right = m_paper.width - s.marginRight;
-  LineBuilder builder(*this, left, left + s.indentFirst, right);
+  LineBuilder builder(*this, s.marginLeft, left, left + s.indentFirst, right);
   for (const Piece& piece : pieces) builder.Add(piece);
   std::vector<Line> lines = builder.Finish(pieces.empty() ? BodyFont() : pieces.back().font);
   for (Line& line : lines) AlignLine(line);
@@ -336,7 +344,7 @@ void LayoutEngine::DoCommand(int command) {
       m_paper = m_output->Paper(m_orientation);
       m_open = true;
       m_outputOpen = false;
-      if (!Settings().preview) {
+      if (!Settings().preview && !Settings().layoutOnly) {
         Status begun = m_output->Begin(Settings().documentName, m_orientation);
         if (begun) {
           m_outputOpen = true;
@@ -449,47 +457,58 @@ void LayoutEngine::StartPage() {
   const EngineSettings& s = Settings();
   m_y = s.marginTop;
   const double height = MetricsOf(HeaderFont()).lineSpacing;
-  AddHeaderOrFooter(s.header, std::max(0.0, (s.marginTop - height) / 2));
-  AddHeaderOrFooter(s.footer, m_paper.height - s.marginBottom + std::max(0.0, (s.marginBottom - height) / 2));
+  AddHeaderOrFooter(s.header, std::max(0.0, (s.marginTop - height) / 2), m_fittedHeader);
+  AddHeaderOrFooter(s.footer, m_paper.height - s.marginBottom + std::max(0.0, (s.marginBottom - height) / 2),
+                    m_fittedFooter);
 }
 
-void LayoutEngine::AddHeaderOrFooter(const std::string& text, double top) {
+void LayoutEngine::AddHeaderOrFooter(const std::string& text, double top, FittedFields& fitted) {
   if (text.empty()) return;
   const EngineSettings& s = Settings();
   const FontIndex font = HeaderFont();
   const FontSpec spec = m_fonts[font];
   const LineMetrics& metrics = MetricsOf(font);
   const std::string number = std::to_string(m_pageNumber);
+  std::array<std::string, 3> texts;
+  std::array<bool, 3> numbered{};
   std::string_view rest = text;
-  for (int field = 0; field < 3; ++field) {
+  for (std::size_t field = 0; field < 3; ++field) {
     const std::size_t bar = field < 2 ? rest.find('|') : std::string_view::npos;
-    std::string_view part = rest.substr(0, bar);
-    std::string shown;
+    const std::string_view part = rest.substr(0, bar);
     for (std::size_t i = 0; i < part.size(); ++i) {
       if (part[i] == '%' && i + 1 < part.size() && part[i + 1] == 'd') {
-        shown += number;
+        texts[field] += number;
+        numbered[field] = true;
         ++i;
       } else if (part[i] != '\t') {
-        shown += part[i];
+        texts[field] += part[i];
       }
-    }
-    if (!shown.empty()) {
-      TextRun run;
-      const double width = m_measurer.Advance(spec, shown);
-      const double left = s.marginLeft;
-      const double right = m_paper.width - s.marginRight;
-      const double x = field == 0 ? left : field == 1 ? (left + right - width) / 2 : right - width;
-      run.x = Twips(x);
-      run.top = Twips(top);
-      run.baseline = Twips(top + metrics.ascent);
-      run.width = Twips(width);
-      run.font = font;
-      run.text = std::move(shown);
-      CheckCoverage(run);
-      m_page.runs.push_back(std::move(run));
     }
     if (bar == std::string_view::npos) break;
     rest.remove_prefix(bar + 1);
+  }
+  // The same header on every page is fitted once.
+  const double left = s.marginLeft;
+  const double right = m_paper.width - s.marginRight;
+  if (fitted.texts != texts || fitted.left != left || fitted.right != right || fitted.font != spec) {
+    fitted.texts = texts;
+    fitted.left = left;
+    fitted.right = right;
+    fitted.font = spec;
+    fitted.fields = FitHeaderFields(texts, numbered, left, right,
+                                    [this, &spec](std::string_view t) { return m_measurer.Advance(spec, t); });
+  }
+  for (const HeaderField& field : fitted.fields) {
+    if (field.text.empty()) continue;
+    TextRun run;
+    run.x = Twips(field.x);
+    run.top = Twips(top);
+    run.baseline = Twips(top + metrics.ascent);
+    run.width = Twips(field.width);
+    run.font = font;
+    run.text = field.text;
+    CheckCoverage(run);
+    m_page.runs.push_back(std::move(run));
   }
 }
 
@@ -502,6 +521,10 @@ void LayoutEngine::FinishPage() {
   if (!m_open) {  // cancelled while the page was being built
     m_page = HeldPage{};
     return;
+  }
+  if (Settings().layoutOnly) {
+    m_page = HeldPage{};
+    return;  // only counted: nobody watches its pages
   }
   if (Settings().preview) {
     m_held.push_back(std::move(m_page));
@@ -524,17 +547,33 @@ void LayoutEngine::Text(std::string_view utf8) {
 
 void LayoutEngine::Paragraph(std::string_view utf8) {
   if (!m_open) return;
-  m_pending.push_back(Piece{BodyFont(), Settings().textAlign, std::string(utf8)});
+  const EngineSettings& s = Settings();
+  m_pending.push_back(Piece{BodyFont(), s.textAlign, std::string(utf8)});
   std::vector<Line> lines = LayOut(m_pending);
   m_pending.clear();
-  const double bottom = m_paper.height - Settings().marginBottom;
-  for (Line& line : lines) {
+  const double bottom = m_paper.height - s.marginBottom;
+  const int right = m_paper.width - s.marginRight;
+  // The paragraph's part on each page it covers gets its own wrap mark.
+  const bool marked = s.wrapMark && lines.size() > 1;
+  double partTop = -1;
+  const auto markPart = [&] {
+    if (marked && partTop >= 0) Polyline(s.wrapMark(right, Twips(partTop), Twips(m_y)));
+  };
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    Line& line = lines[i];
     if (m_pageHasBody && m_y + line.height > bottom + FitSlack) {
+      // A blank line never starts a page: a listing would end on a page of
+      // nothing but its header and footer.
+      if (line.runs.empty()) continue;
+      markPart();
       FinishPage();
       StartPage();
+      partTop = -1;
     }
+    if (partTop < 0) partTop = m_y;
     const int top = Twips(m_y);
     const int baseline = Twips(m_y + line.ascent);
+    if (i == 0 && !s.marginLabel.empty()) AddMarginLabel(baseline);
     for (TextRun& run : line.runs) {
       run.top = top;
       run.baseline = baseline;
@@ -544,6 +583,24 @@ void LayoutEngine::Paragraph(std::string_view utf8) {
     m_y += line.height;
     m_pageHasBody = true;
   }
+  markPart();
+}
+
+void LayoutEngine::AddMarginLabel(int baseline) {
+  const EngineSettings& s = Settings();
+  const FontIndex font = FontFor(s.fontName, s.marginLabelSize, false, false);
+  const FontSpec& spec = m_fonts[font];
+  TextRun run;
+  const double width = m_measurer.Advance(spec, s.marginLabel);
+  const double gap = m_measurer.Advance(spec, "  ");
+  run.x = Twips(std::max(0.0, s.marginLeft - gap - width));
+  run.width = Twips(width);
+  run.baseline = baseline;
+  run.top = Twips(baseline - MetricsOf(font).ascent);
+  run.font = font;
+  run.text = s.marginLabel;
+  CheckCoverage(run);
+  m_page.runs.push_back(std::move(run));
 }
 
 void LayoutEngine::Polyline(std::string_view points) {

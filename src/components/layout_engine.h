@@ -8,11 +8,13 @@
 // output when it is complete and is then dropped, so a long listing needs no
 // more memory than one page; in preview mode the pages are held as text runs.
 
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "components/header_fields.h"
 #include "components/print_engine.h"
 #include "components/text_measurer.h"
 
@@ -64,6 +66,15 @@ class LayoutEngine : public PrintEngine {
     double ascent = 0;
   };
   class LineBuilder;
+  // FittedFields: a header's or footer's fields as last fitted, for the
+  // pages that show the same texts.
+  struct FittedFields {
+    std::array<std::string, 3> texts;
+    double left = 0;
+    double right = 0;
+    FontSpec font;
+    HeaderFields fields;
+  };
 
   FontIndex BodyFont();
   FontIndex HeaderFont();
@@ -75,7 +86,10 @@ class LayoutEngine : public PrintEngine {
   void AlignLine(Line& line) const;
   void StartPage();
   void FinishPage();
-  void AddHeaderOrFooter(const std::string& text, double top);
+  void AddHeaderOrFooter(const std::string& text, double top, FittedFields& fitted);
+  // AddMarginLabel puts Settings().marginLabel right-aligned in the left
+  // margin, on the line whose baseline is given.
+  void AddMarginLabel(int baseline);
   // CheckCoverage asks the measurer whether the run's font has all its
   // characters, until one lacks some; plain ASCII is taken as covered.
   void CheckCoverage(const TextRun& run);
@@ -107,6 +121,8 @@ class LayoutEngine : public PrintEngine {
   bool m_cancelled = false;
   Error m_error;
   bool m_missingGlyphs = false;
+  FittedFields m_fittedHeader;
+  FittedFields m_fittedFooter;
 };
 
 // ParsePolylinePoints reads "x y, x y ..." (integers or decimals, commas or

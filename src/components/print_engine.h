@@ -17,9 +17,10 @@
 //    that plus IndentFirst (which may be negative); they end at the right
 //    margin. Lines break after blanks; a word longer than a whole line breaks
 //    between characters. Blanks at a break are dropped.
-//  - A tab moves to the next tab stop: stops lie every 720 twips (half an
-//    inch) from the paragraph's left edge (MarginLeft + IndentLeft), that edge
-//    itself being the first. A tab with no stop left on the line breaks it.
+//  - A tab moves to the first tab stop at least a blank's width (of the
+//    piece's font) right of where it stands: stops lie every 720 twips (half
+//    an inch) from MarginLeft, which is the first, whatever the indents. A
+//    tab with no stop left on the line breaks it.
 //  - Each piece of a paragraph (a Text or the Paragraph text) keeps the font
 //    and TextAlign in effect when it was given. Pieces aligned 1 (centre) or 2
 //    (right) at the end of a printed line move that part of the line to the
@@ -28,11 +29,13 @@
 //    (new page) keeps them for the new page.
 //  - A printed line is as tall as the largest line spacing of its fonts. A line
 //    that would pass PaperHeight - MarginBottom goes to a new page, unless it
-//    is the first line of its page.
+//    is the first line of its page; an empty line that would is dropped (a
+//    blank line never starts a page).
 //  - Header and Footer hold up to three fields separated by "|": left, centred
 //    and right, each on one line, in the header font, "%d" standing for the
 //    page number. They are centred vertically inside the top and bottom
-//    margins.
+//    margins, and never overlap: when they do not fit, the centre field moves
+//    between the others and then fields are shortened (components/header_fields.h).
 //
 // Failures of the output (no printer, a file that cannot be written) set
 // ResultCode to non-zero and LastError to the reason; layout goes on, so the
@@ -42,6 +45,7 @@
 // fonts draw those characters, and they are measured as drawn. MissingGlyphs
 // tells that this happened, so that the user can be told once.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,6 +97,20 @@ struct EngineSettings {
 
   std::string header;  // "left|centre|right"
   std::string footer;
+
+  // wrapMark: when set, a paragraph of more than one printed line gets, on
+  // each page it covers, the polyline wrapMark(R, T, B) gives, R being the
+  // right edge its lines end at and T and B the top of its first and the
+  // bottom of its last line on that page (the listing's bracket).
+  std::function<std::string(int right, int top, int bottom)> wrapMark;
+  // marginLabel: printed right-aligned in the left margin, two blanks short
+  // of it, on the next paragraph's first printed line, in FontName at
+  // marginLabelSize points (the listing's line numbers).
+  std::string marginLabel;
+  double marginLabelSize = 8;
+  // layoutOnly: documents are laid out but neither held nor printed, and no
+  // page is reported; CurrentPage after command 6 counts their pages.
+  bool layoutOnly = false;
 };
 
 class PrintEngine {

@@ -27,6 +27,8 @@ struct ListingOptions {
   int time = Time12Hour;                 // Time: Time24Hour (-1) or Time12Hour (0)
   int indent = 2;                        // Indent: spaces per indentation level, never negative
   int codePage = DefaultCodePage;        // CodePage: the sources' code page, a number of SourceCodePages
+  bool lineNumbers = false;              // LineNumbers: each line's number left of the code
+  bool pageOfPages = false;              // PageOfPages: footers read "Page N of M"
 
   bool operator==(const ListingOptions&) const = default;
 };

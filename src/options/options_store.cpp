@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <optional>
+#include <utility>
 #include <string>
 
 #include "common/text.h"
@@ -81,6 +82,8 @@ ListingOptions LoadOptionsFromText(std::string_view text) {
   // A hand-edited value that names no code page gives the default, as a
   // first run; the print command refuses such a value instead.
   if (const CodePageInfo* page = StoredCodePage(Lookup(text, CodePageKey))) options.codePage = page->number;
+  options.lineNumbers = NumericValue(Lookup(text, LineNumbersKey)) != 0;
+  options.pageOfPages = NumericValue(Lookup(text, PageOfPagesKey)) != 0;
   return options;
 }
 
@@ -122,6 +125,9 @@ std::string SaveOptionsToText(const ListingOptions& options, std::string_view te
     out = ProfileAssign(out, OptionsSection, OptionKeys[i], values[i]);
   if (options.codePage != DefaultCodePage || ProfileLookup(out, OptionsSection, CodePageKey)) {
     out = ProfileAssign(out, OptionsSection, CodePageKey, Decimal(options.codePage));
+  }
+  for (const auto& [key, set] : {std::pair{LineNumbersKey, options.lineNumbers}, std::pair{PageOfPagesKey, options.pageOfPages}}) {
+    if (set || ProfileLookup(out, OptionsSection, key)) out = ProfileAssign(out, OptionsSection, key, flag(set));
   }
   return out;
 }

@@ -6,7 +6,8 @@
 // number, gives the field's default by the rules below. Saving writes all
 // eleven keys in one atomic replacement of the file, keeping every other line
 // of it; a fresh file holds the keys in the order of OptionKeys. The code
-// page is a twelfth key, CodePageKey, that only a file which needs it holds.
+// page, line numbers and "Page N of M" are further keys (CodePageKey,
+// LineNumbersKey, PageOfPagesKey) that only a file which needs them holds.
 
 #include <array>
 #include <string>
@@ -24,6 +25,9 @@ inline constexpr std::array<std::string_view, 11> OptionKeys = {
 
 // CodePageKey: the key of ListingOptions::codePage, after the eleven.
 inline constexpr std::string_view CodePageKey = "CodePage";
+// The keys of ListingOptions::lineNumbers and pageOfPages, after CodePage.
+inline constexpr std::string_view LineNumbersKey = "LineNumbers";
+inline constexpr std::string_view PageOfPagesKey = "PageOfPages";
 
 // NumericValue: the leading number of text. Leading blanks are skipped, then an
 // optional sign, digits and a decimal fraction are read up to the first other
@@ -41,7 +45,8 @@ int NumericValue(std::string_view text);
 //  - Indent: an empty value gives 2, else its numeric value (0 stays 0; a
 //    negative value becomes 0);
 //  - CodePage: the code page StoredCodePage finds in it; an empty value, or
-//    one that names no code page of SourceCodePages, gives DefaultCodePage.
+//    one that names no code page of SourceCodePages, gives DefaultCodePage;
+//  - LineNumbers, PageOfPages: as the check boxes above (missing: cleared).
 ListingOptions LoadOptionsFromText(std::string_view text);
 
 // StoredCodePage: the code page a CodePage value names: a number or a name
@@ -59,8 +64,9 @@ ListingOptions LoadOptions(const std::string& path);
 // SaveOptionsToText returns text with all eleven keys of options set: the
 // title without blanks at either end, numbers as plain decimal, check boxes 0
 // or 1, Time -1 or 0. CodePage is set, as a number, when it is not the
-// default or text holds the key already; so the options of a first run still
-// make a file of exactly the eleven keys.
+// default or text holds the key already, and so are LineNumbers and
+// PageOfPages (0 or 1); so the options of a first run still make a file of
+// exactly the eleven keys.
 std::string SaveOptionsToText(const ListingOptions& options, std::string_view text);
 
 // SaveOptions writes options to the file at path in one atomic replacement,

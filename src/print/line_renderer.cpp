@@ -1,6 +1,9 @@
 #include "print/line_renderer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "common/text.h"
 #include "components/print_engine.h"
@@ -20,6 +23,19 @@ void AppendNumber(std::string& text, int n) {
 }
 
 }  // namespace
+
+double LineNumberSize(int codeSize) { return std::max(1.0, std::round(codeSize * 0.8)); }
+
+std::string_view ExpandLeadingTabs(std::string_view line, std::string& buffer) {
+  const std::size_t lead = line.find_first_not_of(" \t");
+  const std::string_view indentation = line.substr(0, lead);
+  if (indentation.find('\t') == std::string_view::npos) return line;
+  std::size_t columns = 0;
+  for (char c : indentation) columns = c == '\t' ? (columns / TabColumns + 1) * TabColumns : columns + 1;
+  buffer.assign(columns, ' ');
+  if (lead != std::string_view::npos) buffer.append(line.substr(lead));
+  return buffer;
+}
 
 bool IsModuleEntry(std::string_view entry) {
   return entry.ends_with("bas") || entry.find("module=") != std::string_view::npos;
@@ -50,8 +66,10 @@ LineRenderer::LineRenderer(PrintEngine& engine, const ListingOptions& options, b
     : m_engine(engine), m_options(options), m_index(index), m_omitting(omitFormDefinitions) {}
 
 void LineRenderer::RenderLine(std::string_view line) {
-  // Blanks only: a tab is not indentation here.
-  const std::string_view full = StripTrailing(line, " ");
+  ++m_lineNumber;
+  // Blanks only are indentation; leading tabs first become the blanks up to
+  // the next multiple of four columns, as Visual Basic shows them.
+  const std::string_view full = StripTrailing(ExpandLeadingTabs(line, m_expanded), " ");
   const std::string_view trimmed = StripLeading(full, " ");
 
   if (m_omitting) {
@@ -71,8 +89,13 @@ void LineRenderer::RenderLine(std::string_view line) {
   const int fullWidth = m_engine.TextWidth();
   m_engine.MeasureText(trimmed);
   const int textWidth = m_engine.TextWidth();
-  settings.indentLeft = fullWidth - textWidth + HangingIndent;
-  settings.indentFirst = -HangingIndent;
+  const int lead = fullWidth - textWidth;
+  // Continuation lines are never narrower than half the text width, however
+  // deep the indentation: beyond that they would hold a few characters each.
+  const int textArea = m_engine.PaperWidth() - settings.marginLeft - settings.marginRight;
+  const int narrowest = textArea / 2;
+  settings.indentLeft = std::min(lead + HangingIndent, narrowest);
+  settings.indentFirst = lead - settings.indentLeft;
   const int lineHeight = m_engine.TextHeight();
 
   const auto declared = CollectIndexEntry(m_engine, trimmed);
@@ -88,11 +111,21 @@ void LineRenderer::RenderLine(std::string_view line) {
   m_engine.MeasureParagraph(m_comment);
   if (lineHeight != 0 && std::abs(m_engine.ParaTop() - m_engine.ParaBottom()) / static_cast<double>(lineHeight) >
                              WrapThreshold) {
-    if (m_engine.ParaBottom() > m_engine.PaperHeight() - settings.marginBottom) {
-      m_engine.DoCommand(NewPage);
+    if (textArea - lead < narrowest) {
+      // Even the first line would be narrower: it starts with the others.
+      settings.indentFirst = 0;
       m_engine.MeasureParagraph(m_comment);
     }
-    m_engine.Polyline(WrapBracketPoints(m_engine.ParaRight(), m_engine.ParaTop(), m_engine.ParaBottom()));
+    if (m_engine.ParaBottom() > m_engine.PaperHeight() - settings.marginBottom) {
+      m_engine.DoCommand(NewPage);
+    }
+    // The engine draws the bracket on each page the line covers (one, unless
+    // the line is taller than a page).
+    settings.wrapMark = WrapBracketPoints;
+  }
+  if (m_options.lineNumbers) {
+    settings.marginLabel = std::to_string(m_lineNumber);
+    settings.marginLabelSize = LineNumberSize(m_options.codeSize);
   }
   m_engine.Paragraph(m_comment);
   // The page the declaration was printed on: read after any page break.
@@ -101,6 +134,8 @@ void LineRenderer::RenderLine(std::string_view line) {
   settings.fontBold = false;
   settings.fontItalic = false;
   settings.indentLeft = 0;
+  settings.wrapMark = nullptr;
+  settings.marginLabel.clear();
 }
 
 }  // namespace lw

@@ -4,12 +4,19 @@
 //
 // Each line keeps its indentation with a hanging indent: its first printed
 // line starts where its text starts (the width of its leading blanks in the
-// code font), continuation lines 770 twips further right. A line that wraps
-// onto more than one printed line (its measured height over 1.5 line
-// heights) is marked with a bracket in the right margin and, when it would
-// pass the bottom margin, starts a new page so that it stays together. The
-// comment part (from SplitCodeLine) follows the code after a tab, in bold
-// and/or italic as chosen; Sub and Function declarations print bold.
+// code font; leading tabs count as the blanks to the next multiple of four
+// columns), continuation lines 770 twips further right, but never right of
+// the middle of the text width, so that every continuation line is at least
+// half as wide as the page's text; when even the first line would be
+// narrower than that, it starts there too. A line that wraps onto more than
+// one printed line (its measured height over 1.5 line heights) is marked
+// with a bracket in the right margin on each page it covers and, when it
+// would pass the bottom margin, starts a new page so that it stays together
+// (unless it is taller than a page). The comment part (from SplitCodeLine)
+// follows the code after a tab, in bold and/or italic as chosen; Sub and
+// Function declarations print bold. With line numbers asked for, each
+// line's number in the file stands right-aligned in the left margin on its
+// first printed line, in the code font at LineNumberSize.
 //
 // Form files: unless form definitions are asked for, the definition section
 // at the top of a form file (from its first "Begin" line to the "End" that
@@ -31,6 +38,16 @@ namespace lw {
 class PrintEngine;
 
 inline constexpr int HangingIndent = 770;
+// TabColumns: the columns a leading tab reaches to the next multiple of.
+inline constexpr std::size_t TabColumns = 4;
+
+// LineNumberSize: the point size of line numbers beside code of codeSize.
+double LineNumberSize(int codeSize);
+
+// ExpandLeadingTabs: line with the tabs among its leading blanks turned into
+// blanks up to the next multiple of TabColumns columns (kept in buffer when
+// anything changes).
+std::string_view ExpandLeadingTabs(std::string_view line, std::string& buffer);
 
 // IsModuleEntry: the entry names a code module.
 bool IsModuleEntry(std::string_view entry);
@@ -52,6 +69,8 @@ class LineRenderer {
   ProcedureIndex* m_index;
   bool m_omitting;
   int m_depth = 0;
+  int m_lineNumber = 0;    // of the line being rendered, counting every line of the file
+  std::string m_expanded;  // the line with its leading tabs expanded
   CodeLine m_split;
   std::string m_comment;
 };

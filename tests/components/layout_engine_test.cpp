@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "components/header_fields.h"
 #include "support/fake_print_parts.h"
 
 namespace lw {
@@ -247,14 +249,19 @@ TEST_F(LayoutTest, CuttingALongWordMeasuresInProportionToItsLength) {
   }
 }
 
-TEST_F(LayoutTest, TabsMoveToStopsEveryHalfInchFromTheParagraphsLeftEdge) {
+TEST_F(LayoutTest, TabsMoveToStopsEveryHalfInchFromTheMargin) {
   engine.Settings().marginRight = test::Letter.width - 5000;  // lines end at x = 5000
   const std::vector<LayoutCase> cases = {
       {"ab\tc", 0, 0, {{1000, 1000, "ab"}, {1720, 1000, "c"}}},
       {"ab\t\tc", 0, 0, {{1000, 1000, "ab"}, {2440, 1000, "c"}}},
-      // Stops count from the paragraph's left edge, not from the first line's start.
-      {"ab\tc", 800, -800, {{1000, 1000, "ab"}, {1800, 1000, "c"}}},
-      {"abcdefghi\tc", 800, -800, {{1000, 1000, "abcdefghi"}, {2520, 1000, "c"}}},
+      // At least a blank's width before what follows the tab.
+      {"abcdef\tc", 0, 0, {{1000, 1000, "abcdef"}, {1720, 1000, "c"}}},
+      {"abcdefg\tc", 0, 0, {{1000, 1000, "abcdefg"}, {2440, 1000, "c"}}},
+      // Stops count from the margin, whatever the paragraph's indents: text
+      // aligned with tabs lines up on lines of any indentation.
+      {"ab\tc", 800, -800, {{1000, 1000, "ab"}, {1720, 1000, "c"}}},
+      {"abcdefghi\tc", 800, -800, {{1000, 1000, "abcdefghi"}, {2440, 1000, "c"}}},
+      {"ab\tc", 300, 0, {{1300, 1000, "ab"}, {1720, 1000, "c"}}},
       // A tab with no stop left on the line breaks it.
       {"abcdefghijklmnopqrstuvwxyzabcdefghijkl\tz", 0, 0,
        {{1000, 1000, "abcdefghijklmnopqrstuvwxyzabcdefghijkl"}, {1000, 1200, "z"}}},
@@ -282,7 +289,7 @@ TEST_F(LayoutTest, PiecesKeepTheirFontAndAlignment) {
 
   const HeldPage& page = engine.HeldPages().at(0);
   EXPECT_EQ(Runs(page), (std::vector<Placed>{{1000, 1000, "Sub A()"},
-                                             {1720, 1000, "' c"},
+                                             {2440, 1000, "' c"},
                                              {1000, 1200, "Calc"},
                                              {4800, 1200, "12"},
                                              {2750, 1400, "INDEX"}}));
@@ -319,6 +326,146 @@ TEST_F(LayoutTest, LinesThatDoNotFitStartANewPageWithHeaderAndFooter) {
   EXPECT_EQ(pages[0].runs.back().top, 1000 + 68 * 200);
   const FontSpec& header = engine.Fonts()[pages[0].runs[0].font];
   EXPECT_EQ(header.family, "Arial");
+}
+
+// Header and footer fields never print over each other, whatever their
+// lengths, sizes and the paper: the centre moves between the others, then
+// the left field's folder part, the title, the centre give way.
+TEST(HeaderFields, NeverOverlapAndShortenInOrder) {
+  const auto measure = [](std::string_view text) { return test::FakeMeasurer().Advance(FontSpec{}, text); };
+  const std::string ellipsis = "\u2026";
+  struct Case {
+    std::array<std::string, 3> texts;
+    int room;  // characters between the margins
+    std::array<std::string, 3> shown;
+  };
+  const std::vector<Case> cases = {
+      {{"a.bas (p.vbp)", "Saved", "Title"}, 40, {"a.bas (p.vbp)", "Saved", "Title"}},
+      // Centred, the middle field would touch the long left one: it moves between.
+      {{"a_long_left_field.bas (p.vbp)", "Saved", "T"}, 50, {"a_long_left_field.bas (p.vbp)", "Saved", "T"}},
+      // The folder part goes first, the file name stays.
+      {{"..\\..\\src\\x.bas (p.vbp)", "Saved: 1", "T"}, 32,
+       {ellipsis + "\\src\\x.bas (p.vbp)", "Saved: 1", "T"}},
+      {{"..\\..\\src\\x.bas (p.vbp)", "Saved: 1", "T"}, 31, {ellipsis + "\\x.bas (p.vbp)", "Saved: 1", "T"}},
+      {{"..\\..\\src\\x.bas (p.vbp)", "Saved: 1", "Title"}, 25, {ellipsis + "\\x.bas (p.vbp)", "Save" + ellipsis, ellipsis}},
+      // Then the title, then the centre.
+      {{"x.bas (p.vbp)", "Saved: 1", "A long title"}, 30, {"x.bas (p.vbp)", "Saved: 1", "A lo" + ellipsis}},
+      {{"x.bas (p.vbp)", "Saved: 1", "A long title"}, 20, {"x.bas (p.vbp)", "S" + ellipsis, ellipsis}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.texts[0] + " in " + std::to_string(c.room));
+    const HeaderFields fields = FitHeaderFields(c.texts, {false, false, false}, 0, c.room * test::CharWidth, measure);
+    EXPECT_EQ((std::array<std::string, 3>{fields[0].text, fields[1].text, fields[2].text}), c.shown);
+  }
+
+  // Any lengths: no two fields closer than two blanks, all between the
+  // margins; the page number's field gives way last.
+  for (int room = 5; room <= 60; room += 5) {
+    for (int length = 0; length <= 40; length += 3) {
+      const std::array<std::string, 3> texts = {"..\\f\\" + std::string(length, 'l'), std::string(length / 2, 'c'),
+                                                "Page " + std::to_string(length)};
+      const HeaderFields fields = FitHeaderFields(texts, {false, false, true}, 1000, 1000 + room * 100.0, measure);
+      std::vector<const HeaderField*> shown;
+      for (const HeaderField& field : fields) {
+        if (field.text.empty()) continue;
+        EXPECT_GE(field.x, 1000 - 0.01);
+        EXPECT_LE(field.x + field.width, 1000 + room * 100.0 + 0.01);
+        shown.push_back(&field);
+      }
+      for (std::size_t i = 1; i < shown.size(); ++i) {
+        EXPECT_GE(shown[i]->x, shown[i - 1]->x + shown[i - 1]->width + 200 - 0.01) << room << " " << length;
+      }
+      if (room >= 20) {
+        EXPECT_EQ(fields[2].text, texts[2]);
+      }
+    }
+  }
+}
+
+TEST_F(LayoutTest, HeadersAreFittedOnEveryPage) {
+  EngineSettings& s = engine.Settings();
+  s.marginRight = 1000;  // 102 characters between the margins
+  s.header = std::string(60, 'L') + "|" + std::string(30, 'C') + "|Title";
+  engine.DoCommand(StartDocument);
+  engine.DoCommand(EndDocument);
+  const std::vector<Placed> runs = Runs(engine.HeldPages().at(0));
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(runs[0], (Placed{1000, 400, std::string(60, 'L')}));
+  // Midway between the end of the left field and the start of the right one,
+  // two blanks from each: (7200 + 10540 - 3000) / 2.
+  EXPECT_EQ(runs[1].x, 7370);
+}
+
+// A blank line that would open a page is dropped: no listing ends on a page
+// of nothing but its header and footer.
+TEST_F(LayoutTest, BlankLinesNeverStartAPage) {
+  engine.DoCommand(StartDocument);
+  for (int i = 0; i < 69; ++i) engine.Paragraph("x");  // a full page
+  for (int i = 0; i < 3; ++i) engine.Paragraph("");
+  engine.DoCommand(NewPage);
+  engine.Paragraph("INDEX");
+  engine.DoCommand(EndDocument);
+  ASSERT_EQ(engine.HeldPages().size(), 2u);
+  EXPECT_EQ(Runs(engine.HeldPages()[1]), (std::vector<Placed>{{1000, 1000, "INDEX"}}));
+}
+
+// The wrap mark goes on every page part of a paragraph, from the top of its
+// first line there to the bottom of its last, never below the body.
+TEST_F(LayoutTest, WrapMarksGoOnEachPagePartOfAParagraph) {
+  EngineSettings& s = engine.Settings();
+  s.wrapMark = [](int right, int top, int bottom) {
+    return std::to_string(right) + " " + std::to_string(top) + " " + std::to_string(right) + " " +
+           std::to_string(bottom);
+  };
+  engine.DoCommand(StartDocument);
+  for (int i = 0; i < 60; ++i) engine.Paragraph("x");
+  engine.Paragraph("ab");                       // one line: no mark
+  engine.Paragraph(std::string(1000, 'w'));     // 100 lines: from 13200 over three pages
+  s.wrapMark = nullptr;
+  engine.DoCommand(EndDocument);
+  const auto& pages = engine.HeldPages();
+  ASSERT_EQ(pages.size(), 3u);
+  const int bottom = test::Letter.height - 1000;
+  const std::vector<std::vector<int>> marks = {{2000, 13200, 2000, 1000 + 69 * 200},
+                                               {2000, 1000, 2000, 1000 + 69 * 200},
+                                               {2000, 1000, 2000, 1000 + 23 * 200}};
+  for (std::size_t page = 0; page < 3; ++page) {
+    ASSERT_EQ(pages[page].polylines.size(), 1u) << page;
+    EXPECT_EQ(pages[page].polylines[0].points, marks[page]) << page;
+    EXPECT_LE(pages[page].polylines[0].points[3], bottom);
+  }
+}
+
+TEST_F(LayoutTest, MarginLabelsStandRightAlignedInTheLeftMargin) {
+  EngineSettings& s = engine.Settings();
+  s.marginLabel = "12";
+  s.marginLabelSize = 8;
+  engine.DoCommand(StartDocument);
+  engine.Paragraph("abcd efgh ijkl");  // two lines: the label on the first only
+  s.marginLabel.clear();
+  engine.Paragraph("next");
+  engine.DoCommand(EndDocument);
+  const HeldPage& page = engine.HeldPages().at(0);
+  EXPECT_EQ(Runs(page), (std::vector<Placed>{{1000 - 200 - 200, 1000, "12"},
+                                             {1000, 1000, "abcd efgh"},
+                                             {1000, 1200, "ijkl"},
+                                             {1000, 1400, "next"}}));
+  EXPECT_EQ(page.runs[0].baseline, page.runs[1].baseline);
+  EXPECT_EQ(engine.Fonts()[page.runs[0].font], (FontSpec{"Courier New", 8, false, false}));
+}
+
+TEST_F(LayoutTest, LayoutOnlyCountsPagesAndKeepsNone) {
+  engine.Settings().layoutOnly = true;
+  engine.Settings().preview = false;
+  int observed = 0;
+  engine.SetPageObserver([&observed](int) { ++observed; });
+  engine.DoCommand(StartDocument);
+  for (int i = 0; i < 150; ++i) engine.Paragraph("x");
+  engine.DoCommand(EndDocument);
+  EXPECT_EQ(engine.CurrentPage(), 3);
+  EXPECT_TRUE(engine.HeldPages().empty());
+  EXPECT_TRUE(output.events.empty());
+  EXPECT_EQ(observed, 0);
 }
 
 TEST_F(LayoutTest, MeasureParagraphReportsTheSpanAsIfThePageHadNoBottom) {

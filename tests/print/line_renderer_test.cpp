@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -94,11 +95,109 @@ TEST(RenderLine, KeepsIndentationWithAHangingIndentAndMarksWrappedLines) {
   const std::string firstLine = words.substr(0, 76);
   EXPECT_EQ(listing.Runs(0), (std::vector<PrintedRun>{{2240, 1000, firstLine},
                                                {3010, 1200, words.substr(77)},
-                                               {1440, 1400, "x = 1"},  // tabs are no indentation
+                                               {1840, 1400, "x = 1"},  // a tab: four columns
                                                {1640, 1600, "short"}}));
   const auto& polylines = listing.engine.HeldPages()[0].polylines;
   ASSERT_EQ(polylines.size(), 1u);  // only the wrapped line
   EXPECT_EQ(polylines[0].points, (std::vector<int>{10600, 1000, 10900, 1000, 10900, 1400, 10600, 1400}));
+}
+
+// However deep a line is indented, each of its printed lines is at least
+// half the text width (9360 / 2 = 4680 twips) wide and none passes the
+// right margin; a short line keeps its place.
+TEST(RenderLine, DeepIndentsLeaveHalfTheWidthToEveryPrintedLine) {
+  struct Case {
+    int blanks;
+    std::string text;
+    int first;         // x of the first printed line
+    int continuation;  // x of the others (0: it does not wrap)
+  };
+  const std::string longLine = "Call X(" + std::string(180, 'a') + ")";
+  const std::vector<Case> cases = {
+      {8, longLine, 1440 + 800, 1440 + 800 + 770},
+      {40, longLine, 1440 + 4000, 1440 + 4680},  // the hanging indent stops at the middle
+      {68, longLine, 1440 + 4680, 1440 + 4680},  // the first line, too narrow, starts there too
+      {68, "x = 1", 1440 + 6800, 0},
+      {64, "' an aligned comment that runs on and on and on, well past the line", 1440 + 4680, 1440 + 4680},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.blanks) + " blanks");
+    Listing listing;
+    listing.Print({std::string(static_cast<std::size_t>(c.blanks), ' ') + c.text});
+    const std::vector<PrintedRun> runs = listing.Runs(0);
+    ASSERT_FALSE(runs.empty());
+    EXPECT_EQ(runs[0].x, c.first);
+    std::string printed;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      printed += runs[i].text;
+      EXPECT_LE(runs[i].x + static_cast<int>(runs[i].text.size()) * test::CharWidth, 10800) << runs[i].text;
+      if (i > 0) {
+        EXPECT_EQ(runs[i].x, c.continuation);
+      }
+    }
+    // Every character is there (blanks at breaks aside).
+    const auto withoutBlanks = [](std::string text) {
+      text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+      return text;
+    };
+    EXPECT_EQ(withoutBlanks(printed), withoutBlanks(c.text));
+    EXPECT_EQ(listing.engine.HeldPages()[0].polylines.size(), c.continuation == 0 ? 0u : 1u);
+  }
+}
+
+// A line taller than a page is marked on each page it covers, inside the
+// body; so is a line that wraps at the foot of a page onto the next.
+TEST(RenderLine, ALineTallerThanAPageHasABracketOnEachPage) {
+  Listing listing;
+  // 93 characters, then 85 a line after the hanging indent: 110 printed lines.
+  listing.Print({"x", std::string(93 * 100, 'w'), "after"});
+  const auto& pages = listing.engine.HeldPages();
+  ASSERT_EQ(pages.size(), 3u);  // kept together: it starts on page 2
+  EXPECT_EQ(listing.Runs(0).size(), 1u);
+  for (std::size_t page = 1; page < 3; ++page) {
+    ASSERT_EQ(pages[page].polylines.size(), 1u) << page;
+    const std::vector<int>& points = pages[page].polylines[0].points;
+    EXPECT_EQ(points[1], 1000);
+    EXPECT_LE(points[5], 15840 - 1000);
+  }
+  EXPECT_EQ(pages[2].polylines[0].points[5], 1000 + (110 - 69) * 200);
+}
+
+TEST(RenderLine, LeadingTabsStandForFourColumns) {
+  struct Case {
+    std::string line;
+    int x;
+  };
+  const std::vector<Case> cases = {
+      {"\tIf x Then", 1440 + 400}, {"\t\ty = 1", 1440 + 800}, {"  \tz", 1440 + 400},
+      {"     \tz", 1440 + 800},    {"\t  \tz", 1440 + 800},  {"x\t= 1", 1440},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Listing listing;
+    listing.Print({c.line});
+    EXPECT_EQ(listing.Runs(0).at(0).x, c.x);
+  }
+}
+
+// Line numbers count the file's lines: with the form definitions left out
+// the first printed line has the number it has in the file. Only the first
+// printed line of a wrapped line has one.
+TEST(RenderLine, LineNumbersStandInTheLeftMarginOnFirstLinesOnly) {
+  Listing listing;
+  listing.options.lineNumbers = true;
+  listing.Print({"Begin VB.Form F", "End", "Sub A()", std::string(120, 'w'), "", "End Sub"}, true);
+  std::vector<std::pair<std::string, int>> numbers;  // text, top
+  for (const HeldPage& page : listing.engine.HeldPages()) {
+    for (const TextRun& run : page.runs) {
+      if (run.x < 1440) {
+        EXPECT_EQ(listing.engine.Fonts()[run.font].pointSize, 8);
+        EXPECT_EQ(run.x + static_cast<int>(run.text.size()) * test::CharWidth, 1440 - 200);
+        numbers.emplace_back(run.text, run.top);
+      }
+    }
+  }
+  EXPECT_EQ(numbers, (std::vector<std::pair<std::string, int>>{{"3", 1000}, {"4", 1200}, {"5", 1600}, {"6", 1800}}));
 }
 
 TEST(RenderLine, AWrappedLineThatWouldPassTheBottomStartsANewPageWithItsBracket) {
@@ -128,14 +227,16 @@ TEST(RenderLine, CommentsFollowTheCodeAfterATabInTheChosenStyle) {
     listing.options.boldComments = c.bold;
     listing.options.italComments = c.italic;
     listing.Print({"x = 1      ' set x", "    ' note", "Sub Main ()  ' start", "s = \"it's\" ' q"});
-    // The tab stop after the code: the paragraph's left edge, 1440 + 770.
+    // Comments start at a tab stop (every 720 twips from the margin at 1440)
+    // at least a blank after the code, so comments line up whatever the
+    // indentation.
     EXPECT_EQ(listing.Runs(0), (std::vector<PrintedRun>{{1440, 1000, "x = 1"},
-                                                 {2210, 1000, "' set x", c.bold, c.italic},
+                                                 {2160, 1000, "' set x", c.bold, c.italic},
                                                  {1840, 1200, "' note", c.bold, c.italic},
                                                  {1440, 1400, "Sub Main ()", true, false},
-                                                 {2930, 1400, "' start", true, c.italic},
+                                                 {2880, 1400, "' start", true, c.italic},
                                                  {1440, 1600, "s = \"it's\""},
-                                                 {2930, 1600, "' q", c.bold, c.italic}}));
+                                                 {2880, 1600, "' q", c.bold, c.italic}}));
     EXPECT_TRUE(listing.engine.HeldPages()[0].polylines.empty());
   }
 }
@@ -168,11 +269,11 @@ TEST(RenderLine, RemCommentsInAnyLetterCasePrintInTheCommentStyle) {
   }
 }
 
-// The wrap test measures what is printed: a leading tab is not printed, and
-// the blanks between code and comment become one tab.
+// The wrap test measures what is printed: a leading tab stands for four
+// columns, and the blanks between code and comment become one tab.
 TEST(RenderLine, OnlyLinesThatWrapWhenPrintedGetABracket) {
   Listing listing;
-  listing.Print({"\t' " + std::string(90, 'c'), "x = 1" + std::string(80, ' ') + "' c"});
+  listing.Print({"\t' " + std::string(87, 'c'), "x = 1" + std::string(80, ' ') + "' c"});
   EXPECT_EQ(listing.Runs(0).size(), 3u);
   EXPECT_TRUE(listing.engine.HeldPages()[0].polylines.empty());
 }
