@@ -33,21 +33,22 @@ class Fitter {
 
   bool Fits() const { return Needed() <= m_room + 0.01; }
 
-  // ShortenFolder leaves out the start of the left field's folder part, as
-  // little as fits (all of it at most).
+  // ShortenFolder leaves out the first folders of the left field's folder
+  // part, as few as fit (all of them at most).
   void ShortenFolder() {
     const std::string text = m_fields[Left].text;
-    const std::size_t separator = text.find_last_of("\\/");
-    if (separator == std::string::npos || separator == 0) return;
-    const std::string_view folder = std::string_view(text).substr(0, separator);
-    const std::string_view rest = std::string_view(text).substr(separator);
-    const std::vector<std::size_t> ends = CharacterEnds(folder);
-    const auto candidate = [&](std::size_t dropped) {
-      return std::string(Ellipsis) + std::string(folder.substr(ends[dropped - 1])) + std::string(rest);
-    };
-    // The fewest characters dropped that fit: fitting grows with dropped.
-    std::size_t low = 1;
-    std::size_t high = ends.size();
+    const std::size_t last = text.find_last_of("\\/");
+    if (last == std::string::npos || last == 0) return;
+    // Where the folders after the first, second, ... begin: after a separator.
+    std::vector<std::size_t> starts;
+    for (std::size_t i = text.find_first_of("\\/"); i < last; i = text.find_first_of("\\/", i + 1)) {
+      starts.push_back(i);
+    }
+    starts.push_back(last);
+    const auto candidate = [&](std::size_t dropped) { return std::string(Ellipsis) + text.substr(starts[dropped]); };
+    // The fewest folders dropped that fit: fitting grows with dropped.
+    std::size_t low = 0;
+    std::size_t high = starts.size() - 1;
     if (!FitsWith(Left, candidate(high))) {
       Set(Left, candidate(high));
       return;

@@ -9,7 +9,8 @@
 // between the two. When the fields do not fit side by side with those gaps,
 // they are shortened, each where text was left out marked by an ellipsis
 // ("…"), in this order until they fit: the folder part of the left field
-// (up to its last "\" or "/", so the file name stays: "…\src\x.bas (p.vbp)"),
+// (its first folders, up to its last "\" or "/", so the file name stays:
+// "…\src\x.bas (p.vbp)"),
 // the right field (its end), the centre field (its end), the rest of the left
 // field (its end); a field that shows the page number comes last of all.
 // What is left of a field is never less than its ellipsis; should even those
