@@ -1,0 +1,58 @@
+#pragma once
+
+// AddPdfStructure: the outline (bookmarks) and the internal links of a PDF
+// file that QPdfWriter wrote, added afterwards with qpdf, since Qt can make
+// neither.
+//
+// Positions are twips (1/1440 inch) from the top-left corner of the page, y
+// growing downwards, as the rest of the print engine uses them; pages count
+// from 0. A twip is 1/20 point: a position maps to PDF points as twips / 20
+// from the top-left corner of the page's own MediaBox (a landscape page has
+// its own size). Pages with a /Rotate are taken as unrotated (Qt writes none).
+
+#include <string>
+#include <vector>
+
+#include "common/result.h"
+
+namespace lw {
+
+// PdfBookmark: one entry of the outline, which opens page at its top-left
+// corner; children are shown below it, open.
+struct PdfBookmark {
+  std::string title;  // UTF-8, any characters
+  int page = 0;
+  std::vector<PdfBookmark> children;
+};
+
+// PdfLink: a rectangle of page that, clicked, opens targetPage at its
+// top-left corner. It has no visible border.
+struct PdfLink {
+  int page = 0;
+  int x = 0;    // twips from the left edge
+  int top = 0;  // twips from the top edge
+  int width = 0;
+  int height = 0;
+  int targetPage = 0;
+};
+
+struct PdfStructure {
+  std::vector<PdfBookmark> outline;
+  std::vector<PdfLink> links;
+};
+
+// AddPdfStructure adds the outline and the links to the PDF at path (through
+// a symbolic link: to the file it leads to). An outline given replaces any
+// outline the file had, and viewers are told to open it; links are added to
+// those a page has. The file is replaced in one step: written beside it under
+// a temporary name, synced and renamed over it, keeping its permission bits;
+// on any failure it is left as it was and no temporary file remains. The same
+// file and structure always give the same bytes. An empty structure leaves
+// the file untouched (it is still read: a file that is no PDF is an error
+// either way).
+// Errors: "cannot read" (the file cannot be opened, or is no PDF); "cannot
+// add the outline and links" (a page number out of range); "cannot write" or
+// "cannot rename" (a read-only file or folder, a full disk).
+Status AddPdfStructure(const std::string& path, const PdfStructure& structure);
+
+}  // namespace lw
