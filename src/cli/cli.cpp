@@ -81,8 +81,11 @@ constexpr const char* Usage =
     "                        print comments in bold, in italic\n"
     "  --index               end each listing with an index of its Subs and Functions\n"
     "  --form-definitions    print the form definition section of form files too\n"
+    "  --line-numbers        number the lines, in the left margin\n"
+    "  --page-of-pages       footers read \"Page N of M\"\n"
     "  --24h, --12h          clock of the saved and printed times\n"
-    "  --no-bold-comments, --no-italic-comments, --no-index, --no-form-definitions\n"
+    "  --no-bold-comments, --no-italic-comments, --no-index, --no-form-definitions,\n"
+    "  --no-line-numbers, --no-page-of-pages\n"
     "                        turn off what the options file turns on\n"
     "  --paper NAME          a4, a5, a3, letter or legal (default: the printer's\n"
     "                        paper; for PDF, A4 or Letter by locale)\n"
@@ -300,7 +303,8 @@ int RunPrint(const std::vector<std::string_view>& args, std::ostream& out, std::
     };
     std::string textValue;
     if (Flag(arg, "bold-comments", request.boldComments) || Flag(arg, "italic-comments", request.italComments) ||
-        Flag(arg, "index", request.index) || Flag(arg, "form-definitions", request.formDefinitions)) {
+        Flag(arg, "index", request.index) || Flag(arg, "form-definitions", request.formDefinitions) ||
+        Flag(arg, "line-numbers", request.lineNumbers) || Flag(arg, "page-of-pages", request.pageOfPages)) {
       // Flag has set it.
     } else if (arg == "--24h" || arg == "--12h") {
       request.clock24 = arg == "--24h";

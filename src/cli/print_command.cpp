@@ -70,6 +70,8 @@ Result<ListingOptions> OptionsFor(const PrintRequest& request) {
   if (request.index) options.index = *request.index;
   if (request.formDefinitions) options.formDescription = *request.formDefinitions;
   if (request.clock24) options.time = *request.clock24 ? Time24Hour : Time12Hour;
+  if (request.lineNumbers) options.lineNumbers = *request.lineNumbers;
+  if (request.pageOfPages) options.pageOfPages = *request.pageOfPages;
   if (request.codePage) {
     options.codePage = *request.codePage;
   } else if (const std::string stored = ProfileLookup(text.value(), OptionsSection, CodePageKey).value_or("");
@@ -204,6 +206,7 @@ int PrintCommand(const PrintRequest& request, std::ostream& out, std::ostream& e
 
   std::size_t done = 0;
   bool anyFailed = false;
+  std::vector<std::string> lacking;  // files printed partly in a fallback font
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (!selected[i]) continue;
     ++done;
@@ -227,14 +230,15 @@ int PrintCommand(const PrintRequest& request, std::ostream& out, std::ostream& e
     const int pages = engine.CurrentPage();
     const std::string where = toPdf ? pdfNames[i] : ApplicationPrinter().printerName().toStdString();
     out << listed << ": " << pages << (pages == 1 ? " page" : " pages") << " to " << where << '\n';
-    if (engine.MissingGlyphs()) {
-      // The header's font may be the one lacking them (a title in Japanese):
-      // the note names no font.
-      err << ProgramName << ": " << listed
-          << ": the chosen fonts lack characters of this file; they print in a fallback font\n";
-    }
+    if (engine.MissingGlyphs()) lacking.push_back(listed);
   }
   out.flush();
+  if (!lacking.empty()) {
+    // One note for the run. The header's font may be the one lacking them
+    // (a title in Japanese): the note names no font.
+    err << ProgramName << ": the chosen fonts lack characters of " << JoinedList(lacking)
+        << "; they print in a fallback font\n";
+  }
   return anyFailed ? ExitFailure : ExitOk;
 }
 

@@ -26,6 +26,8 @@ struct PrintRequest {
   std::optional<bool> index;
   std::optional<bool> formDefinitions;
   std::optional<bool> clock24;
+  std::optional<bool> lineNumbers;
+  std::optional<bool> pageOfPages;
   std::optional<int> codePage;  // --codepage: a number of SourceCodePages
   // Paper: the printer's own (or A4/Letter by locale for PDF) unless given.
   std::string paper;  // "a4", "letter", "legal", "a3", "a5"
@@ -33,9 +35,9 @@ struct PrintRequest {
   bool progress = false;  // report pages on err as they are done
 };
 
-// PrintCommand prints the listings. A file that printed with characters its
-// code font lacks (they print in a fallback font) gets one warning line on
-// err; the exit code stays as it is.
+// PrintCommand prints the listings. Files that printed with characters
+// their fonts lack (they print in a fallback font) get one warning line on
+// err for the whole command, naming them; the exit code stays as it is.
 int PrintCommand(const PrintRequest& request, std::ostream& out, std::ostream& err);
 
 // PaperNames: the names --paper accepts.

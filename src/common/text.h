@@ -67,6 +67,9 @@ struct TextLine {
   std::string_view lineEnd;  // "\r\n", "\n", "\r" or "" for a last line without one
 };
 
+// JoinedList: "a", "a and b", "a, b and c" (for messages that name files).
+std::string JoinedList(const std::vector<std::string>& items);
+
 // SplitTextLines cuts text at CRLF, lone LF and lone CR; a last line without
 // an end is a line, an empty text has none.
 std::vector<TextLine> SplitTextLines(std::string_view text);

@@ -41,10 +41,21 @@ struct PolylineItem {
   std::vector<int> points;  // x, y, x, y, ...
 };
 
+// LinkArea: a part of the page that leads to another page of its document
+// (an index line to the page it names), for outputs that can link.
+struct LinkArea {
+  int x = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  int targetPage = 0;  // from 1 within the document
+};
+
 struct HeldPage {
   int number = 0;  // from 1 within its document
   std::vector<TextRun> runs;
   std::vector<PolylineItem> polylines;
+  std::vector<LinkArea> links;
 };
 
 // PaperSize in twips, as oriented (landscape: width > height).

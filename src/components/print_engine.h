@@ -111,6 +111,9 @@ struct EngineSettings {
   // layoutOnly: documents are laid out but neither held nor printed, and no
   // page is reported; CurrentPage after command 6 counts their pages.
   bool layoutOnly = false;
+  // linkTarget: when not 0, each printed line of the next paragraphs, from
+  // margin to margin, links to that page of the document (HeldPage::links).
+  int linkTarget = 0;
 };
 
 class PrintEngine {

@@ -475,14 +475,22 @@ void MainForm::PrintCommand(PrintMode mode) {
   job.printTime = LocalNow();
   FolderNames names;  // each folder read once for the whole command
   job.names = &names;
+  std::vector<std::string> lacking;  // files printed partly in a fallback font
   for (std::size_t i = 0; i < m_entries.size(); ++i) {
-    if (selected[i] && !PrintOne(job, m_entries[i], mode)) break;
+    if (selected[i] && !PrintOne(job, m_entries[i], mode, lacking)) break;
+  }
+  if (!lacking.empty()) {
+    // One note for the command, however many files need the fallback font.
+    m_services.messages->Inform("The chosen fonts lack characters of " + JoinedList(lacking) +
+                                "; they print in a fallback font.");
   }
 }
 
 // PrintOne runs one print job; false when the rest of the command should stop
-// (the user cancelled the printing).
-bool MainForm::PrintOne(const PrintJob& job, const ProjectEntry& entry, PrintMode mode) {
+// (the user cancelled the printing). A file that needs a fallback font is
+// added to lacking; a preview, which shows one file, says so before it opens.
+bool MainForm::PrintOne(const PrintJob& job, const ProjectEntry& entry, PrintMode mode,
+                        std::vector<std::string>& lacking) {
   LayoutEngine& engine = *m_services.engine;
   m_print[0]->setEnabled(false);
   m_print[1]->setEnabled(false);
@@ -520,11 +528,13 @@ bool MainForm::PrintOne(const PrintJob& job, const ProjectEntry& entry, PrintMod
     // enough. A file that could not be read leaves the others to print.
     return pagesDone == 0 || engine.ResultCode() == 0;
   }
-  if (engine.MissingGlyphs()) {
-    m_services.messages->Inform("The chosen fonts lack characters of " + DisplayBytes(name) +
-                                "; they print in a fallback font.");
-  }
+  if (engine.MissingGlyphs()) lacking.push_back(DisplayBytes(name));
   if (mode == PrintMode::Preview) {
+    if (!lacking.empty()) {
+      m_services.messages->Inform("The chosen fonts lack characters of " + JoinedList(lacking) +
+                                  "; they print in a fallback font.");
+      lacking.clear();
+    }
     PreviewWindow preview(engine, m_services.printer, *m_services.messages, this);
     preview.setWindowModality(Qt::WindowModal);  // the help window stays usable
     PlaceOver(&preview, this);

@@ -92,7 +92,7 @@ class MainForm : public QMainWindow {
   void PrinterSetup();
   void ShowAbout();
   void RunFinished();
-  bool PrintOne(const PrintJob& job, const ProjectEntry& entry, PrintMode mode);
+  bool PrintOne(const PrintJob& job, const ProjectEntry& entry, PrintMode mode, std::vector<std::string>& lacking);
   QString ProjectDirectory() const;
 
   MainFormServices m_services;

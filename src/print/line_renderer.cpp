@@ -129,7 +129,7 @@ void LineRenderer::RenderLine(std::string_view line) {
   }
   m_engine.Paragraph(m_comment);
   // The page the declaration was printed on: read after any page break.
-  if (declared && m_index != nullptr && m_options.index) m_index->Add(*declared, m_engine.CurrentPage());
+  if (declared && m_index != nullptr) m_index->Add(*declared, m_engine.CurrentPage());
 
   settings.fontBold = false;
   settings.fontItalic = false;

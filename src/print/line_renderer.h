@@ -58,7 +58,7 @@ std::string WrapBracketPoints(int right, int top, int bottom);
 
 class LineRenderer {
  public:
-  // index is filled when the options ask for an index (it may be null otherwise).
+  // index (may be null) gets every declaration with the page it printed on.
   LineRenderer(PrintEngine& engine, const ListingOptions& options, bool omitFormDefinitions, ProcedureIndex* index);
 
   void RenderLine(std::string_view line);

@@ -50,11 +50,51 @@ std::string ListingHeader(const std::string& listedName, const PrintJob& job, co
          "|" + std::string(title);
 }
 
-std::string ListingFooter(const PrintJob& job) {
-  return MediumDate(job.printTime) + " at " + TimeText(job, job.printTime) + "||Page %d";
+std::string ListingFooter(const PrintJob& job, int pages) {
+  std::string footer = MediumDate(job.printTime) + " at " + TimeText(job, job.printTime) + "||Page %d";
+  if (pages > 0) footer += " of " + std::to_string(pages);
+  return footer;
 }
 
-Status PrintListing(PrintEngine& engine, const PrintJob& job, const ProjectEntry& entry, PrintMode mode) {
+namespace {
+
+// RenderDocument reads the source at path and lays it out as one document
+// (counting: only its pages are counted); index gets its declarations.
+Status RenderDocument(PrintEngine& engine, const PrintJob& job, const std::string& path, bool omit,
+                      CodePageDecoder& decode, ProcedureIndex& index, bool counting) {
+  LineReader reader;
+  if (Status opened = reader.Open(path); !opened) return opened;
+  // The first line is read before the document starts, so that a file that
+  // is not text starts no document at all.
+  std::string_view line;
+  bool more = reader.Next(line);
+  if (!reader.status()) return reader.status();
+  line = WithoutByteOrderMark(line);
+
+  engine.Settings().layoutOnly = counting;
+  engine.DoCommand(StartDocument);
+  LineRenderer renderer(engine, job.options, omit, &index);
+  std::string text;
+  while (more) {
+    decode.Decode(line, text);
+    renderer.RenderLine(text);
+    more = reader.Next(line);
+  }
+  if (!reader.status()) {
+    engine.AbandonDocument();
+    engine.Settings().layoutOnly = false;
+    return reader.status();
+  }
+  if (job.options.index) PrintIndex(engine, index);
+  engine.DoCommand(EndDocument);
+  engine.Settings().layoutOnly = false;
+  return {};
+}
+
+}  // namespace
+
+Status PrintListing(PrintEngine& engine, const PrintJob& job, const ProjectEntry& entry, PrintMode mode,
+                    ListingReport* report) {
   const bool omit = !job.options.formDescription && !IsModuleEntry(entry);
   auto listed = ListedFileName(entry);
   if (!listed) return listed.error();
@@ -86,30 +126,22 @@ Status PrintListing(PrintEngine& engine, const PrintJob& job, const ProjectEntry
 
   BusyPointer busy;
   ProcedureIndex index;
-  LineReader reader;
-  if (Status opened = reader.Open(path.value()); !opened) return opened;
-  // The first line is read before the document starts, so that a file that
-  // is not text starts no document at all.
-  std::string_view line;
-  bool more = reader.Next(line);
-  if (!reader.status()) return reader.status();
-  line = WithoutByteOrderMark(line);
-
-  engine.DoCommand(StartDocument);
-  LineRenderer renderer(engine, job.options, omit, &index);
-  std::string text;
-  while (more) {
-    decode.Decode(line, text);
-    renderer.RenderLine(text);
-    more = reader.Next(line);
+  if (job.options.pageOfPages) {
+    // The footer's text takes no room of the body: the count of a first
+    // layout holds for the second.
+    if (Status counted = RenderDocument(engine, job, path.value(), omit, decode, index, true); !counted) return counted;
+    engine.Settings().footer = ListingFooter(job, engine.CurrentPage());
+    index.Clear();
   }
-  if (!reader.status()) {
-    engine.AbandonDocument();
-    return reader.status();
+  if (Status rendered = RenderDocument(engine, job, path.value(), omit, decode, index, false); !rendered) {
+    return rendered;
   }
-  if (job.options.index) PrintIndex(engine, index);
-  engine.DoCommand(EndDocument);
   if (engine.ResultCode() != 0) return engine.LastError();
+  if (report != nullptr) {
+    report->listedName = listedText;
+    report->pages = engine.CurrentPage();
+    report->procedures = index.InFileOrder();
+  }
   return {};
 }
 

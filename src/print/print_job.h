@@ -22,9 +22,11 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "common/result.h"
 #include "options/listing_options.h"
+#include "print/procedure_index.h"
 #include "project/project_reader.h"
 
 namespace lw {
@@ -46,10 +48,22 @@ struct PrintJob {
   FolderNames* names = nullptr; // serves the lookups of file names (may be null; not owned)
 };
 
-// ListingHeader and ListingFooter: the engine's Header and Footer texts.
+// ListingHeader and ListingFooter: the engine's Header and Footer texts;
+// pages (when not 0) makes the footer's page number "Page N of pages".
 std::string ListingHeader(const std::string& listedName, const PrintJob& job, const std::tm& saved);
-std::string ListingFooter(const PrintJob& job);
+std::string ListingFooter(const PrintJob& job, int pages = 0);
 
-Status PrintListing(PrintEngine& engine, const PrintJob& job, const ProjectEntry& entry, PrintMode mode);
+// ListingReport: what a listing came out as, for outlines of it.
+struct ListingReport {
+  std::string listedName;             // as the header shows it (UTF-8)
+  int pages = 0;                      // the document's pages
+  std::vector<Procedure> procedures;  // its declarations in file order, with their pages
+};
+
+// PrintListing prints the listing of entry as one engine document. With the
+// PageOfPages option the listing is laid out twice: once to count its
+// pages, once to print them. report (may be null) tells what came out.
+Status PrintListing(PrintEngine& engine, const PrintJob& job, const ProjectEntry& entry, PrintMode mode,
+                    ListingReport* report = nullptr);
 
 }  // namespace lw

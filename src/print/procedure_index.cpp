@@ -20,6 +20,16 @@ bool LessIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() < b.size();
 }
 
+// NumericPage: the page number an entry ends with (0 when none).
+int NumericPage(std::string_view digits) {
+  int page = 0;
+  for (char c : digits) {
+    if (!IsDigit(c) || page > 100000000) return 0;
+    page = page * 10 + (c - '0');
+  }
+  return page;
+}
+
 }  // namespace
 
 std::optional<std::string> DeclaredProcedure(std::string_view trimmedLine) {
@@ -42,6 +52,7 @@ std::optional<std::string> DeclaredProcedure(std::string_view trimmedLine) {
 }
 
 void ProcedureIndex::Add(std::string_view name, int page) {
+  m_inFileOrder.push_back(Procedure{std::string(name), page});
   std::string entry(name);
   entry += '\t';
   entry += std::to_string(page);
@@ -71,8 +82,11 @@ void PrintIndex(PrintEngine& engine, const ProcedureIndex& index) {
     settings.textAlign = AlignLeft;
     engine.Text(std::string_view(entry).substr(0, tab));
     settings.textAlign = AlignRight;
-    engine.Paragraph(tab == std::string::npos ? std::string_view() : std::string_view(entry).substr(tab + 1));
+    const std::string_view page = tab == std::string::npos ? std::string_view() : std::string_view(entry).substr(tab + 1);
+    settings.linkTarget = NumericPage(page);
+    engine.Paragraph(page);
   }
+  settings.linkTarget = 0;
   settings.textAlign = AlignLeft;
 }
 

@@ -23,17 +23,29 @@ class PrintEngine;
 // DeclaredProcedure: the procedure name the line declares, if it declares one.
 std::optional<std::string> DeclaredProcedure(std::string_view trimmedLine);
 
+// Procedure: a declaration as printed, and its page.
+struct Procedure {
+  std::string name;
+  int page = 0;
+  bool operator==(const Procedure&) const = default;
+};
+
 // ProcedureIndex: the index entries of one listing, each "name<TAB>page",
 // kept in order of the whole entry text with letter case ignored; an entry
-// goes after those equal to it.
+// goes after those equal to it. InFileOrder keeps them as they came.
 class ProcedureIndex {
  public:
-  void Clear() { m_entries.clear(); }
+  void Clear() {
+    m_entries.clear();
+    m_inFileOrder.clear();
+  }
   void Add(std::string_view name, int page);
   const std::vector<std::string>& Entries() const { return m_entries; }
+  const std::vector<Procedure>& InFileOrder() const { return m_inFileOrder; }
 
  private:
   std::vector<std::string> m_entries;
+  std::vector<Procedure> m_inFileOrder;
 };
 
 // CollectIndexEntry: the declaration check for a printed line. For a
@@ -44,7 +56,7 @@ std::optional<std::string> CollectIndexEntry(PrintEngine& engine, std::string_vi
 
 // PrintIndex prints the index page: a new page, an empty line, the heading
 // INDEX centred in bold, then per entry the name at the left margin and the
-// page number at the right margin.
+// page number at the right margin, the line linking to that page.
 void PrintIndex(PrintEngine& engine, const ProcedureIndex& index);
 
 }  // namespace lw

@@ -269,8 +269,8 @@ std::string FixtureSource(const CodePageFixture& f) {
   return "Attribute VB_Name = \"M\"\r\n" + f.comment + "\r\nSub Main ()\r\n    s = \"" + f.literal + "\"\r\nEnd Sub\r\n";
 }
 
-std::string Warning(const std::string& file) {
-  return "linewright: " + file + ": the chosen fonts lack characters of this file; they print in a fallback font\n";
+std::string Warning(const std::string& files) {
+  return "linewright: the chosen fonts lack characters of " + files + "; they print in a fallback font\n";
 }
 
 TEST_F(PrintCliTest, SourcesPrintInTheirCodePage) {
@@ -322,20 +322,22 @@ TEST_F(PrintCliTest, TheCodePageComesFromTheOptionsFileUnlessGiven) {
   }
 }
 
-// A fallback font is told of once per file, however many pages need it; a
-// code font that has the characters is not.
+// A fallback font is told of once for the run, naming the files, however
+// many pages and files need it; a code font that has the characters is not.
 TEST_F(PrintCliTest, FilesThatNeedAFallbackFontAreToldOfOnce) {
   const CodePageFixture& japanese = CodePageFixtures()[1];
   std::string source = "Attribute VB_Name = \"Long\"\r\n";
   for (int i = 0; i < 150; ++i) source += japanese.comment + "\r\n    s = \"" + japanese.literal + "\"\r\n";
   WriteBytes((m_root / "long.bas").string(), source);
   WriteBytes((m_root / "plain.bas").string(), "Attribute VB_Name = \"Plain\"\r\nx = 1\r\n");
-  WriteBytes((m_root / "ja.vbp").string(), "Module=Long; long.bas\r\nModule=Plain; plain.bas\r\n");
+  WriteBytes((m_root / "two.bas").string(), FixtureSource(japanese));
+  WriteBytes((m_root / "ja.vbp").string(),
+             "Module=Long; long.bas\r\nModule=Plain; plain.bas\r\nModule=Two; two.bas\r\n");
   const std::string vbp = ShellQuoted((m_root / "ja.vbp").string());
 
   const Outcome o = Run("-o out --codepage 932 " + vbp);
   ASSERT_EQ(o.code, 0) << o.err;
-  EXPECT_EQ(o.err, Warning("long.bas"));
+  EXPECT_EQ(o.err, Warning("long.bas and two.bas"));
   EXPECT_GE(Pages(Out("long.bas.pdf")), 3);
   const std::string text = Text(Out("long.bas.pdf"));
   std::size_t found = 0;
@@ -352,7 +354,7 @@ TEST_F(PrintCliTest, FilesThatNeedAFallbackFontAreToldOfOnce) {
 
   const Outcome header = Run("-o out --codepage 932 --code-font IPAGothic --title " + ShellQuoted("日本語") + " " + vbp);
   ASSERT_EQ(header.code, 0) << header.err;
-  EXPECT_EQ(header.err, Warning("long.bas") + Warning("plain.bas"))
+  EXPECT_EQ(header.err, Warning("long.bas, plain.bas and two.bas"))
       << "the header's Arial lacks the title's characters";
 }
 

@@ -473,16 +473,18 @@ TEST_F(MainFormTest, APrinterThatFailsIsReportedOnceForTheWholeCommand) {
   EXPECT_EQ(Documents(), std::vector<std::string>{"mainfrm.frm"});
 }
 
-TEST_F(MainFormTest, AListingWithCharactersTheFontsLackSaysSoOncePerFile) {
+TEST_F(MainFormTest, ListingsWithCharactersTheFontsLackSaySoOncePerCommand) {
   measurer.lacksNonAscii = true;
   WriteBytes(Path("examples/vb4/Orders.bas"), "' Gr\xFC\xDF" "e\r\nx = 1\r\n' \xE9t\xE9\r\n");
+  WriteBytes(Path("examples/vb4/Report.bas"), "' \xE9t\xE9\r\n");
   auto form = Open();
   ASSERT_TRUE(form->OpenPath(Vb4Project()));
-  SelectRows(Find<QListWidget>(*form, "List1"), {1, 2});
+  SelectRows(Find<QListWidget>(*form, "List1"), {0, 1, 2});
   Find<QPushButton>(*form, "print_btn_0")->click();
-  EXPECT_EQ(messages.notes, std::vector<std::string>{
-                                "The chosen fonts lack characters of orders.bas; they print in a fallback font."});
-  EXPECT_EQ(Documents(), (std::vector<std::string>{"orders.bas", "report.bas"}));  // printed all the same
+  EXPECT_EQ(messages.notes, std::vector<std::string>{"The chosen fonts lack characters of orders.bas and report.bas; "
+                                                     "they print in a fallback font."});
+  // Printed all the same.
+  EXPECT_EQ(Documents(), (std::vector<std::string>{"mainfrm.frm", "orders.bas", "report.bas"}));
 }
 
 TEST_F(MainFormTest, PreviewShowsTheListingInThePreviewWindow) {

@@ -365,8 +365,9 @@ TEST(RenderLine, DeclarationsAreBoldAndIndexedWithThePageTheyArePrintedOn) {
 TEST(RenderLine, WithoutTheIndexOptionDeclarationsStillPrintBold) {
   Listing listing;
   listing.Print({"Static Function F (x)", "Public Property Get P ()", "Declare Function T Lib \"K\" () As Long"});
-  EXPECT_EQ(listing.engine.HeldPages().size(), 1u);
-  EXPECT_TRUE(listing.index.Entries().empty());
+  EXPECT_EQ(listing.engine.HeldPages().size(), 1u);  // no index page
+  // The declarations are still known, for the outline of a PDF.
+  EXPECT_EQ(listing.index.InFileOrder(), (std::vector<Procedure>{{"F", 1}}));
   const std::vector<PrintedRun> runs = listing.Runs(0);
   ASSERT_EQ(runs.size(), 3u);
   EXPECT_TRUE(runs[0].bold);

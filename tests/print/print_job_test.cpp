@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "components/layout_engine.h"
@@ -116,6 +117,37 @@ TEST_F(PrintJobTest, EachEntryIsADocumentOfItsOwnNumberedFromOne) {
   for (const char* entry : {"a.bas", "b.bas", "c.bas"}) ASSERT_TRUE(PrintListing(engine, job, entry, PrintMode::Print));
   EXPECT_EQ(output.events, (std::vector<std::string>{"begin a.bas", "page 1", "page 2", "end", "begin b.bas", "page 1",
                                                      "page 2", "end", "begin c.bas", "page 1", "page 2", "end"}));
+}
+
+// "Page N of M": the listing is laid out once to count its pages; only the
+// second layout goes to the output.
+TEST_F(PrintJobTest, PageOfPagesCountsFirstAndPrintsOnce) {
+  std::string lines = "Sub Main()\r\n";
+  for (int i = 0; i < 100; ++i) lines += "x = " + std::to_string(i) + "\r\n";
+  lines += "End Sub\r\nFunction Calc()\r\nEnd Function\r\n";
+  dir.Write("a.bas", lines);
+  job.options.pageOfPages = true;
+  job.options.index = true;
+  ListingReport report;
+  ASSERT_TRUE(PrintListing(engine, job, "a.bas", PrintMode::Print, &report));
+  EXPECT_EQ(output.events, (std::vector<std::string>{"begin a.bas", "page 1", "page 2", "page 3", "end"}));
+  for (std::size_t page = 0; page < 3; ++page) {
+    const std::vector<std::string> texts = Texts(page);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Page " + std::to_string(page + 1) + " of 3"), texts.end());
+  }
+  EXPECT_EQ(engine.Settings().footer, "06-Mar-96 at 09:05 AM||Page %d of 3");
+  EXPECT_FALSE(engine.Settings().layoutOnly);
+  EXPECT_EQ(report.listedName, "a.bas");
+  EXPECT_EQ(report.pages, 3);
+  EXPECT_EQ(report.procedures, (std::vector<Procedure>{{"Main", 1}, {"Calc", 2}}));
+  // The index page's lines lead to the pages they name.
+  const std::vector<LinkArea>& links = output.pages[2].links;
+  ASSERT_EQ(links.size(), 2u);
+  EXPECT_EQ(links[0].targetPage, 2);  // Calc, sorted first
+  EXPECT_EQ(links[1].targetPage, 1);
+  EXPECT_EQ(links[0].x, 1440);
+  EXPECT_EQ(links[0].width, test::Letter.width - 2 * 1440);
+  EXPECT_TRUE(output.pages[0].links.empty());
 }
 
 TEST_F(PrintJobTest, FilesThatCannotBePrintedStartNoDocument) {
