@@ -15,6 +15,7 @@
 #include "cli/gui_session.h"
 #include "cli/project_selection.h"
 #include "common/text.h"
+#include "components/pdf_book_output.h"
 #include "components/qt_outputs.h"
 #include "components/qt_print_engine.h"
 #include "format/format_run.h"
@@ -106,21 +107,15 @@ Status ChoosePrinter(const std::string& wanted) {
   return {};
 }
 
-// PdfNames: the file each selected entry is written to.
-// count is the number of selected entries.
+// OneFile: -o names the one PDF file every listing goes into (not a folder).
+bool OneFile(const std::string& output) {
+  return output.size() > 4 && EndsWithIgnoreCase(output, ".pdf") && !IsDirectory(output);
+}
+
+// PdfNames: the file each selected entry is written to, in a folder.
 Result<std::vector<std::string>> PdfNames(const std::string& output, const std::vector<ProjectEntry>& entries,
-                                          const std::vector<bool>& selected, std::size_t count) {
+                                          const std::vector<bool>& selected) {
   std::vector<std::string> names(entries.size());
-  const bool isPdf = output.size() > 4 && EndsWithIgnoreCase(output, ".pdf");
-  if (!IsDirectory(output) && isPdf) {
-    if (count != 1) return Error{"names one file, but " + std::to_string(count) + " listings are printed (give a directory)", output, ""};
-    Status made = MakeDirectories(DirectoryOf(output));
-    if (!made) return made.error();
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      if (selected[i]) names[i] = output;
-    }
-    return names;
-  }
   if (!IsDirectory(output)) {
     Status made = MakeDirectories(output);
     if (!made) return made.error();
@@ -178,9 +173,18 @@ int PrintCommand(const PrintRequest& request, std::ostream& out, std::ostream& e
   QPageSize paper = DefaultPageSize();
   if (!request.paper.empty()) paper = QPageSize(PaperIds().at(ToLowerAscii(request.paper)));
   PdfFileOutput pdf("", paper);
+  PdfBookOutput book(request.output, paper);
+  const bool oneFile = toPdf && OneFile(request.output);
   std::vector<std::string> pdfNames;
-  if (toPdf) {
-    auto names = PdfNames(request.output, entries, selected, total);
+  if (oneFile) {
+    Status made = MakeDirectories(DirectoryOf(request.output));
+    if (!made) {
+      PrintError(err, made.error());
+      return ExitFailure;
+    }
+    engine.SetOutput(book);
+  } else if (toPdf) {
+    auto names = PdfNames(request.output, entries, selected);
     if (!names) {
       PrintError(err, names.error());
       return ExitFailure;
@@ -203,6 +207,9 @@ int PrintCommand(const PrintRequest& request, std::ostream& out, std::ostream& e
   job.options = options.value();
   job.printTime = LocalNow();
   job.names = &names;
+  // In one file a listing must not stop halfway: it is laid out once first.
+  job.checkFirst = oneFile;
+  std::vector<PdfBookmark> outline;  // of the one file: a bookmark per listing, below it its procedures
 
   std::size_t done = 0;
   bool anyFailed = false;
@@ -217,8 +224,10 @@ int PrintCommand(const PrintRequest& request, std::ostream& out, std::ostream& e
         err << "\rprinting " << done << " of " << total << ": " << listed << ", page " << page << "\x1b[K" << std::flush;
       });
     }
-    if (toPdf) pdf.SetPath(pdfNames[i]);
-    Status printed = PrintListing(engine, job, entries[i], PrintMode::Print);
+    if (toPdf && !oneFile) pdf.SetPath(pdfNames[i]);
+    const int firstPage = book.PagesWritten();
+    ListingReport report;
+    Status printed = PrintListing(engine, job, entries[i], PrintMode::Print, &report);
     if (request.progress) err << "\r\x1b[K" << std::flush;
     if (!printed) {
       Error error = printed.error();
@@ -228,9 +237,23 @@ int PrintCommand(const PrintRequest& request, std::ostream& out, std::ostream& e
       continue;
     }
     const int pages = engine.CurrentPage();
-    const std::string where = toPdf ? pdfNames[i] : ApplicationPrinter().printerName().toStdString();
+    const std::string where =
+        oneFile ? request.output : toPdf ? pdfNames[i] : ApplicationPrinter().printerName().toStdString();
+    if (oneFile) {
+      PdfBookmark bookmark{report.listedName, firstPage, {}};
+      for (const Procedure& procedure : report.procedures) {
+        bookmark.children.push_back(PdfBookmark{procedure.name, firstPage + procedure.page - 1, {}});
+      }
+      outline.push_back(std::move(bookmark));
+    }
     out << listed << ": " << pages << (pages == 1 ? " page" : " pages") << " to " << where << '\n';
     if (engine.MissingGlyphs()) lacking.push_back(listed);
+  }
+  if (oneFile) {
+    if (Status finished = book.Finish(std::move(outline)); !finished) {
+      PrintError(err, finished.error());
+      anyFailed = true;
+    }
   }
   out.flush();
   if (!lacking.empty()) {

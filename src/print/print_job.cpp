@@ -126,11 +126,11 @@ Status PrintListing(PrintEngine& engine, const PrintJob& job, const ProjectEntry
 
   BusyPointer busy;
   ProcedureIndex index;
-  if (job.options.pageOfPages) {
+  if (job.options.pageOfPages || job.checkFirst) {
     // The footer's text takes no room of the body: the count of a first
     // layout holds for the second.
     if (Status counted = RenderDocument(engine, job, path.value(), omit, decode, index, true); !counted) return counted;
-    engine.Settings().footer = ListingFooter(job, engine.CurrentPage());
+    if (job.options.pageOfPages) engine.Settings().footer = ListingFooter(job, engine.CurrentPage());
     index.Clear();
   }
   if (Status rendered = RenderDocument(engine, job, path.value(), omit, decode, index, false); !rendered) {

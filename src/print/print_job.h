@@ -46,6 +46,9 @@ struct PrintJob {
   ListingOptions options;
   std::tm printTime{};          // the footer's date and time
   FolderNames* names = nullptr; // serves the lookups of file names (may be null; not owned)
+  // checkFirst: each listing is laid out once before it is printed, so that
+  // one that cannot be read to its end prints no page at all.
+  bool checkFirst = false;
 };
 
 // ListingHeader and ListingFooter: the engine's Header and Footer texts;
@@ -61,8 +64,9 @@ struct ListingReport {
 };
 
 // PrintListing prints the listing of entry as one engine document. With the
-// PageOfPages option the listing is laid out twice: once to count its
-// pages, once to print them. report (may be null) tells what came out.
+// PageOfPages option or checkFirst the listing is laid out twice: once to
+// count its pages (and read it to its end), once to print them. report (may
+// be null) tells what came out.
 Status PrintListing(PrintEngine& engine, const PrintJob& job, const ProjectEntry& entry, PrintMode mode,
                     ListingReport* report = nullptr);
 

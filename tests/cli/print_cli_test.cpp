@@ -173,7 +173,6 @@ TEST_F(PrintCliTest, FailuresAreReportedAndTheOtherFilesStillPrint) {
     std::vector<std::string> files;  // the files out/ must hold afterwards
   };
   const std::vector<Case> cases = {
-      {"one PDF path for three files", "-o out/all.pdf " + Vbp(), "", 2, "3 listings are printed (give a directory)", {}},
       {"PDF and printer", "-o out --printer P " + Vbp(), "", 2, "-o and --printer cannot be used together", {}},
       {"absurd size", "-o out --code-size 0 " + Vbp(), "", 2, "--code-size needs a number of points from 1 to 127", {}},
       {"unknown paper", "-o out --paper b9 " + Vbp(), "", 2, "--paper needs one of", {}},
@@ -182,6 +181,10 @@ TEST_F(PrintCliTest, FailuresAreReportedAndTheOtherFilesStillPrint) {
       {"unknown FILE", "-o out " + Vbp() + " nosuch.frm", "", 2, "nosuch.frm: not a form or module of", {}},
       {"missing and binary sources", "-o out " + ShellQuoted((m_root / "vb4" / "missing.vbp").string()), "", 2,
        "gone.frm: cannot locate source file: No such file or directory", {"orders.bas.pdf"}},
+      {"missing and binary sources in one file", "-o out/all.pdf " + ShellQuoted((m_root / "vb4" / "missing.vbp").string()),
+       "", 2, "bin.bas: cannot read: not a text file", {"all.pdf"}},
+      {"nothing to put in one file", "-o out/none.pdf " + ShellQuoted((m_root / "vb4" / "missing.vbp").string()) + " gone.frm",
+       "", 2, "out/none.pdf: cannot write: no listing to write", {}},
       {"missing project", "-o out " + ShellQuoted((m_root / "none.vbp").string()), "", 2, "none.vbp", {}},
   };
   for (const Case& c : cases) {
@@ -198,6 +201,45 @@ TEST_F(PrintCliTest, FailuresAreReportedAndTheOtherFilesStillPrint) {
   }
   const Outcome binary = Run("-o out " + ShellQuoted((m_root / "vb4" / "missing.vbp").string()));
   EXPECT_NE(binary.err.find("bin.bas: cannot read: not a text file"), std::string::npos) << binary.err;
+}
+
+// One PDF for a project: every listing from a new page with its own page
+// numbers, an outline of the files and their procedures at their pages, and
+// the index lines linking to those pages; qpdf finds nothing wrong with it.
+TEST_F(PrintCliTest, OneFileHoldsEveryListingWithAnOutline) {
+  if (std::system("command -v qpdf >/dev/null") != 0) GTEST_SKIP() << "qpdf is not installed";
+  const Outcome o = Run("--index -o out/desk.pdf " + Vbp());
+  ASSERT_EQ(o.code, 0) << o.err;
+  const std::string pdf = Out("desk.pdf");
+  EXPECT_EQ(o.out, "mainfrm.frm: 2 pages to out/desk.pdf\norders.bas: 2 pages to out/desk.pdf\n"
+                   "report.bas: 2 pages to out/desk.pdf\n");
+  ASSERT_EQ(Pages(pdf), 6);
+  EXPECT_EQ(std::system(("qpdf --check " + ShellQuoted(pdf) + " >/dev/null 2>&1").c_str()), 0);
+  const std::string third = CaptureOutput("pdftotext -f 3 -l 3 -layout " + ShellQuoted(pdf) + " -");
+  EXPECT_TRUE(std::regex_search(third, std::regex("orders\\.bas \\(OrderDesk\\.vbp\\)")));
+  EXPECT_TRUE(std::regex_search(third, std::regex("Page 1\n"))) << third;
+
+  // The outline as qpdf reads it back: each file after its procedures (JSON
+  // lists a parent's title after its kids), each at its page.
+  const std::string outline = CaptureOutput("qpdf --json=2 --json-key=outlines " + ShellQuoted(pdf));
+  std::vector<std::string> titles;
+  std::vector<int> pages;
+  const std::regex title("\"title\": \"([^\"]*)\"");
+  const std::regex page("\"destpageposfrom1\": (\\d+)");
+  for (std::sregex_iterator it(outline.begin(), outline.end(), title), end; it != end; ++it) titles.push_back((*it)[1]);
+  for (std::sregex_iterator it(outline.begin(), outline.end(), page), end; it != end; ++it) {
+    pages.push_back(std::stoi((*it)[1]));
+  }
+  EXPECT_EQ(titles, (std::vector<std::string>{"cmdTotal_Click", "Form_Load", "mainfrm.frm", "UnitPrice", "AddOrder",
+                                              "OrderTotal", "orders.bas", "ShowOrders", "Percent", "report.bas"}))
+      << outline;
+  EXPECT_EQ(pages, (std::vector<int>{1, 1, 1, 3, 3, 3, 3, 5, 5, 5}));
+  const std::string objects = CaptureOutput("qpdf --json=2 --json-key=qpdf " + ShellQuoted(pdf));
+  std::size_t links = 0;
+  for (std::size_t at = objects.find("\"/Link\""); at != std::string::npos; at = objects.find("\"/Link\"", at + 1)) {
+    ++links;
+  }
+  EXPECT_EQ(links, 7u);  // one per index line
 }
 
 TEST_F(PrintCliTest, AnUnwritableOutputDirectoryIsAnError) {
