@@ -23,6 +23,8 @@
 #include "common/text.h"
 #include "components/help_tips.h"
 #include "components/layout_engine.h"
+#include "components/pdf_book_output.h"
+#include "components/qt_outputs.h"
 #include "help/help_access.h"
 #include "mainfrm/directory_list.h"
 #include "mainfrm/drive_list.h"
@@ -50,7 +52,7 @@ namespace {
 // inside it with a small margin, and a row below for the code page of the
 // sources.
 constexpr int ContentWidth = 9480;
-constexpr int ContentHeight = 5085;
+constexpr int ContentHeight = 5685;
 
 constexpr std::string_view ProjectPattern = "*.mak;*.vbp";
 constexpr std::string_view NoProjectSelected = "No MAK/VBP file selected!";
@@ -207,7 +209,7 @@ void MainForm::BuildControls() {
                       1335, 375);
 
   // "Printing Options".
-  QGroupBox* options = frame(content, "Frame2", "Printing Options", 6240, 0, 3135, 3855);
+  QGroupBox* options = frame(content, "Frame2", "Printing Options", 6240, 0, 3135, 4455);
   QLabel* titleLabel = label(options, "Label1_1", "Pro&ject Title:", 120, 330, 1455, 255);
   m_title = new QLineEdit(options);
   m_title->setObjectName(QStringLiteral("Text1"));
@@ -232,16 +234,20 @@ void MainForm::BuildControls() {
   m_italic = check(options, "Ital_chk", "Italici&ze Comments", "Check to italicize code comments", 240, 2940, 2055, 255);
   m_index = check(options, "Index_chk", "Create Sub/F&unction Index", "Check to create index on last page", 240, 3240,
                   2655, 255);
-  label(options, "Label4", "Time:", 240, 3540, 735, 255);
+  m_lineNumbers = check(options, "line_num_chk", "Print &Line Numbers", "Check to number the lines in the left margin",
+                        240, 3540, 2655, 255);
+  m_pageOfPages = check(options, "page_of_chk", "&Page N of M in Footer", "Check to print the number of pages too",
+                        240, 3840, 2655, 255);
+  label(options, "Label4", "Time:", 240, 4140, 735, 255);
   m_time[0] = new QRadioButton(QStringLiteral("&12-Hour"), options);
   m_time[0]->setObjectName(QStringLiteral("time_opt_0"));
-  place(m_time[0], 840, 3540, 1095, 255);
+  place(m_time[0], 840, 4140, 1095, 255);
   m_time[1] = new QRadioButton(QStringLiteral("&24-Hour"), options);
   m_time[1]->setObjectName(QStringLiteral("time_opt_1"));
-  place(m_time[1], 1920, 3540, 975, 255);
+  place(m_time[1], 1920, 4140, 975, 255);
 
   // "Formatting Options".
-  QGroupBox* formatting = frame(content, "Frame3", "Formatting Options", 6240, 3840, 3135, 735);
+  QGroupBox* formatting = frame(content, "Frame3", "Formatting Options", 6240, 4440, 3135, 735);
   QLabel* indentLabel = label(formatting, "Label3", "&Spaces to Indent:", 360, 360, 1575, 255);
   m_indent = SizeBox(formatting, "indent_cbo", 0, 20);
   SetTip(m_indent, "Default is 2 spaces");
@@ -249,12 +255,12 @@ void MainForm::BuildControls() {
   indentLabel->setBuddy(m_indent);
 
   // The code page the sources are decoded in for printing and preview.
-  QLabel* codePageLabel = label(content, "Label5", "Source code pa&ge:", 3000, 4710, 1740, 255);
+  QLabel* codePageLabel = label(content, "Label5", "Source code pa&ge:", 3000, 5310, 1740, 255);
   m_codePage = new QComboBox(content);
   m_codePage->setObjectName(QStringLiteral("code_page_cbo"));
   SetTip(m_codePage, "Code page of the source files, for printing and preview");
   for (const CodePageInfo& page : SourceCodePages()) m_codePage->addItem(DisplayText(page.label), page.number);
-  place(m_codePage, 4800, 4680, 4575, 300);
+  place(m_codePage, 4800, 5280, 4575, 300);
   codePageLabel->setBuddy(m_codePage);
 
   m_fontButtons[0]->setText(QStringLiteral("Courier New"));  // a typical caption, for the fit
@@ -292,7 +298,8 @@ void MainForm::SetTabOrder() {
   QWidget* order[] = {m_drives,         m_dirs,      m_files,     m_list,      m_selectAll,       m_clearAll,
                       m_format,         m_print[1],  m_print[0],  m_title,     m_fontButtons[0],  m_headerSize,
                       m_fontButtons[1], m_codeSize,  m_formDefinitions, m_bold, m_italic,         m_index,
-                      m_indent,         m_exit,      m_setup,     m_time[0],   m_time[1],         m_codePage};
+                      m_lineNumbers,    m_pageOfPages, m_indent,  m_exit,      m_setup,           m_time[0],
+                      m_time[1],        m_codePage};
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
 }
 
@@ -305,6 +312,8 @@ void MainForm::ShowOptions(const ListingOptions& options) {
   m_index->setChecked(options.index);
   m_italic->setChecked(options.italComments);
   m_formDefinitions->setChecked(options.formDescription);
+  m_lineNumbers->setChecked(options.lineNumbers);
+  m_pageOfPages->setChecked(options.pageOfPages);
   m_time[options.time == Time12Hour ? 0 : 1]->setChecked(true);
   // Showing the values changes no option. A value the list does not hold
   // (a size of 72) is shown with no item current.
@@ -328,6 +337,8 @@ ListingOptions MainForm::CurrentOptions() const {
   options.italComments = m_italic->isChecked();
   options.index = m_index->isChecked();
   options.formDescription = m_formDefinitions->isChecked();
+  options.lineNumbers = m_lineNumbers->isChecked();
+  options.pageOfPages = m_pageOfPages->isChecked();
   options.time = m_time[1]->isChecked() ? Time24Hour : Time12Hour;
   options.codePage = m_codePage->currentData().toInt();
   return options;
@@ -475,9 +486,45 @@ void MainForm::PrintCommand(PrintMode mode) {
   job.printTime = LocalNow();
   FolderNames names;  // each folder read once for the whole command
   job.names = &names;
+
+  // A printer that writes a PDF file (the print dialog offers one) gets all
+  // the command's listings in that one file, with an outline of them; each
+  // listing is laid out once first, so that none stops halfway in it.
+  QPrinter* printer = m_services.printer;
+  std::unique_ptr<PdfBookOutput> book;
+  PageOutput* printerOutput = &m_services.engine->Output();
+  if (mode == PrintMode::Print && printer != nullptr && printer->outputFormat() == QPrinter::PdfFormat &&
+      !printer->outputFileName().isEmpty()) {
+    const QPageSize size = printer->pageLayout().pageSize();
+    book = std::make_unique<PdfBookOutput>(DisplayBytes(printer->outputFileName()),
+                                           size.isValid() ? size : DefaultPageSize());
+    m_services.engine->SetOutput(*book);
+    job.checkFirst = true;
+  }
+  std::vector<PdfBookmark> outline;
   std::vector<std::string> lacking;  // files printed partly in a fallback font
-  for (std::size_t i = 0; i < m_entries.size(); ++i) {
-    if (selected[i] && !PrintOne(job, m_entries[i], mode, lacking)) break;
+  bool stopped = false;
+  for (std::size_t i = 0; i < m_entries.size() && !stopped; ++i) {
+    if (!selected[i]) continue;
+    const int firstPage = book ? book->PagesWritten() : 0;
+    ListingReport report;
+    stopped = !PrintOne(job, m_entries[i], mode, lacking, &report);
+    if (book && report.pages > 0) {
+      PdfBookmark bookmark{report.listedName, firstPage, {}};
+      for (const Procedure& procedure : report.procedures) {
+        bookmark.children.push_back(PdfBookmark{procedure.name, firstPage + procedure.page - 1, {}});
+      }
+      outline.push_back(std::move(bookmark));
+    }
+  }
+  if (book) {
+    m_services.engine->SetOutput(*printerOutput);
+    // A cancelled or failed command leaves no file (and says why elsewhere).
+    if (!stopped) {
+      if (const Status finished = book->Finish(std::move(outline)); !finished) {
+        m_services.messages->Fail(finished.error().Message());
+      }
+    }
   }
   if (!lacking.empty()) {
     // One note for the command, however many files need the fallback font.
@@ -490,7 +537,7 @@ void MainForm::PrintCommand(PrintMode mode) {
 // (the user cancelled the printing). A file that needs a fallback font is
 // added to lacking; a preview, which shows one file, says so before it opens.
 bool MainForm::PrintOne(const PrintJob& job, const ProjectEntry& entry, PrintMode mode,
-                        std::vector<std::string>& lacking) {
+                        std::vector<std::string>& lacking, ListingReport* report) {
   LayoutEngine& engine = *m_services.engine;
   m_print[0]->setEnabled(false);
   m_print[1]->setEnabled(false);
@@ -517,7 +564,7 @@ bool MainForm::PrintOne(const PrintJob& job, const ProjectEntry& entry, PrintMod
       engine.CancelDocument();
     }
   });
-  const Status printed = PrintListing(engine, job, entry, mode);
+  const Status printed = PrintListing(engine, job, entry, mode, report);
   engine.SetPageObserver(nullptr);
   printing.End();
   EnableCommands();

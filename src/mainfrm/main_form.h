@@ -92,7 +92,8 @@ class MainForm : public QMainWindow {
   void PrinterSetup();
   void ShowAbout();
   void RunFinished();
-  bool PrintOne(const PrintJob& job, const ProjectEntry& entry, PrintMode mode, std::vector<std::string>& lacking);
+  bool PrintOne(const PrintJob& job, const ProjectEntry& entry, PrintMode mode, std::vector<std::string>& lacking,
+                ListingReport* report);
   QString ProjectDirectory() const;
 
   MainFormServices m_services;
@@ -122,6 +123,8 @@ class MainForm : public QMainWindow {
   QCheckBox* m_bold = nullptr;
   QCheckBox* m_italic = nullptr;
   QCheckBox* m_index = nullptr;
+  QCheckBox* m_lineNumbers = nullptr;
+  QCheckBox* m_pageOfPages = nullptr;
   QRadioButton* m_time[2] = {};  // 0 12-hour, 1 24-hour
   QComboBox* m_codePage = nullptr;
 };

@@ -175,7 +175,7 @@ TEST_F(MainFormTest, StartsWithItsControlsAndTheCommandsThatNeedEntriesDisabled)
   EXPECT_EQ(Find<QComboBox>(*form, "hdr_size_cbo")->count(), 19);
   EXPECT_EQ(Find<QComboBox>(*form, "indent_cbo")->count(), 21);
   EXPECT_TRUE(Find<QRadioButton>(*form, "time_opt_0")->isChecked());
-  for (const char* box : {"form_des_chk", "Bold_chk", "Ital_chk", "Index_chk"}) {
+  for (const char* box : {"form_des_chk", "Bold_chk", "Ital_chk", "Index_chk", "line_num_chk", "page_of_chk"}) {
     EXPECT_FALSE(Find<QCheckBox>(*form, box)->isChecked()) << box;
   }
   EXPECT_EQ(Find<QLineEdit>(*form, "Text1")->text(), "");
@@ -201,8 +201,8 @@ TEST_F(MainFormTest, KeyboardFocusMovesInTheOrderOfTheForm) {
   const char* order[] = {"drvList",       "dirList",    "filList",     "List1",        "sel_all_btn", "clr_all_btn",
                          "cmdsearch",     "print_btn_1", "print_btn_0", "Text1",       "font_btn_0",  "hdr_size_cbo",
                          "font_btn_1",    "code_size_cbo", "form_des_chk", "Bold_chk", "Ital_chk",    "Index_chk",
-                         "indent_cbo",    "cmdExit",    "setup_btn",   "time_opt_0",   "time_opt_1",
-                         "code_page_cbo"};
+                         "line_num_chk",  "page_of_chk", "indent_cbo", "cmdExit",   "setup_btn",   "time_opt_0",
+                         "time_opt_1",    "code_page_cbo"};
   std::vector<QWidget*> widgets;
   for (const char* name : order) widgets.push_back(Find<QWidget>(*form, name));
   // Each control's next stop in the focus chain (skipping the parts of
@@ -249,6 +249,7 @@ TEST_F(MainFormTest, OptionsComeFromTheFileAndAreSavedOnEveryWayOfClosing) {
     QTest::keyClicks(Find<QComboBox>(*form, "indent_cbo"), "7");
     Find<QCheckBox>(*form, "Ital_chk")->click();
     Find<QCheckBox>(*form, "form_des_chk")->click();
+    Find<QCheckBox>(*form, "line_num_chk")->click();
     Find<QRadioButton>(*form, "time_opt_0")->click();
     Find<QLineEdit>(*form, "Text1")->setText("  Order Desk  ");
 
@@ -258,7 +259,7 @@ TEST_F(MainFormTest, OptionsComeFromTheFileAndAreSavedOnEveryWayOfClosing) {
     EXPECT_EQ(ReadBytes(services.iniFile),
               "[Options]\r\nProjectTitle=Order Desk\r\nHeaderFont=A Very Long Font Family\r\nCodeSize=72\r\n"
               "BoldComments=1\r\nIndent=0\r\nTime=0\r\nCodeFont=Courier New\r\nHeaderSize=12\r\nIndex=0\r\n"
-              "ItalComments=1\r\nFormDescription=1\r\n");
+              "ItalComments=1\r\nFormDescription=1\r\nLineNumbers=1\r\n");
   }
 }
 
@@ -449,6 +450,29 @@ TEST_F(MainFormTest, PrintSendsEachSelectedEntryAsItsOwnDocumentInListOrder) {
   EXPECT_EQ(output.events.back(), "end");
   EXPECT_TRUE(messages.failures.empty());
   EXPECT_TRUE(Find<QPushButton>(*form, "print_btn_0")->isEnabled());  // on again afterwards
+}
+
+// A printer set up to write a PDF file gets every listing of the command in
+// that one file, with an outline; the window's own printer stays as it was.
+TEST_F(MainFormTest, PrintToAPdfFileWritesOneFileWithAnOutline) {
+  QPrinter printer;
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  const std::string pdf = m_dir.path() + "/desk.pdf";
+  printer.setOutputFileName(QString::fromStdString(pdf));
+  services.printer = &printer;
+  auto form = Open();
+  ASSERT_TRUE(form->OpenPath(Vb4Project()));
+  SelectRows(Find<QListWidget>(*form, "List1"), {0, 1, 2});
+  Find<QPushButton>(*form, "print_btn_0")->click();
+  EXPECT_TRUE(messages.failures.empty()) << ::testing::PrintToString(messages.failures);
+  EXPECT_TRUE(output.events.empty());
+  const std::string bytes = ReadBytes(pdf);
+  EXPECT_TRUE(bytes.starts_with("%PDF"));
+  for (const char* title : {"/Title (mainfrm.frm)", "/Title (orders.bas)", "/Title (report.bas)", "/Outlines"}) {
+    EXPECT_NE(bytes.find(title), std::string::npos) << title;
+  }
+  // Afterwards the engine prints to the window's printer again.
+  EXPECT_EQ(&services.engine->Output(), &output);
 }
 
 TEST_F(MainFormTest, APrintThatFailsSaysWhyAndTheOtherFilesStillPrint) {
