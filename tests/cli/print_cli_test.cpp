@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -240,6 +241,133 @@ TEST_F(PrintCliTest, OneFileHoldsEveryListingWithAnOutline) {
     ++links;
   }
   EXPECT_EQ(links, 7u);  // one per index line
+}
+
+// Word: a word of a PDF page with its box, in points from the top left.
+struct Word {
+  double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+  std::string text;
+};
+struct PageWords {
+  double width = 0, height = 0;
+  std::vector<Word> words;
+};
+
+// Words reads the words of every page of pdf with pdftotext -bbox.
+std::vector<PageWords> Words(const std::string& pdf) {
+  const std::string html = CaptureOutput("pdftotext -bbox " + ShellQuoted(pdf) + " - 2>/dev/null");
+  std::vector<PageWords> pages;
+  const std::regex item("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\">|<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" "
+                        "xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
+  for (std::sregex_iterator it(html.begin(), html.end(), item), end; it != end; ++it) {
+    const std::smatch& m = *it;
+    if (m[1].matched) {
+      pages.push_back(PageWords{std::stod(m[1]), std::stod(m[2]), {}});
+    } else if (!pages.empty()) {
+      std::string text = m[7];
+      for (const auto& [entity, character] : {std::pair<std::string, std::string>{"&apos;", "'"}, {"&quot;", "\""},
+                                              {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}}) {
+        for (std::size_t at = text.find(entity); at != std::string::npos; at = text.find(entity, at + 1)) {
+          text.replace(at, entity.size(), character);
+        }
+      }
+      pages.back().words.push_back(Word{std::stod(m[3]), std::stod(m[4]), std::stod(m[5]), std::stod(m[6]), text});
+    }
+  }
+  return pages;
+}
+
+// Listings that never break, read back from the PDF: header and footer
+// words never overlap, no word passes the right margin or the body's
+// bottom, comments keep a blank's width from their code, leading tabs
+// indent, and no page is blank, over long names and titles, large header
+// sizes and both orientations.
+TEST_F(PrintCliTest, ListingsStayInsideThePageAndNeverOverlap) {
+  const fs::path proj = m_root / "deep" / "proj";
+  fs::create_directories(proj);
+  fs::create_directories(m_root / "deep" / "src");
+  std::string source = "Attribute VB_Name = \"Gdi\"\r\nSub Deep()\r\n";
+  source += std::string(68, ' ') + "Call Something(" + std::string(170, 'a') + ")\r\n";
+  source += std::string(64, ' ') + "' an aligned comment that goes on well past the end of the printed line, and more\r\n";
+  source += "Dim total As Long ' a declaration\r\n";
+  source += "\tIf total Then\r\n\t\ttotal = 0\r\n\tEnd If\r\nEnd Sub\r\n";
+  for (int i = 0; i < 150; ++i) source += "x = " + std::to_string(i) + "\r\n";
+  source += std::string(120, '\n');  // trailing blank lines
+  WriteBytes((m_root / "deep" / "src" / "gdiplus_interface_module.bas").string(), source);
+  WriteBytes((proj / "P.vbp").string(), "Module=Gdi; ..\\src\\gdiplus_interface_module.bas\r\n");
+  const std::string vbp = ShellQuoted((proj / "P.vbp").string());
+  const std::string title = ShellQuoted("A Project Title That Is Quite Long Indeed");
+  struct Case {
+    std::string name;
+    std::string args;
+    bool wholeName;  // the header keeps the file's name
+  };
+  const std::vector<Case> cases = {
+      {"portrait, a long title", "--title " + title, true},
+      {"landscape, 24-point header", "--landscape --header-size 24 --title " + title, true},
+      {"portrait, 24-point header", "--header-size 24 --title " + title, false},
+      {"line numbers, page N of M", "--line-numbers --page-of-pages --header-size 14 --title " + title, true},
+  };
+  constexpr double Margin = 72;      // 1440 twips, left and right
+  constexpr double TopBottom = 50;   // 1000 twips
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(Out());
+    const Outcome o = Run("--index -o out/deep.pdf " + c.args + " " + vbp);
+    ASSERT_EQ(o.code, 0) << o.err;
+    const std::vector<PageWords> pages = Words(Out("deep.pdf"));
+    ASSERT_GE(pages.size(), 4u);
+    bool nameShown = false;
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+      const PageWords& page = pages[p];
+      std::vector<Word> header;
+      std::vector<Word> footer;
+      int body = 0;
+      for (const Word& w : page.words) {
+        EXPECT_LE(w.xMax, page.width - Margin + 0.5) << "past the right margin: " << w.text << " on page " << p + 1;
+        if (w.yMax <= TopBottom + 0.5) {
+          header.push_back(w);
+          nameShown |= w.text.find("gdiplus_interface_module.bas") != std::string::npos;
+        } else if (w.yMin >= page.height - TopBottom - 0.5) {
+          footer.push_back(w);
+        } else {
+          ++body;
+          EXPECT_GE(w.yMin, TopBottom - 0.5) << w.text;
+          EXPECT_LE(w.yMax, page.height - TopBottom + 0.5) << "below the body: " << w.text << " on page " << p + 1;
+          // Only line numbers stand left of the margin.
+          if (w.xMin < Margin - 0.5) {
+            EXPECT_TRUE(std::regex_match(w.text, std::regex("\\d+"))) << w.text;
+          }
+        }
+      }
+      EXPECT_GT(body, 0) << "page " << p + 1 << " holds nothing but its header and footer";
+      for (std::vector<Word>* line : {&header, &footer}) {
+        std::sort(line->begin(), line->end(), [](const Word& a, const Word& b) { return a.xMin < b.xMin; });
+        for (std::size_t i = 1; i < line->size(); ++i) {
+          EXPECT_GE((*line)[i].xMin, (*line)[i - 1].xMax - 0.01)
+              << (*line)[i - 1].text << " overlaps " << (*line)[i].text << " on page " << p + 1;
+        }
+      }
+    }
+    EXPECT_EQ(nameShown, c.wholeName);
+
+    // The comment keeps a blank (6 points in 10-point Courier New) from its
+    // code; tab-indented lines keep their structure.
+    const std::vector<Word>& first = pages[0].words;
+    const auto find = [&first](const std::string& text) {
+      return std::find_if(first.begin(), first.end(), [&text](const Word& w) { return w.text == text; });
+    };
+    const auto longWord = find("Long");
+    ASSERT_NE(longWord, first.end());
+    const auto quote = std::find_if(longWord, first.end(), [](const Word& w) { return w.text == "'"; });
+    ASSERT_NE(quote, first.end());
+    EXPECT_GE(quote->xMin - longWord->xMax, 6 - 0.1);
+    const auto ifWord = find("If");
+    const auto zero = find("0");
+    ASSERT_NE(ifWord, first.end());
+    ASSERT_NE(zero, first.end());
+    EXPECT_NEAR(ifWord->xMin, Margin + 4 * 6, 0.5);
+  }
 }
 
 TEST_F(PrintCliTest, AnUnwritableOutputDirectoryIsAnError) {
