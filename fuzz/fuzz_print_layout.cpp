@@ -2,15 +2,20 @@
 // measured by a stand-in where each character is 100 twips wide. The first
 // eight bytes set margins, indents, alignment and fonts; the rest is split at
 // LF into pieces, each a Text or (every third) a Paragraph, with "\f" a new
-// page and "\v" a Polyline of the piece. Aborts when
+// page and "\v" a Polyline of the piece; the header's middle field is the
+// input's first 40 bytes, and every fifth piece is wrap-marked. Aborts when
 //  - a character other than a blank or tab is lost or added;
 //  - a page's number is not its place, or a body line passes the bottom
 //    margin while not the first of its page;
-//  - a run holds a tab.
+//  - a run holds a tab;
+//  - header fields overlap or leave the margins;
+//  - a wrap mark leaves the body of its page.
 
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,8 +76,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   s.indentFirst = (static_cast<int>(data[5] % 64) - 32) * 100;
   s.fontSize = 4 + data[6] % 30;
   engine.SetPageOrientation(data[7] & 1);
-  s.header = "%d|x|%d";
   const std::string_view text(reinterpret_cast<const char*>(data + 8), size - 8);
+  std::string middle(text.substr(0, 40));
+  for (char& c : middle) {
+    if (c == '|' || c == '\t' || c == '%') c = '_';
+  }
+  s.header = "%d left\\folder\\x.bas|" + middle + "|title %d";
+  constexpr int MarkOffset = 7;  // wrap marks stand just right of the lines' end
+  const auto mark = [](int right, int top, int bottom) {
+    const std::string x = std::to_string(right + MarkOffset);
+    return x + " " + std::to_string(top) + " " + x + " " + std::to_string(bottom) + " " + x + " " +
+           std::to_string(bottom);
+  };
 
   std::string given;
   engine.DoCommand(lw::StartDocument);
@@ -84,6 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view part = text.substr(start, end - start);
     s.textAlign = piece % 3;
     s.fontBold = (piece & 4) != 0;
+    s.wrapMark = piece % 5 == 0 ? std::function<std::string(int, int, int)>(mark) : nullptr;
     if (part.find('\f') != std::string_view::npos) engine.DoCommand(lw::NewPage);
     if (part.find('\v') != std::string_view::npos) engine.Polyline(part);
     engine.MeasureParagraph(part);
@@ -103,8 +119,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto& pages = engine.HeldPages();
   Check(static_cast<int>(pages.size()) == engine.CurrentPage());
   const int bottom = engine.PaperHeight() - s.marginBottom;
+  const int right = engine.PaperWidth() - s.marginRight;
   for (std::size_t p = 0; p < pages.size(); ++p) {
     Check(pages[p].number == static_cast<int>(p) + 1);
+    int headerEnd = -1;
+    for (const lw::TextRun& run : pages[p].runs) {
+      if (engine.Fonts().at(run.font).family != s.headerFontName || run.top >= s.marginTop) continue;
+      Check(run.x >= s.marginLeft - 1 && run.x + run.width <= right + 1);
+      Check(run.x >= headerEnd);  // the fields come left to right, apart
+      headerEnd = run.x + run.width;
+    }
+    for (const lw::PolylineItem& line : pages[p].polylines) {
+      const std::vector<int>& points = line.points;
+      if (points.size() != 6 || points[0] != right + MarkOffset || points[2] != points[0]) continue;
+      Check(points[1] >= s.marginTop - 1 && points[3] >= points[1]);
+      Check(points[3] <= std::max(bottom, points[1] + static_cast<int>(s.fontSize * 20)) + 1);
+    }
     int firstTop = -1;
     for (const lw::TextRun& run : pages[p].runs) {
       Check(run.text.find('\t') == std::string::npos);
