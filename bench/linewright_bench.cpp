@@ -94,7 +94,7 @@ void BM_IndentLine(benchmark::State& state) {
   for (auto _ : state) {
     lw::IndentState indent;
     for (std::string_view line : input.lines) {
-      lw::IndentLine(line, width, indent, out);
+      lw::IndentLine(line, lw::FormatStyle{width}, indent, out);
       if (indent.level < 0) indent.level = 0;  // as the formatting run does
       benchmark::DoNotOptimize(out.data());
     }
@@ -152,7 +152,7 @@ void BM_FormatLines(benchmark::State& state) {
       return;
     }
     CountingSink sink;
-    const lw::PassOutcome outcome = lw::FormatLines(reader, kWidth, sink);
+    const lw::PassOutcome outcome = lw::FormatLines(reader, lw::FormatStyle{kWidth}, sink);
     if (!outcome.status) {
       state.SkipWithError(outcome.status.error().Message().c_str());
       return;
@@ -181,7 +181,7 @@ void BM_FormatToFile(benchmark::State& state) {
       return;
     }
     WritingSink sink(writer);
-    const lw::PassOutcome outcome = lw::FormatLines(reader, kWidth, sink);
+    const lw::PassOutcome outcome = lw::FormatLines(reader, lw::FormatStyle{kWidth}, sink);
     const lw::Status committed = writer.Commit();
     if (!outcome.status || !committed) {
       state.SkipWithError((!outcome.status ? outcome.status : committed).error().Message().c_str());

@@ -88,12 +88,12 @@ void FormatAll(std::string_view text, int width) {
 
     CheckSplit(line, split);
     const lw::IndentState before = state;
-    lw::IndentLine(line, width, state, out);
+    lw::IndentLine(line, lw::FormatStyle{width}, state, out);
     if (WithoutBlanks(out) != WithoutBlanks(line)) Fail("more than blanks changed", line, out);
     if (!out.empty() && (out.front() == '\t' || IsBlank(out.back()))) Fail("leading tab or trailing blank", line, out);
 
     lw::IndentState twice = before;
-    lw::IndentLine(out, width, twice, again);
+    lw::IndentLine(out, lw::FormatStyle{width}, twice, again);
     if (again != out) Fail("formatting twice differs from formatting once", line, again);
     if (twice.level != state.level || !(twice.engine == state.engine)) {
       Fail("formatting the formatted line changes the block state", line, out);

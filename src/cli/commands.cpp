@@ -57,7 +57,7 @@ void ReportNesting(std::ostream& err, const std::string& shown, const std::vecto
 }
 
 int Preview(const Place& place, const std::vector<ProjectEntry>& entries, const std::vector<bool>& selected,
-            int width, FormatMode mode, FolderNames& names, std::ostream& out, std::ostream& err) {
+            const FormatStyle& style, FormatMode mode, FolderNames& names, std::ostream& out, std::ostream& err) {
   bool anyChanged = false;
   bool anyFailed = false;
   for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -68,7 +68,7 @@ int Preview(const Place& place, const std::vector<ProjectEntry>& entries, const 
       // the file is read; a path that cannot be found fails in PreviewFile.
       auto path = ProjectEntryPath(place.dir, entries[i], &names);
       Diffing lines(out, path ? place.Relative(path.value()) : std::string());
-      outcome = PreviewFile(place.dir, entries[i], width, lines, &names);
+      outcome = PreviewFile(place.dir, entries[i], style, lines, &names);
       if (!outcome.failed) {
         ReportNesting(err, place.Shown(outcome.sourcePath), lines.nestingLines);
         lines.diff.Finish();
@@ -79,7 +79,7 @@ int Preview(const Place& place, const std::vector<ProjectEntry>& entries, const 
       }
     } else {
       Watching lines;
-      outcome = PreviewFile(place.dir, entries[i], width, lines, &names);
+      outcome = PreviewFile(place.dir, entries[i], style, lines, &names);
       if (!outcome.failed) {
         ReportNesting(err, place.Shown(outcome.sourcePath), lines.nestingLines);
         if (outcome.changed) out << place.Shown(outcome.sourcePath) << '\n';
@@ -153,14 +153,14 @@ int FormatCommand(const FormatRequest& request, std::ostream& out, std::ostream&
       err << ProgramName << ": " << NoFilesToFormat << '\n';
       return ExitFailure;
     }
-    return Preview(place, entries, selected, width.value(), request.mode, names, out, err);
+    return Preview(place, entries, selected, FormatStyle{width.value()}, request.mode, names, out, err);
   }
 
   ConsoleProgress progress(out);
   ConsoleMessages messages(err);
   const int jobs = request.jobs ? *request.jobs : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
   const RunSummary summary =
-      FormatSelected(place.dir, entries, selected, width.value(), progress, messages, jobs, &names);
+      FormatSelected(place.dir, entries, selected, FormatStyle{width.value()}, progress, messages, jobs, &names);
   out.flush();
   if (!summary.ran) return ExitFailure;
   for (const Error& error : summary.errors) PrintError(err, error);

@@ -100,7 +100,7 @@ int FilterCommand(const FilterRequest& request, const FilterInput& input, std::o
 
   const std::string_view lineEnd = ChosenLineEnd(request.lineEnd, input.bytes);
   Writing lines(out, err, lineEnd);
-  const PassOutcome pass = FormatLines(reader, width.value(), lines, nullptr, lineEnd);
+  const PassOutcome pass = FormatLines(reader, FormatStyle{width.value()}, lines, nullptr, lineEnd);
   out.flush();
   if (!out) {
     // What reached the output cannot be taken back; the exit code tells the

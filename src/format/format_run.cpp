@@ -71,7 +71,7 @@ std::string DeleteFailureLine(const Error& error) {
   return "Cannot delete " + FileNameOf(error.path) + ": " + error.reason;
 }
 
-PassOutcome FormatLines(LineReader& in, int width, FormattedLineSink& sink, ProgressSink* pump,
+PassOutcome FormatLines(LineReader& in, const FormatStyle& style, FormattedLineSink& sink, ProgressSink* pump,
                         std::string_view lineEnd) {
   PassOutcome outcome;
   IndentState state;
@@ -83,10 +83,10 @@ PassOutcome FormatLines(LineReader& in, int width, FormattedLineSink& sink, Prog
     ++outcome.lines;
     if (outcome.lines == 1 && line.starts_with(Utf8ByteOrderMark)) {
       // The mark stays first; the keyword after it is what counts.
-      IndentLine(line.substr(Utf8ByteOrderMark.size()), width, state, formatted);
+      IndentLine(line.substr(Utf8ByteOrderMark.size()), style, state, formatted);
       formatted.insert(0, Utf8ByteOrderMark);
     } else {
-      IndentLine(line, width, state, formatted);
+      IndentLine(line, style, state, formatted);
     }
     const std::string_view end = in.lastLineEnd();
     if (!outcome.changed && (end != lineEnd || formatted != line)) outcome.changed = true;
@@ -126,7 +126,7 @@ std::string OwnerChangedLine(const std::string& name, const struct stat& old, co
 
 // FormatOneFile: FormatFile without the busy pointer, which belongs to the
 // window's thread (parallel runs hold it once around the whole run).
-FileOutcome FormatOneFile(const std::string& dir, const ProjectEntry& entry, int width, ProgressSink& sink,
+FileOutcome FormatOneFile(const std::string& dir, const ProjectEntry& entry, const FormatStyle& style, ProgressSink& sink,
                           FolderNames& names) {
   FileOutcome outcome;
   const std::string name = DisplayName(entry);
@@ -164,7 +164,7 @@ FileOutcome FormatOneFile(const std::string& dir, const ProjectEntry& entry, int
   }
 
   WritingSink lines(writer, sink);
-  const PassOutcome pass = FormatLines(reader, width, lines, &sink);
+  const PassOutcome pass = FormatLines(reader, style, lines, &sink);
   reader.Close();
   outcome.nestingErrors = pass.nestingErrors;
   outcome.changed = pass.changed;
@@ -260,7 +260,7 @@ std::vector<std::vector<std::size_t>> Chains(const std::string& dir, const std::
 // order, once that file is done. Files are otherwise independent (the engine
 // keeps its state per file), so only the hand-over is shared.
 template <typename Add>
-void FormatInParallel(const std::string& dir, const std::vector<const ProjectEntry*>& work, int width,
+void FormatInParallel(const std::string& dir, const std::vector<const ProjectEntry*>& work, const FormatStyle& style,
                       std::size_t jobs, ProgressSink& sink, FolderNames& names, Add add) {
   struct Slot {
     RecordingSink log;
@@ -276,7 +276,7 @@ void FormatInParallel(const std::string& dir, const std::vector<const ProjectEnt
   auto worker = [&] {
     for (std::size_t c = next++; c < chains.size(); c = next++) {
       for (std::size_t i : chains[c]) {
-        FileOutcome outcome = FormatOneFile(dir, *work[i], width, slots[i].log, names);
+        FileOutcome outcome = FormatOneFile(dir, *work[i], style, slots[i].log, names);
         const std::lock_guard lock(mutex);
         slots[i].outcome = std::move(outcome);
         slots[i].done = true;
@@ -300,14 +300,14 @@ void FormatInParallel(const std::string& dir, const std::vector<const ProjectEnt
 
 }  // namespace
 
-FileOutcome FormatFile(const std::string& dir, const ProjectEntry& entry, int width, ProgressSink& sink,
+FileOutcome FormatFile(const std::string& dir, const ProjectEntry& entry, const FormatStyle& style, ProgressSink& sink,
                        FolderNames* names) {
   BusyPointer busy;
   FolderNames once;
-  return FormatOneFile(dir, entry, width, sink, names != nullptr ? *names : once);
+  return FormatOneFile(dir, entry, style, sink, names != nullptr ? *names : once);
 }
 
-FileOutcome PreviewFile(const std::string& dir, const ProjectEntry& entry, int width, FormattedLineSink& sink,
+FileOutcome PreviewFile(const std::string& dir, const ProjectEntry& entry, const FormatStyle& style, FormattedLineSink& sink,
                         FolderNames* names) {
   FileOutcome outcome;
   auto path = ProjectEntryPath(dir, entry, names);
@@ -323,7 +323,7 @@ FileOutcome PreviewFile(const std::string& dir, const ProjectEntry& entry, int w
     outcome.error = opened.error();
     return outcome;
   }
-  const PassOutcome pass = FormatLines(reader, width, sink);
+  const PassOutcome pass = FormatLines(reader, style, sink);
   outcome.nestingErrors = pass.nestingErrors;
   outcome.changed = pass.changed;
   if (!pass.status) {
@@ -361,7 +361,7 @@ std::string_view FormatRefusal(const std::vector<ProjectEntry>& entries, const s
 }
 
 RunSummary FormatSelected(const std::string& dir, const std::vector<ProjectEntry>& entries,
-                          const std::vector<bool>& selected, int width, ProgressSink& sink,
+                          const std::vector<bool>& selected, const FormatStyle& style, ProgressSink& sink,
                           MessageService& messages, int jobs, FolderNames* names) {
   RunSummary summary;
   if (const std::string_view refusal = FormatRefusal(entries, selected); !refusal.empty()) {
@@ -395,9 +395,9 @@ RunSummary FormatSelected(const std::string& dir, const std::vector<ProjectEntry
     }
   };
   if (jobs > 1 && work.size() > 1) {
-    FormatInParallel(dir, work, width, static_cast<std::size_t>(jobs), sink, folders, add);
+    FormatInParallel(dir, work, style, static_cast<std::size_t>(jobs), sink, folders, add);
   } else {
-    for (const ProjectEntry* entry : work) add(FormatFile(dir, *entry, width, sink, &folders));
+    for (const ProjectEntry* entry : work) add(FormatFile(dir, *entry, style, sink, &folders));
   }
   sink.Append(CompletedLine);
   sink.Finish();

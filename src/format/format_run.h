@@ -22,6 +22,7 @@
 #include "common/result.h"
 #include "common/text.h"
 #include "format/backup_files.h"
+#include "format/format_style.h"
 #include "format/progress_sink.h"
 #include "platform/file_system.h"
 #include "project/project_reader.h"
@@ -59,13 +60,13 @@ struct PassOutcome {
   Status status;  // the reader's status: read error or "not a text file"
 };
 
-// FormatLines runs the indentation engine over all lines of in with the given
-// width (spaces per level), starting at level 0 with fresh engine state. A
+// FormatLines runs the indentation engine over all lines of in in the given
+// style, starting at level 0 with fresh engine state. A
 // UTF-8 byte-order mark at the start of the first line stays where it is,
 // and the line is indented as the text after it.
 // pump->Pump() is called before every line (the window pumps its events there).
 // lineEnd is the end the sink gives every line (files formatted in place: CR LF).
-PassOutcome FormatLines(LineReader& in, int width, FormattedLineSink& sink, ProgressSink* pump = nullptr,
+PassOutcome FormatLines(LineReader& in, const FormatStyle& style, FormattedLineSink& sink, ProgressSink* pump = nullptr,
                         std::string_view lineEnd = CrLf);
 
 struct FileOutcome {
@@ -80,12 +81,12 @@ struct FileOutcome {
 // FormatFile formats the source file of one entry of the project in dir,
 // after deleting the temporary and backup files an earlier run left beside
 // it. names (may be null) serves the lookups of file names.
-FileOutcome FormatFile(const std::string& dir, const ProjectEntry& entry, int width, ProgressSink& sink,
+FileOutcome FormatFile(const std::string& dir, const ProjectEntry& entry, const FormatStyle& style, ProgressSink& sink,
                        FolderNames* names = nullptr);
 
 // PreviewFile formats the entry's file as FormatFile would, but writes
 // nothing: every line goes to sink (for --check and --diff).
-FileOutcome PreviewFile(const std::string& dir, const ProjectEntry& entry, int width, FormattedLineSink& sink,
+FileOutcome PreviewFile(const std::string& dir, const ProjectEntry& entry, const FormatStyle& style, FormattedLineSink& sink,
                         FolderNames* names = nullptr);
 
 struct RunSummary {
@@ -120,7 +121,7 @@ std::string_view FormatRefusal(const std::vector<ProjectEntry>& entries, const s
 // job, each file's lines in list order, but a file's lines reach the sink only
 // when it is done and Pump is not called. The window runs with one job.
 RunSummary FormatSelected(const std::string& dir, const std::vector<ProjectEntry>& entries,
-                          const std::vector<bool>& selected, int width, ProgressSink& sink,
+                          const std::vector<bool>& selected, const FormatStyle& style, ProgressSink& sink,
                           MessageService& messages, int jobs = 1, FolderNames* names = nullptr);
 
 // DeleteFailureLine: the log line for a DeleteBackups failure,

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <initializer_list>
 
 #include "common/text.h"
+#include "format/keywords.h"
 #include "format/split_code_line.h"
 
 namespace lw {
@@ -22,13 +22,6 @@ std::string_view NextWord(std::string_view text, std::size_t& pos) {
   if (end == std::string_view::npos) end = text.size();
   pos = end;
   return text.substr(start, end - start);
-}
-
-bool IsOneOf(std::string_view keyword, std::initializer_list<std::string_view> words) {
-  for (std::string_view w : words) {
-    if (keyword == w) return true;
-  }
-  return false;
 }
 
 enum class Declares { Nothing, Procedure, Members };
@@ -111,64 +104,68 @@ bool ClosesOnItsLine(std::string_view statement) {
 }  // namespace
 
 ChangeCode LevelChange(std::string_view statement, std::string_view keyword, EngineState& state) {
-  if (state.inMembers && !keyword.starts_with('#')) {
+  if (state.members.inside && !keyword.starts_with('#')) {
     // Members of a Type or Enum: only End Type or End Enum ends them.
     if (keyword == "END" && ClosesMembers(statement)) {
-      state.inMembers = false;
+      state.members.inside = false;
       return ChangeCode::Closes;
     }
     return ChangeCode::Plain;
   }
-  if (keyword == "DEF") {
-    if (statement.find('=') != std::string_view::npos) return ChangeCode::Plain;
-    if (ContainsIgnoreCase(statement, " SEG")) return ChangeCode::Plain;
-    return ChangeCode::Opens;
+  const Keyword* entry = FindKeyword(keyword);
+  if (entry == nullptr) return ChangeCode::Plain;
+  switch (entry->rule) {
+    case KeywordRule::Opens:
+    case KeywordRule::Select:
+      return ChangeCode::Opens;
+    case KeywordRule::Divides:
+    case KeywordRule::Case:
+      return ChangeCode::Divides;
+    case KeywordRule::Closes:
+      return ChangeCode::Closes;
+    case KeywordRule::End:
+      // A lone End is the End statement of program code, except while a form
+      // definition block is open, where it closes a Begin.
+      if (EqualsIgnoreCase(statement, "END") && !state.formDefinition.open) return ChangeCode::Plain;
+      return ChangeCode::Closes;
+    case KeywordRule::Begin:
+      state.formDefinition.Begin();
+      return ChangeCode::Opens;
+    case KeywordRule::Loop:
+      return ClosesOnItsLine(statement) ? ChangeCode::Plain : ChangeCode::Opens;
+    case KeywordRule::If:
+      // A multi-line If is known by its ending (the comment is already cut off).
+      if (EndsWithIgnoreCase(statement, "THEN") || statement.ends_with(" _")) return ChangeCode::Opens;
+      return ChangeCode::Plain;
+    case KeywordRule::Declarer:
+      switch (DeclaredBlock(statement, keyword)) {
+        case Declares::Nothing: return ChangeCode::Plain;
+        case Declares::Procedure: return ChangeCode::Opens;
+        case Declares::Members: state.members.inside = true; return ChangeCode::Opens;
+      }
+      return ChangeCode::Plain;
+    case KeywordRule::Members:
+      state.members.inside = true;
+      return ChangeCode::Opens;
+    case KeywordRule::Def:
+      if (statement.find('=') != std::string_view::npos) return ChangeCode::Plain;
+      if (ContainsIgnoreCase(statement, " SEG")) return ChangeCode::Plain;
+      return ChangeCode::Opens;
+    case KeywordRule::Directive:
+      return ChangeCode::Plain;
   }
-  if (IsOneOf(keyword, {"ELSE", "#ELSE", "ELSEIF", "#ELSEIF", "CASE"})) return ChangeCode::Divides;
-  if (keyword == "END" || keyword == "#END") {
-    // A lone End is the End statement of program code, except while a form
-    // definition block is open, where it closes a Begin.
-    if (EqualsIgnoreCase(statement, "END") && !state.formBlockOpen) return ChangeCode::Plain;
-    return ChangeCode::Closes;
-  }
-  if (keyword == "BEGIN") {
-    state.formBlockOpen = true;
-    return ChangeCode::Opens;
-  }
-  if (IsOneOf(keyword, {"DO", "FOR", "WITH", "WHILE"})) {
-    return ClosesOnItsLine(statement) ? ChangeCode::Plain : ChangeCode::Opens;
-  }
-  if (IsOneOf(keyword, {"BEGINPROPERTY", "SELECT"})) return ChangeCode::Opens;
-  if (keyword == "IF" || keyword == "#IF") {
-    // A multi-line If is known by its ending (the comment is already cut off).
-    if (EndsWithIgnoreCase(statement, "THEN") || statement.ends_with(" _")) return ChangeCode::Opens;
-    return ChangeCode::Plain;
-  }
-  if (keyword == "THEN" || keyword == "#THEN") return ChangeCode::Divides;
-  if (IsOneOf(keyword, {"NEXT", "LOOP", "ENDPROPERTY"})) return ChangeCode::Closes;
-  if (IsOneOf(keyword, {"PRIVATE", "PUBLIC", "STATIC", "FRIEND"})) {
-    switch (DeclaredBlock(statement, keyword)) {
-      case Declares::Nothing: return ChangeCode::Plain;
-      case Declares::Procedure: return ChangeCode::Opens;
-      case Declares::Members: state.inMembers = true; return ChangeCode::Opens;
-    }
-  }
-  if (keyword == "TYPE" || keyword == "ENUM") {
-    state.inMembers = true;
-    return ChangeCode::Opens;
-  }
-  if (IsOneOf(keyword, {"FUNCTION", "SUB", "PROPERTY"})) return ChangeCode::Opens;
-  if (keyword == "WEND") return ChangeCode::Closes;
   return ChangeCode::Plain;
 }
 
-namespace {
+void ContinuedIfRule::Start(NestingLevel level, std::string_view rest) {
+  active = true;
+  levelBefore = level;
+  Scan(rest);
+}
 
-// ScanIfLine: follows one physical line of a continued If's logical line,
-// noting a THEN word and anything after it. Quotes are counted per line,
-// since a string literal cannot run on over a line end; the continuation
-// mark " _" at its end is no statement.
-void ScanIfLine(std::string_view text, EngineState& state) {
+void ContinuedIfRule::Scan(std::string_view text) {
+  // Quotes are counted per line, since a string literal cannot run on over a
+  // line end; the continuation mark " _" at its end is no statement.
   if (text.ends_with(" _")) text.remove_suffix(2);
   bool inString = false;
   std::size_t wordStart = 0;
@@ -178,11 +175,11 @@ void ScanIfLine(std::string_view text, EngineState& state) {
     const char c = atEnd ? ' ' : text[i];
     if (!inString && (c == ' ' || c == '\t')) {
       if (i > wordStart) {
-        if (state.ifThenSeen) {
-          state.ifStatementAfterThen = true;
+        if (thenSeen) {
+          statementAfterThen = true;
           return;
         }
-        if (!wordQuoted && EqualsIgnoreCase(text.substr(wordStart, i - wordStart), "THEN")) state.ifThenSeen = true;
+        if (!wordQuoted && EqualsIgnoreCase(text.substr(wordStart, i - wordStart), "THEN")) thenSeen = true;
       }
       wordStart = i + 1;
       wordQuoted = false;
@@ -194,77 +191,136 @@ void ScanIfLine(std::string_view text, EngineState& state) {
     }
   }
   // A literal left open runs to the end of the line: it is a word too.
-  if (inString && state.ifThenSeen) state.ifStatementAfterThen = true;
+  if (inString && thenSeen) statementAfterThen = true;
 }
 
-// EndIfLine: the logical line of a continued If ends with this line.
-void EndIfLine(LinePlacement& place, EngineState& state) {
-  if (state.ifStatementAfterThen) place.levelAfter = state.ifLevel;
-  state.ifContinues = false;
-  state.ifThenSeen = false;
-  state.ifStatementAfterThen = false;
-  state.ifLevel = 0;
+void ContinuedIfRule::Finish(LinePlacement& place) {
+  if (statementAfterThen) place.levelAfter = levelBefore;  // a one-line If
+  *this = ContinuedIfRule{};
 }
 
-// Branches: the conditional compilation rules for a line whose keyword starts
-// with "#", after the keyword rules placed it.
-void Branches(std::string_view keyword, ChangeCode change, NestingLevel level, LinePlacement& place,
-              EngineState& state) {
+void BranchRule::Start(NestingLevel level, const MemberRule& members) {
+  if (depth == MaxBranchDepth) {
+    ++overflow;
+    return;
+  }
+  frames[depth++] = BranchFrame{level, 0, false, members.inside, false};
+}
+
+bool BranchRule::Alternative(NestingLevel level, bool opens, MemberRule& members, LinePlacement& place) {
+  if (overflow > 0 || depth == 0) return false;
+  BranchFrame& frame = frames[depth - 1];
+  if (!frame.alternative) {
+    frame.alternative = true;
+    frame.firstEnd = level;
+    frame.memberAtFirstEnd = members.inside;
+  }
+  place = LinePlacement{frame.start, frame.start + (opens ? 1 : 0)};
+  members.inside = frame.memberAtStart;
+  return true;
+}
+
+bool BranchRule::End(bool opens, MemberRule& members, LinePlacement& place) {
+  if (overflow > 0) {
+    --overflow;
+    return false;
+  }
+  if (depth == 0) return false;
+  BranchFrame& frame = frames[depth - 1];
+  const bool placed = frame.alternative;
+  if (placed) {
+    place = LinePlacement{frame.start, frame.firstEnd - (opens ? 1 : 0)};
+    members.inside = frame.memberAtFirstEnd;
+  }
+  frame = BranchFrame{};
+  --depth;
+  return placed;
+}
+
+void SelectRule::Open(NestingLevel levelAfter) {
+  if (depth < opened.size()) opened[depth++] = levelAfter;
+}
+
+bool SelectRule::Close(NestingLevel level) {
+  // Selects left open by broken blocks above this level are gone.
+  while (depth > 0 && opened[depth - 1] > level) opened[--depth] = 0;
+  if (depth == 0 || opened[depth - 1] != level) return false;
+  opened[--depth] = 0;
+  return true;
+}
+
+void ContinuationRule::Place(const CodeLine& line, int levels, LinePlacement& place) {
+  if (continues) {
+    place.depth = firstDepth + levels;
+  } else {
+    firstDepth = place.depth;
+  }
+  continues = line.code.ends_with(" _");
+}
+
+namespace {
+
+// IsEndSelect: the statement is End Select.
+bool IsEndSelect(std::string_view statement) {
+  std::size_t pos = 0;
+  NextWord(statement, pos);  // END
+  return EqualsIgnoreCase(NextWord(statement, pos), "SELECT");
+}
+
+// PlaceDirective: the branch rules for a line whose keyword starts with "#",
+// and with directives in column 1 the level of none of their own.
+void PlaceDirective(const CodeLine& line, ChangeCode change, NestingLevel level, const FormatStyle& style,
+                    LinePlacement& place, EngineState& state) {
+  const std::string_view keyword = line.keyword;
+  const bool opens = !style.directivesColumn1;
   if (keyword == "#IF") {
     if (change != ChangeCode::Opens) return;
-    if (state.branchDepth == MaxBranchDepth) {
-      ++state.branchOverflow;
-      return;
-    }
-    state.branches[state.branchDepth++] = BranchFrame{level, 0, false, state.inMembers, false};
-    return;
-  }
-  if (state.branchOverflow > 0) {
-    if (keyword == "#END") --state.branchOverflow;
-    return;
-  }
-  if (state.branchDepth == 0) return;
-  BranchFrame& frame = state.branches[state.branchDepth - 1];
-  if (keyword == "#ELSE" || keyword == "#ELSEIF") {
-    if (!frame.alternative) {
-      frame.alternative = true;
-      frame.firstEnd = level;
-      frame.memberAtFirstEnd = state.inMembers;
-    }
-    place = LinePlacement{frame.start, frame.start + 1};
-    state.inMembers = frame.memberAtStart;
+    state.branches.Start(level, state.members);
+    if (!opens) place = LinePlacement{0, level};
+  } else if (keyword == "#ELSE" || keyword == "#ELSEIF") {
+    state.branches.Alternative(level, opens, state.members, place);
+    if (!opens) place.depth = 0;
   } else if (keyword == "#END") {
-    if (frame.alternative) {
-      place = LinePlacement{frame.start, frame.firstEnd - 1};
-      state.inMembers = frame.memberAtFirstEnd;
-    }
-    frame = BranchFrame{};
-    --state.branchDepth;
+    const bool placed = state.branches.End(opens, state.members, place);
+    if (!opens) place = LinePlacement{0, placed ? place.levelAfter : level};
+  } else if (!opens) {
+    if (const Keyword* entry = FindKeyword(keyword); entry != nullptr && entry->directive) place.depth = 0;
   }
 }
 
 }  // namespace
 
-void PlaceAcrossLines(const CodeLine& line, ChangeCode change, NestingLevel level, LinePlacement& place,
-                      EngineState& state) {
+void PlaceSpanning(const CodeLine& line, ChangeCode change, NestingLevel level, const FormatStyle& style,
+                   LinePlacement& place, EngineState& state) {
   if (line.keyword.empty()) {
     // A blank or comment-only line cannot continue a statement.
-    if (state.ifContinues) EndIfLine(place, state);
+    if (state.continuedIf.active) state.continuedIf.Finish(place);
+    if (style.continuationIndent > 0) state.continuation.Place(line, style.continuationIndent, place);
     return;
   }
   const std::string_view keyword = line.keyword;
-  if (keyword.front() == '#') Branches(keyword, change, level, place, state);
+  if (style.indentCase) {
+    // The Select opens a level for its Cases and one for their bodies.
+    if (change == ChangeCode::Opens && keyword == "SELECT") {
+      ++place.levelAfter;
+      state.selects.Open(place.levelAfter);
+    } else if (change == ChangeCode::Closes && keyword == "END" && IsEndSelect(line.statement) &&
+               state.selects.Close(level)) {
+      place = {level - 2, level - 2};
+    }
+  }
+  if (change == ChangeCode::Closes) state.formDefinition.Closed(place.levelAfter);
+  if (keyword.front() == '#') PlaceDirective(line, change, level, style, place, state);
 
-  if (state.ifContinues) {
-    ScanIfLine(line.code, state);
-    if (!line.code.ends_with(" _")) EndIfLine(place, state);
+  if (state.continuedIf.active) {
+    state.continuedIf.Scan(line.code);
+    if (!line.code.ends_with(" _")) state.continuedIf.Finish(place);
   } else if (change == ChangeCode::Opens && keyword == "IF" && line.statement.ends_with(" _")) {
-    state.ifContinues = true;
-    state.ifLevel = level;
     std::string_view rest;
     FirstWordOf(line.statement, rest);  // past IF itself
-    ScanIfLine(rest, state);
+    state.continuedIf.Start(level, rest);
   }
+  if (style.continuationIndent > 0) state.continuation.Place(line, style.continuationIndent, place);
 }
 
 }  // namespace lw

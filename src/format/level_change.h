@@ -2,9 +2,9 @@
 
 // The classify layer: how each line changes the block depth.
 //
-// LevelChange holds the keyword rules. Given a line's statement and keyword
-// (from SplitCodeLine: the code after its line number or label, and its first
-// word upper-cased) it returns
+// LevelChange holds the keyword rules (format/keywords.h has the words).
+// Given a line's statement and keyword (from SplitCodeLine: the code after
+// its line number or label, and its first word upper-cased) it returns
 //   Opens   +1  the line stands at the current level, the level rises by one
 //   Plain    0  the line stands at the current level
 //   Closes  -1  the line stands one level out, the level falls by one
@@ -18,44 +18,49 @@
 //  - Friend: FRIEND is taken as PRIVATE and PUBLIC are: it opens when its next
 //    word (after one optional STATIC) is SUB, FUNCTION, PROPERTY or TYPE, and
 //    never with DECLARE.
-//  - Type and Enum members: after a line that opens a Type or Enum block,
-//    every line is a member (Plain), whatever its first word ("Sub As
-//    Integer"), until a line whose first two words are END and TYPE or END
-//    and ENUM closes the block. Conditional compilation lines (a keyword that
-//    starts with "#") are no members: they keep their rules there.
 //  - One-line loops: a FOR, DO, WHILE or WITH line whose statements (split at
 //    colons outside string literals) close every loop and With they open
 //    ("For i = 1 To 3: s = s + i: Next", "With o: .a = 1: End With") is
 //    Plain. NEXT closes one loop per name after it ("Next j, i" two); LOOP,
 //    WEND and END WITH one each.
 //
-// PlaceLine puts the keyword rules together with what spans lines:
-//  - the form-definition flag (see EngineState);
-//  - continued one-line Ifs: an IF line that opens a block and ends in " _"
-//    starts a logical line that runs over every following line ending in
-//    " _" and ends with the first line that does not (a blank or
-//    comment-only line ends it too). When that logical line holds anything
-//    after a THEN word (outside string literals, the continuation marks not
-//    counted), the If is a one-line If: the lines stand where the rules above
-//    put them, and after the last one the level is back where it was before
-//    the If line.
-//  - conditional compilation branches: a #IF line that opens a block starts
-//    its first branch. Each #ELSE or #ELSEIF then stands at the depth of its
-//    #IF, and the lines after it start again from the level the first branch
-//    started from (the Type/Enum member state goes back with it). The #END
-//    that closes such an #IF stands at the depth of the #IF, and leaves the
-//    level (and the member state) as the first branch left them, less the
-//    #IF's own block. An #IF without #ELSE or #ELSEIF closes with its #END as
-//    any block does. #IF blocks nest up to MaxBranchDepth deep; deeper ones
-//    keep the plain Divides/Closes rules.
+// PlaceLine puts the keyword rules together with the rules that span lines,
+// each a small state of EngineState with named steps:
+//  - FormDefinitionRule: a BEGIN line opens a form definition; until a
+//    closing line brings the level back to 0, a lone END closes a Begin.
+//  - MemberRule: after a line that opens a Type or Enum block, every line is
+//    a member (Plain), whatever its first word ("Sub As Integer"), until a
+//    line whose first two words are END and TYPE or END and ENUM closes the
+//    block. Conditional compilation lines keep their rules there.
+//  - ContinuedIfRule: an IF line that opens a block and ends in " _" starts a
+//    logical line that runs over every following line ending in " _" and ends
+//    with the first line that does not (a blank or comment-only line ends it
+//    too). When that logical line holds anything after a THEN word (outside
+//    string literals, the continuation marks not counted), the If is a
+//    one-line If: after its last line the level is back where it was.
+//  - BranchRule: conditional compilation, as a stack of #IF frames with the
+//    steps start (#IF), alternative (#ELSE, #ELSEIF) and end (#END). Each
+//    alternative stands at the depth of its #IF, and the lines after it start
+//    again from the level the first branch started from (the member state
+//    goes back with it). The #END stands at the depth of the #IF and leaves
+//    the level (and the member state) as the first branch left them, less
+//    the #IF's own block. An #IF without alternatives closes with its #END as
+//    any block does. Frames nest up to MaxBranchDepth deep; deeper ones keep
+//    the plain Divides and Closes rules.
+//  - The style's rules (FormatStyle): Case inside its Select (SelectRule: the
+//    Select opens two levels, its End Select closes both), directives in column 1
+//    (a #IF, alternative or #END opens or closes no level of its own; #CONST
+//    and they stand at depth 0), and ContinuationRule (the later physical
+//    lines of a statement continued with " _" stand continuationIndent levels
+//    deeper than its first line).
 //
-// EngineState carries what the rules need from earlier lines of the same file
-// and is created afresh for every file.
+// EngineState is created afresh for every file.
 
 #include <array>
 #include <cstdint>
 #include <string_view>
 
+#include "format/format_style.h"
 #include "format/split_code_line.h"
 
 namespace lw {
@@ -67,7 +72,47 @@ enum class ChangeCode : int { Divides = -2, Closes = -1, Plain = 0, Opens = 1 };
 
 inline constexpr std::size_t MaxBranchDepth = 32;
 
-// BranchFrame: one #IF of conditional compilation whose #END is still to come.
+// LinePlacement: where a line stands and the level after it.
+struct LinePlacement {
+  NestingLevel depth = 0;  // may be negative: written flush left
+  NestingLevel levelAfter = 0;
+};
+
+struct FormDefinitionRule {
+  bool open = false;
+
+  void Begin() { open = true; }
+  // Closed: a closing line left the level at levelAfter.
+  void Closed(NestingLevel levelAfter) {
+    if (open && levelAfter == 0) open = false;
+  }
+  friend bool operator==(const FormDefinitionRule&, const FormDefinitionRule&) = default;
+};
+
+struct MemberRule {
+  bool inside = false;
+
+  friend bool operator==(const MemberRule&, const MemberRule&) = default;
+};
+
+struct ContinuedIfRule {
+  bool active = false;               // the logical line of an IF goes on with the next line
+  bool thenSeen = false;             // a THEN word has come in it
+  bool statementAfterThen = false;   // and something after that
+  NestingLevel levelBefore = 0;      // the level before the IF line
+
+  // Start: an IF line that opens and ends in " _", at level; rest is what
+  // follows its IF.
+  void Start(NestingLevel level, std::string_view rest);
+  // Scan follows one more physical line of the logical line.
+  void Scan(std::string_view code);
+  // Finish: the logical line ends with the line placed in place.
+  void Finish(LinePlacement& place);
+
+  friend bool operator==(const ContinuedIfRule&, const ContinuedIfRule&) = default;
+};
+
+// BranchFrame: one #IF whose #END is still to come.
 struct BranchFrame {
   NestingLevel start = 0;     // the depth of the #IF line
   NestingLevel firstEnd = 0;  // the level at the end of the first branch
@@ -78,66 +123,97 @@ struct BranchFrame {
   friend bool operator==(const BranchFrame&, const BranchFrame&) = default;
 };
 
+struct BranchRule {
+  std::array<BranchFrame, MaxBranchDepth> frames{};  // innermost last
+  std::uint16_t depth = 0;
+  std::uint32_t overflow = 0;  // frames open beyond MaxBranchDepth
+
+  // Start: an #IF that opens, at level.
+  void Start(NestingLevel level, const MemberRule& members);
+  // Alternative: an #ELSE or #ELSEIF at level; opens says whether the
+  // directive opens a level of its own. False when no frame is open.
+  bool Alternative(NestingLevel level, bool opens, MemberRule& members, LinePlacement& place);
+  // End: an #END; true when it placed the line (the frame had alternatives).
+  bool End(bool opens, MemberRule& members, LinePlacement& place);
+
+  friend bool operator==(const BranchRule&, const BranchRule&) = default;
+};
+
+// SelectRule (Case inside its Select): the open Selects, each by the level
+// inside it, so that an End Select closes the two levels its own Select
+// opened, and one where the Select it belonged to is not the innermost block
+// (as without the style).
+struct SelectRule {
+  std::array<NestingLevel, MaxBranchDepth> opened{};
+  std::uint16_t depth = 0;
+
+  // Open: a Select left the level at levelAfter.
+  void Open(NestingLevel levelAfter);
+  // Close: an End Select at level; true when it closes its Select's two levels.
+  bool Close(NestingLevel level);
+
+  friend bool operator==(const SelectRule&, const SelectRule&) = default;
+};
+
+struct ContinuationRule {
+  bool continues = false;       // the last line ended in " _"
+  NestingLevel firstDepth = 0;  // the depth of the statement's first line
+
+  // Place puts a line that continues a statement levels deeper than its
+  // first line, and notes whether the line goes on.
+  void Place(const CodeLine& line, int levels, LinePlacement& place);
+
+  friend bool operator==(const ContinuationRule&, const ContinuationRule&) = default;
+};
+
 struct EngineState {
-  // Set by a BEGIN line, cleared when a closing line brings the level back to
-  // 0: while set, a lone END closes a form-definition block.
-  bool formBlockOpen = false;
-  // Inside a Type or Enum block: lines are members.
-  bool inMembers = false;
-
-  // A continued IF line: its logical line goes on with the next line.
-  bool ifContinues = false;
-  bool ifThenSeen = false;           // a THEN word has come in the logical line
-  bool ifStatementAfterThen = false;  // and something after it
-  NestingLevel ifLevel = 0;          // the level before the IF line
-
-  // The open #IF blocks of conditional compilation, innermost last, and how
-  // many more are open beyond MaxBranchDepth.
-  std::array<BranchFrame, MaxBranchDepth> branches{};
-  std::uint16_t branchDepth = 0;
-  std::uint32_t branchOverflow = 0;
+  FormDefinitionRule formDefinition;
+  MemberRule members;
+  ContinuedIfRule continuedIf;
+  BranchRule branches;
+  SelectRule selects;
+  ContinuationRule continuation;
 
   friend bool operator==(const EngineState&, const EngineState&) = default;
 };
 
 // LevelChange: the change code of one line from its statement and keyword;
-// may set formBlockOpen and enter or leave the Type/Enum member state.
+// may open a form definition and enter or leave the member state.
 ChangeCode LevelChange(std::string_view statement, std::string_view keyword, EngineState& state);
 
-// LinePlacement: where a line stands and the level after it.
-struct LinePlacement {
-  NestingLevel depth = 0;  // may be negative: written flush left
-  NestingLevel levelAfter = 0;
-};
+// PlaceSpanning: the rules that span lines and the style's rules, which may
+// change where a line stands, applied to the placement the keyword rules gave
+// it (change; Plain for a line without code). PlaceLine calls it for the
+// lines they may concern.
+void PlaceSpanning(const CodeLine& line, ChangeCode change, NestingLevel level, const FormatStyle& style,
+                   LinePlacement& place, EngineState& state);
 
-// PlaceAcrossLines: the continuation and branch rules, which change place,
-// the placement that the keyword rules gave a line with this change code (or
-// a line without code). PlaceLine calls it for the lines they may concern.
-void PlaceAcrossLines(const CodeLine& line, ChangeCode change, NestingLevel level, LinePlacement& place,
-                      EngineState& state);
-
-// PlaceLine: the placement of one split line at the given level (LevelChange
-// for lines with code, the continuation and branch rules for all lines).
-// Inline: it runs once for every line of every file.
-inline LinePlacement PlaceLine(const CodeLine& line, NestingLevel level, EngineState& state) {
+// PlaceLine: the placement of one split line at the given level, by the
+// keyword rules and the rules that span lines, in style. Inline: it runs once
+// for every line of every file, and most lines concern no rule that spans
+// lines.
+inline LinePlacement PlaceLine(const CodeLine& line, NestingLevel level, const FormatStyle& style,
+                               EngineState& state) {
   LinePlacement place{level, level};
   if (line.keyword.empty()) {
-    if (state.ifContinues) PlaceAcrossLines(line, ChangeCode::Plain, level, place, state);
+    if (state.continuedIf.active || style.continuationIndent > 0) {
+      PlaceSpanning(line, ChangeCode::Plain, level, style, place, state);
+    }
     return place;
   }
   const std::string_view keyword = line.keyword;
   const ChangeCode change = LevelChange(line.statement, keyword, state);
   switch (change) {
     case ChangeCode::Divides: place.depth = level - 1; break;
-    case ChangeCode::Closes:
-      place = {level - 1, level - 1};
-      if (state.formBlockOpen && place.levelAfter == 0) state.formBlockOpen = false;
-      break;
+    case ChangeCode::Closes: place = {level - 1, level - 1}; break;
     case ChangeCode::Plain: break;
     case ChangeCode::Opens: place.levelAfter = level + 1; break;
   }
-  if (state.ifContinues || keyword.front() == '#' || (change == ChangeCode::Opens && keyword == "IF")) {
-    PlaceAcrossLines(line, change, level, place, state);
+  if (style.indentCase || style.continuationIndent > 0 || state.continuedIf.active || keyword.front() == '#' ||
+      (change == ChangeCode::Opens && keyword == "IF")) {
+    PlaceSpanning(line, change, level, style, place, state);
+  } else if (change == ChangeCode::Closes) {
+    state.formDefinition.Closed(place.levelAfter);
   }
   return place;
 }

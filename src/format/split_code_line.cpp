@@ -2,6 +2,7 @@
 
 #include "common/byte_search.h"
 #include "common/text.h"
+#include "format/keywords.h"
 
 namespace lw {
 namespace {
@@ -37,21 +38,6 @@ std::string_view FirstWord(std::string_view text) {
 }
 
 bool IsAsciiLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-// IsBlockWord: the words that select a rule of the block table. They are
-// reserved in Visual Basic, so "Else:" or "Loop:" is never a label, and
-// keeping them out keeps such lines as they were classified before labels
-// were known.
-bool IsBlockWord(std::string_view name) {
-  static constexpr std::string_view Words[] = {
-      "BEGIN", "BEGINPROPERTY", "CASE",   "DEF",     "DO",     "ELSE",   "ELSEIF",   "END",  "ENDPROPERTY",
-      "ENUM",  "FOR",           "FRIEND", "FUNCTION", "IF",    "LOOP",   "NEXT",     "PRIVATE", "PROPERTY",
-      "PUBLIC", "SELECT",       "STATIC", "SUB",     "THEN",   "TYPE",   "WEND",     "WHILE", "WITH"};
-  for (std::string_view word : Words) {
-    if (word.size() == name.size() && EqualsIgnoreCase(name, word)) return true;
-  }
-  return false;
-}
 
 // AfterLeader: the statement that follows a line number or label, or the
 // code itself when nothing follows it.

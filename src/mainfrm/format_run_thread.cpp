@@ -67,15 +67,16 @@ FormatRun::~FormatRun() {
   if (m_worker.joinable()) m_worker.join();
 }
 
-void FormatRun::Start(std::string dir, std::vector<ProjectEntry> entries, std::vector<bool> selected, int width) {
+void FormatRun::Start(std::string dir, std::vector<ProjectEntry> entries, std::vector<bool> selected,
+                      FormatStyle style) {
   if (m_running) return;
   if (m_worker.joinable()) m_worker.join();
   m_running = true;
   m_sink = std::make_unique<QueuedSink>(m_context, m_makeSink);
   m_messages = std::make_unique<QueuedMessages>(m_context, m_target);
   m_worker = std::thread([this, dir = std::move(dir), entries = std::move(entries), selected = std::move(selected),
-                          width] {
-    RunSummary summary = FormatSelected(dir, entries, selected, width, *m_sink, *m_messages);
+                          style] {
+    RunSummary summary = FormatSelected(dir, entries, selected, style, *m_sink, *m_messages);
     QMetaObject::invokeMethod(
         m_context,
         [this, summary = std::move(summary)] {

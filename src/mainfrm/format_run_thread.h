@@ -34,7 +34,7 @@ class FormatRun {
   FormatRun(const FormatRun&) = delete;
   FormatRun& operator=(const FormatRun&) = delete;
 
-  void Start(std::string dir, std::vector<ProjectEntry> entries, std::vector<bool> selected, int width);
+  void Start(std::string dir, std::vector<ProjectEntry> entries, std::vector<bool> selected, FormatStyle style);
   bool running() const { return m_running; }
 
  private:

@@ -461,7 +461,7 @@ void MainForm::FormatCommand() {
   // No input from the start of the run; the progress window keeps the
   // window disabled until it closes.
   setEnabled(false);
-  m_run->Start(DisplayBytes(ProjectDirectory()), m_entries, selected, m_options.indent);
+  m_run->Start(DisplayBytes(ProjectDirectory()), m_entries, selected, FormatStyle{m_options.indent});
 }
 
 void MainForm::PrintCommand(PrintMode mode) {

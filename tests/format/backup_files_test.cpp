@@ -46,7 +46,7 @@ struct RunLog {
 RunLog FormatAll(const std::string& dir, const std::vector<ProjectEntry>& entries) {
   RunLog run;
   RecordingMessages messages;
-  run.summary = FormatSelected(dir, entries, std::vector<bool>(entries.size(), true), 2, run.log, messages);
+  run.summary = FormatSelected(dir, entries, std::vector<bool>(entries.size(), true), FormatStyle{2}, run.log, messages);
   return run;
 }
 

@@ -127,7 +127,7 @@ void StopAtEveryStep(const Layout& layout, bool refuseLinks, int jobs) {
           ArmFaultPoint(step);
           QuietSink sink;
           RecordingMessages messages;
-          FormatSelected(layout.ProjectDir(), entries, all, 2, sink, messages, jobs);
+          FormatSelected(layout.ProjectDir(), entries, all, FormatStyle{2}, sink, messages, jobs);
           return 0;
         },
         false);
@@ -154,7 +154,7 @@ void StopAtEveryStep(const Layout& layout, bool refuseLinks, int jobs) {
     RefuseHardLinks(refuseLinks);
     QuietSink sink;
     RecordingMessages messages;
-    const RunSummary again = FormatSelected(layout.ProjectDir(), entries, all, 2, sink, messages, 1);
+    const RunSummary again = FormatSelected(layout.ProjectDir(), entries, all, FormatStyle{2}, sink, messages, 1);
     RefuseHardLinks(false);
     EXPECT_EQ(again.failed, 0) << ::testing::PrintToString(sink.lines);
     for (const Source& source : layout.sources()) {
@@ -239,7 +239,7 @@ TEST_F(FatFileSystem, FormatsAndKeepsBackups) {
   const std::vector<ProjectEntry> entries = layout.Entries();
   for (int run = 0; run < 2; ++run) {
     const RunSummary summary =
-        FormatSelected(layout.ProjectDir(), entries, std::vector<bool>(entries.size(), true), 2, sink, messages);
+        FormatSelected(layout.ProjectDir(), entries, std::vector<bool>(entries.size(), true), FormatStyle{2}, sink, messages);
     EXPECT_EQ(summary.failed, 0) << ::testing::PrintToString(sink.lines);
   }
   for (const Source& source : layout.sources()) {

@@ -154,7 +154,7 @@ TEST(LevelChange, LoneEndClosesOnlyInsideAFormDefinition) {
   EngineState state;
   EXPECT_EQ(Classify("End", state), ChangeCode::Plain);
   EXPECT_EQ(Classify("Begin VB.Form Form1", state), ChangeCode::Opens);
-  EXPECT_TRUE(state.formBlockOpen);
+  EXPECT_TRUE(state.formDefinition.open);
   EXPECT_EQ(Classify("End", state), ChangeCode::Closes);
   EXPECT_EQ(Classify("END", state), ChangeCode::Closes);
 }
@@ -164,7 +164,7 @@ std::vector<std::string> FormatAll(const std::vector<std::string>& lines, int wi
   std::vector<std::string> out;
   std::string formatted;
   for (const std::string& line : lines) {
-    IndentLine(line, width, state, formatted);
+    IndentLine(line, FormatStyle{width}, state, formatted);
     out.push_back(formatted);
   }
   return out;
@@ -272,13 +272,13 @@ TEST(IndentLine, Blocks) {
 TEST(IndentLine, FormBlockOpenEndsWithTheDefinitionBlock) {
   IndentState state;
   FormatAll({"Begin VB.Form F", "Begin VB.Label L", "End"}, 2, state);
-  EXPECT_TRUE(state.engine.formBlockOpen);
+  EXPECT_TRUE(state.engine.formDefinition.open);
   FormatAll({"End"}, 2, state);
-  EXPECT_FALSE(state.engine.formBlockOpen);
+  EXPECT_FALSE(state.engine.formDefinition.open);
   EXPECT_EQ(state.level, 0);
   // A lone End while the flag is set at level 0: flush left, level -1.
   IndentState open;
-  open.engine.formBlockOpen = true;
+  open.engine.formDefinition.open = true;
   EXPECT_EQ(FormatAll({"  End"}, 2, open), std::vector<std::string>{"End"});
   EXPECT_EQ(open.level, -1);
 }

@@ -60,7 +60,7 @@ PassOutcome FormatPath(const std::string& path, int width, std::string& text) {
   LineReader reader;
   EXPECT_TRUE(reader.Open(path).ok()) << path;
   CollectingSink sink;
-  const PassOutcome outcome = FormatLines(reader, width, sink);
+  const PassOutcome outcome = FormatLines(reader, FormatStyle{width}, sink);
   text = std::move(sink.text);
   return outcome;
 }

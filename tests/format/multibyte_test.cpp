@@ -142,7 +142,7 @@ TEST(MultiByteText, FormatsAsSingleByteText) {
     std::vector<std::string> result;
     std::string out;
     for (const std::string& line : text) {
-      IndentLine(line, 2, state, out);
+      IndentLine(line, FormatStyle{2}, state, out);
       result.push_back(out);
     }
     level = state.level;

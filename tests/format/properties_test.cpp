@@ -40,7 +40,7 @@ Formatted Format(const std::vector<std::string>& lines, int width) {
   IndentState state;
   std::string out;
   for (const std::string& line : lines) {
-    IndentLine(line, width, state, out);
+    IndentLine(line, FormatStyle{width}, state, out);
     result.lines.push_back(out);
     if (state.level < 0) {
       ++result.nestingErrors;

@@ -51,20 +51,20 @@ struct RunResult {
 
 RunResult FormatAllSelected(const TempDir& dir, const std::vector<ProjectEntry>& entries, int width = 2) {
   RunResult run;
-  run.summary = FormatSelected(dir.path(), entries, std::vector<bool>(entries.size(), true), width, run.sink, run.messages);
+  run.summary = FormatSelected(dir.path(), entries, std::vector<bool>(entries.size(), true), FormatStyle{width}, run.sink, run.messages);
   return run;
 }
 
 TEST(FormatSelected, RefusesAnEmptyListOrSelection) {
   TempDir dir;
   RunResult empty;
-  empty.summary = FormatSelected(dir.path(), {}, {}, 2, empty.sink, empty.messages);
+  empty.summary = FormatSelected(dir.path(), {}, {}, FormatStyle{2}, empty.sink, empty.messages);
   EXPECT_FALSE(empty.summary.ran);
   EXPECT_EQ(empty.messages.refusals, std::vector<std::string>{"There are no files to format!"});
   EXPECT_TRUE(empty.sink.caption_.empty());
 
   RunResult none;
-  none.summary = FormatSelected(dir.path(), {"a.bas"}, {false}, 2, none.sink, none.messages);
+  none.summary = FormatSelected(dir.path(), {"a.bas"}, {false}, FormatStyle{2}, none.sink, none.messages);
   EXPECT_FALSE(none.summary.ran);
   EXPECT_EQ(none.messages.refusals, std::vector<std::string>{"Select files to print!"});
   EXPECT_TRUE(none.sink.caption_.empty());
@@ -76,7 +76,7 @@ TEST(FormatSelected, FormatsSelectedEntriesInListOrder) {
   dir.Write("b.bas", Balanced);
   dir.Write("module1.bas", Balanced);
   RunResult run;
-  run.summary = FormatSelected(dir.path(), {"a.bas", "b.bas", "module=module1; module1.bas"}, {true, false, true}, 2,
+  run.summary = FormatSelected(dir.path(), {"a.bas", "b.bas", "module=module1; module1.bas"}, {true, false, true}, FormatStyle{2},
                                run.sink, run.messages);
   EXPECT_EQ(run.sink.caption_, "Format Progress");
   const std::vector<std::string> expected = {
@@ -275,8 +275,8 @@ TEST(FormatSelected, ParallelRunReadsAsASequentialOne) {
   RecordingSink oneSink;
   RecordingSink manySink;
   RecordingMessages messages;
-  const RunSummary a = FormatSelected(one.path(), entries, selected, 2, oneSink, messages, 1);
-  const RunSummary b = FormatSelected(many.path(), entries, selected, 2, manySink, messages, 4);
+  const RunSummary a = FormatSelected(one.path(), entries, selected, FormatStyle{2}, oneSink, messages, 1);
+  const RunSummary b = FormatSelected(many.path(), entries, selected, FormatStyle{2}, manySink, messages, 4);
   EXPECT_EQ(manySink.lines, oneSink.lines);
   EXPECT_EQ(manySink.beeps, oneSink.beeps);
   EXPECT_TRUE(manySink.finished);
@@ -315,7 +315,7 @@ TEST(FormatSelected, ReadOnlyDirectoryKeepsTheSource) {
       [&] {
         RecordingSink sink;
         RecordingMessages messages;
-        const RunSummary summary = FormatSelected(dir.path(), {"ro\\a.bas"}, {true}, 2, sink, messages);
+        const RunSummary summary = FormatSelected(dir.path(), {"ro\\a.bas"}, {true}, FormatStyle{2}, sink, messages);
         return summary.failed == 1 && sink.lines.size() == 3 && sink.lines[1] == "Skipped ro\\a.bas: Permission denied"
                    ? 0
                    : 1;
@@ -341,7 +341,7 @@ TEST(FormatSelected, FullDiskKeepsTheSource) {
         ::setrlimit(RLIMIT_FSIZE, &limit);
         RecordingSink sink;
         RecordingMessages messages;
-        const RunSummary summary = FormatSelected(dir.path(), {"big.bas"}, {true}, 2, sink, messages);
+        const RunSummary summary = FormatSelected(dir.path(), {"big.bas"}, {true}, FormatStyle{2}, sink, messages);
         const bool skipped = sink.lines.size() == 3 && sink.lines[1] == "Skipped big.bas: File too large";
         return summary.failed == 1 && skipped ? 0 : 1;
       },

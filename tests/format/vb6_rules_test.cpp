@@ -31,7 +31,7 @@ std::vector<std::string> FormatAll(const std::vector<std::string>& lines, Nestin
   std::vector<std::string> out;
   std::string formatted;
   for (const std::string& line : lines) {
-    IndentLine(line, 2, state, formatted);
+    IndentLine(line, FormatStyle{2}, state, formatted);
     out.push_back(formatted);
   }
   if (levelAfter != nullptr) *levelAfter = state.level;
