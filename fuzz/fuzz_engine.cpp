@@ -1,8 +1,9 @@
 // fuzz_engine: the indentation engine over any bytes.
 //
 // The input is one source file; every line (CRLF, LF or CR ends it) goes
-// through SplitCodeLine and IndentLine, at width 2 and at a width taken from
-// the input's size. Aborts when
+// through SplitCodeLine and IndentLine, at width 2, at a width taken from
+// the input's size, and in a style of all options that its first byte
+// chooses. Aborts when
 //  - the formatted line differs from the source line in anything but blanks
 //    and tabs;
 //  - the split is not made of pieces of the line (code and comment trimmed,
@@ -73,7 +74,7 @@ void CheckSplit(std::string_view line, lw::CodeLine& split) {
   if (WithoutBlanks(pieces) != WithoutBlanks(line)) Fail("code and comment lose text", line);
 }
 
-void FormatAll(std::string_view text, int width) {
+void FormatAll(std::string_view text, const lw::FormatStyle& style) {
   lw::IndentState state;
   lw::CodeLine split;
   std::string out;
@@ -88,12 +89,12 @@ void FormatAll(std::string_view text, int width) {
 
     CheckSplit(line, split);
     const lw::IndentState before = state;
-    lw::IndentLine(line, lw::FormatStyle{width}, state, out);
+    lw::IndentLine(line, style, state, out);
     if (WithoutBlanks(out) != WithoutBlanks(line)) Fail("more than blanks changed", line, out);
     if (!out.empty() && (out.front() == '\t' || IsBlank(out.back()))) Fail("leading tab or trailing blank", line, out);
 
     lw::IndentState twice = before;
-    lw::IndentLine(out, lw::FormatStyle{width}, twice, again);
+    lw::IndentLine(out, style, twice, again);
     if (again != out) Fail("formatting twice differs from formatting once", line, again);
     if (twice.level != state.level || !(twice.engine == state.engine)) {
       Fail("formatting the formatted line changes the block state", line, out);
@@ -106,7 +107,19 @@ void FormatAll(std::string_view text, int width) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  FormatAll(text, 2);
-  FormatAll(text, static_cast<int>(size % 21));
+  FormatAll(text, lw::FormatStyle{2});
+  FormatAll(text, lw::FormatStyle{static_cast<int>(size % 21)});
+  // A style of every option, chosen by the input's first byte.
+  if (size > 0) {
+    const unsigned choice = data[0];
+    lw::FormatStyle style;
+    style.indent = 1 + static_cast<int>(choice % 4);
+    style.indentCase = (choice & 4) != 0;
+    style.continuationIndent = static_cast<int>((choice >> 3) % 5);
+    style.directivesColumn1 = (choice & 64) != 0;
+    const int comments[] = {lw::CommentAfterCode, lw::KeepCommentColumn, lw::MinCommentColumn, 41};
+    style.commentColumn = comments[(choice >> 6) % 4];
+    FormatAll(text, style);
+  }
   return 0;
 }

@@ -5,10 +5,6 @@
 namespace lw {
 namespace {
 
-void AppendSpaces(std::string& out, long count) {
-  if (count > 0) out.append(static_cast<std::size_t>(count), ' ');
-}
-
 // CommentColumnAfter: the column (from 0) an end-of-line comment starts in,
 // after code that ends at codeEnd; source is where it stood in the line.
 // Always at least one blank after the code.
@@ -32,25 +28,29 @@ void IndentLine(std::string_view line, const FormatStyle& style, IndentState& st
   const LinePlacement place = PlaceLine(split, state.level, style, state.engine);
   state.level = place.levelAfter;
 
+  // Numbered lines go flush left (a continued statement's later line holds
+  // no line number: "1 + _").
+  const bool numbered = !split.code.empty() && IsDigit(split.code.front()) && !place.continues;
+  const std::size_t indentation = place.depth > 0 ? static_cast<std::size_t>(step * place.depth) : 0;
   out.clear();
-  AppendSpaces(out, step * place.depth);
-  const std::size_t indent = out.size();
+  if (!numbered) out.append(indentation, ' ');
   out.append(split.code);
 
   if (!split.comment.empty() && !split.code.empty()) {
-    out.append(CommentColumnAfter(out.size(), static_cast<std::size_t>(split.comment.data() - line.data()), style) -
-                   out.size(),
-               ' ');
+    const std::size_t codeEnd = out.size();
+    std::size_t column;
+    if (style.commentColumn == CommentAfterCode) {
+      // The next multiple of 4 counted as if the line stood indented, as
+      // numbered lines have always had it.
+      const std::size_t counted = codeEnd + (numbered ? indentation : 0);
+      column = codeEnd + 4 - counted % 4;
+    } else {
+      column = CommentColumnAfter(codeEnd, static_cast<std::size_t>(split.comment.data() - line.data()), style);
+    }
+    out.append(column - codeEnd, ' ');
   }
   out.append(split.comment);
-
-  // Blank lines and numbered lines go flush left. Only the indentation can
-  // stand before the code or the comment, so the line needs no scan.
-  if (split.code.empty()) {
-    if (split.comment.empty()) out.clear();
-  } else if (IsDigit(split.code.front())) {
-    out.erase(0, indent);
-  }
+  if (split.code.empty() && split.comment.empty()) out.clear();  // blank lines are empty
 }
 
 }  // namespace lw

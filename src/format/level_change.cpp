@@ -1,6 +1,7 @@
 #include "format/level_change.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "common/text.h"
@@ -199,28 +200,31 @@ void ContinuedIfRule::Finish(LinePlacement& place) {
   *this = ContinuedIfRule{};
 }
 
-void BranchRule::Start(NestingLevel level, const MemberRule& members) {
+void BranchRule::Start(NestingLevel level, const MemberRule& members, const SelectRule& selects) {
   if (depth == MaxBranchDepth) {
     ++overflow;
     return;
   }
-  frames[depth++] = BranchFrame{level, 0, false, members.inside, false};
+  frames[depth++] = BranchFrame{level, 0, false, members.inside, false, selects.open, 0};
 }
 
-bool BranchRule::Alternative(NestingLevel level, bool opens, MemberRule& members, LinePlacement& place) {
+bool BranchRule::Alternative(NestingLevel level, bool opens, MemberRule& members, SelectRule& selects,
+                             LinePlacement& place) {
   if (overflow > 0 || depth == 0) return false;
   BranchFrame& frame = frames[depth - 1];
   if (!frame.alternative) {
     frame.alternative = true;
     frame.firstEnd = level;
     frame.memberAtFirstEnd = members.inside;
+    frame.selectsAtFirstEnd = selects.open;
   }
   place = LinePlacement{frame.start, frame.start + (opens ? 1 : 0)};
   members.inside = frame.memberAtStart;
+  selects.open = frame.selectsAtStart;
   return true;
 }
 
-bool BranchRule::End(bool opens, MemberRule& members, LinePlacement& place) {
+bool BranchRule::End(bool opens, MemberRule& members, SelectRule& selects, LinePlacement& place) {
   if (overflow > 0) {
     --overflow;
     return false;
@@ -231,27 +235,49 @@ bool BranchRule::End(bool opens, MemberRule& members, LinePlacement& place) {
   if (placed) {
     place = LinePlacement{frame.start, frame.firstEnd - (opens ? 1 : 0)};
     members.inside = frame.memberAtFirstEnd;
+    selects.open = frame.selectsAtFirstEnd;
+    // The blocks the first branch left open lose the #IF's own level below them.
+    if (opens) selects.Lower(frame.start + 1);
   }
   frame = BranchFrame{};
   --depth;
   return placed;
 }
 
-void SelectRule::Open(NestingLevel levelAfter) {
-  if (depth < opened.size()) opened[depth++] = levelAfter;
+namespace {
+
+constexpr int SelectLevels = 64;
+
+std::uint64_t LevelBit(NestingLevel level) { return std::uint64_t{1} << level; }
+
+}  // namespace
+
+int SelectRule::Offset(NestingLevel inner) const {
+  if (inner <= 0) return 0;
+  const std::uint64_t around = inner >= SelectLevels ? open : open & (LevelBit(inner) - 1);
+  return std::popcount(around);
 }
 
-bool SelectRule::Close(NestingLevel level) {
-  // Selects left open by broken blocks above this level are gone.
-  while (depth > 0 && opened[depth - 1] > level) opened[--depth] = 0;
-  if (depth == 0 || opened[depth - 1] != level) return false;
-  opened[--depth] = 0;
-  return true;
+void SelectRule::After(bool opensSelect, NestingLevel level, NestingLevel levelAfter) {
+  if (opensSelect && level >= 0 && level < SelectLevels) open |= LevelBit(level);
+  // A Select at level k is open while the level stays above k.
+  if (levelAfter <= 0) {
+    open = 0;
+  } else if (levelAfter < SelectLevels) {
+    open &= LevelBit(levelAfter) - 1;
+  }
+}
+
+void SelectRule::Lower(NestingLevel from) {
+  if (from < 1 || from >= SelectLevels) return;
+  const std::uint64_t below = open & (LevelBit(from) - 1);
+  open = below | ((open >> from) << (from - 1));
 }
 
 void ContinuationRule::Place(const CodeLine& line, int levels, LinePlacement& place) {
   if (continues) {
     place.depth = firstDepth + levels;
+    place.continues = true;
   } else {
     firstDepth = place.depth;
   }
@@ -259,13 +285,6 @@ void ContinuationRule::Place(const CodeLine& line, int levels, LinePlacement& pl
 }
 
 namespace {
-
-// IsEndSelect: the statement is End Select.
-bool IsEndSelect(std::string_view statement) {
-  std::size_t pos = 0;
-  NextWord(statement, pos);  // END
-  return EqualsIgnoreCase(NextWord(statement, pos), "SELECT");
-}
 
 // PlaceDirective: the branch rules for a line whose keyword starts with "#",
 // and with directives in column 1 the level of none of their own.
@@ -275,13 +294,13 @@ void PlaceDirective(const CodeLine& line, ChangeCode change, NestingLevel level,
   const bool opens = !style.directivesColumn1;
   if (keyword == "#IF") {
     if (change != ChangeCode::Opens) return;
-    state.branches.Start(level, state.members);
+    state.branches.Start(level, state.members, state.selects);
     if (!opens) place = LinePlacement{0, level};
   } else if (keyword == "#ELSE" || keyword == "#ELSEIF") {
-    state.branches.Alternative(level, opens, state.members, place);
+    state.branches.Alternative(level, opens, state.members, state.selects, place);
     if (!opens) place.depth = 0;
   } else if (keyword == "#END") {
-    const bool placed = state.branches.End(opens, state.members, place);
+    const bool placed = state.branches.End(opens, state.members, state.selects, place);
     if (!opens) place = LinePlacement{0, placed ? place.levelAfter : level};
   } else if (!opens) {
     if (const Keyword* entry = FindKeyword(keyword); entry != nullptr && entry->directive) place.depth = 0;
@@ -295,30 +314,23 @@ void PlaceSpanning(const CodeLine& line, ChangeCode change, NestingLevel level, 
   if (line.keyword.empty()) {
     // A blank or comment-only line cannot continue a statement.
     if (state.continuedIf.active) state.continuedIf.Finish(place);
-    if (style.continuationIndent > 0) state.continuation.Place(line, style.continuationIndent, place);
-    return;
-  }
-  const std::string_view keyword = line.keyword;
-  if (style.indentCase) {
-    // The Select opens a level for its Cases and one for their bodies.
-    if (change == ChangeCode::Opens && keyword == "SELECT") {
-      ++place.levelAfter;
-      state.selects.Open(place.levelAfter);
-    } else if (change == ChangeCode::Closes && keyword == "END" && IsEndSelect(line.statement) &&
-               state.selects.Close(level)) {
-      place = {level - 2, level - 2};
+  } else {
+    const std::string_view keyword = line.keyword;
+    if (change == ChangeCode::Closes) state.formDefinition.Closed(place.levelAfter);
+    if (keyword.front() == '#') PlaceDirective(line, change, level, style, place, state);
+
+    if (state.continuedIf.active) {
+      state.continuedIf.Scan(line.code);
+      if (!line.code.ends_with(" _")) state.continuedIf.Finish(place);
+    } else if (change == ChangeCode::Opens && keyword == "IF" && line.statement.ends_with(" _")) {
+      std::string_view rest;
+      FirstWordOf(line.statement, rest);  // past IF itself
+      state.continuedIf.Start(level, rest);
     }
   }
-  if (change == ChangeCode::Closes) state.formDefinition.Closed(place.levelAfter);
-  if (keyword.front() == '#') PlaceDirective(line, change, level, style, place, state);
-
-  if (state.continuedIf.active) {
-    state.continuedIf.Scan(line.code);
-    if (!line.code.ends_with(" _")) state.continuedIf.Finish(place);
-  } else if (change == ChangeCode::Opens && keyword == "IF" && line.statement.ends_with(" _")) {
-    std::string_view rest;
-    FirstWordOf(line.statement, rest);  // past IF itself
-    state.continuedIf.Start(level, rest);
+  if (style.indentCase) {
+    place.depth += state.selects.Offset(std::min(level, place.levelAfter));
+    state.selects.After(change == ChangeCode::Opens && line.keyword == "SELECT", level, place.levelAfter);
   }
   if (style.continuationIndent > 0) state.continuation.Place(line, style.continuationIndent, place);
 }

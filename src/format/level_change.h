@@ -47,8 +47,8 @@
 //    the #IF's own block. An #IF without alternatives closes with its #END as
 //    any block does. Frames nest up to MaxBranchDepth deep; deeper ones keep
 //    the plain Divides and Closes rules.
-//  - The style's rules (FormatStyle): Case inside its Select (SelectRule: the
-//    Select opens two levels, its End Select closes both), directives in column 1
+//  - The style's rules (FormatStyle): Case inside its Select (SelectRule: a
+//    line stands a level deeper for each Select open around it), directives in column 1
 //    (a #IF, alternative or #END opens or closes no level of its own; #CONST
 //    and they stand at depth 0), and ContinuationRule (the later physical
 //    lines of a statement continued with " _" stand continuationIndent levels
@@ -76,6 +76,7 @@ inline constexpr std::size_t MaxBranchDepth = 32;
 struct LinePlacement {
   NestingLevel depth = 0;  // may be negative: written flush left
   NestingLevel levelAfter = 0;
+  bool continues = false;  // a later line of a continued statement, placed by ContinuationRule
 };
 
 struct FormDefinitionRule {
@@ -112,6 +113,27 @@ struct ContinuedIfRule {
   friend bool operator==(const ContinuedIfRule&, const ContinuedIfRule&) = default;
 };
 
+// SelectRule (Case inside its Select): the open Select blocks, by the level
+// each stands at. The levels stay those of the classic layout (so the
+// nesting errors are the same); a line stands one level deeper for each
+// Select open around it, which puts Case lines one level inside their Select
+// and their bodies two. Selects at levels from 64 up are not counted.
+struct SelectRule {
+  std::uint64_t open = 0;  // bit k: a Select at level k is open
+
+  // Offset: the levels the Selects open around a line add to its depth;
+  // inner is the line's inner level (the lower of its level and the level
+  // after it), so a Select line and its End Select stand outside their own.
+  int Offset(NestingLevel inner) const;
+  // After: the line opened a Select at level (or not) and left the level at
+  // levelAfter; the Selects that closed are forgotten.
+  void After(bool opensSelect, NestingLevel level, NestingLevel levelAfter);
+  // Lower: the Selects at levels from `from` up now stand one level lower.
+  void Lower(NestingLevel from);
+
+  friend bool operator==(const SelectRule&, const SelectRule&) = default;
+};
+
 // BranchFrame: one #IF whose #END is still to come.
 struct BranchFrame {
   NestingLevel start = 0;     // the depth of the #IF line
@@ -119,6 +141,8 @@ struct BranchFrame {
   bool alternative = false;   // an #ELSE or #ELSEIF has come
   bool memberAtStart = false;
   bool memberAtFirstEnd = false;
+  std::uint64_t selectsAtStart = 0;
+  std::uint64_t selectsAtFirstEnd = 0;
 
   friend bool operator==(const BranchFrame&, const BranchFrame&) = default;
 };
@@ -128,31 +152,17 @@ struct BranchRule {
   std::uint16_t depth = 0;
   std::uint32_t overflow = 0;  // frames open beyond MaxBranchDepth
 
-  // Start: an #IF that opens, at level.
-  void Start(NestingLevel level, const MemberRule& members);
+  // Start: an #IF that opens, at level. Each branch starts with the member
+  // and Select states the #IF left, and the #END leaves them as the first
+  // branch did.
+  void Start(NestingLevel level, const MemberRule& members, const SelectRule& selects);
   // Alternative: an #ELSE or #ELSEIF at level; opens says whether the
   // directive opens a level of its own. False when no frame is open.
-  bool Alternative(NestingLevel level, bool opens, MemberRule& members, LinePlacement& place);
+  bool Alternative(NestingLevel level, bool opens, MemberRule& members, SelectRule& selects, LinePlacement& place);
   // End: an #END; true when it placed the line (the frame had alternatives).
-  bool End(bool opens, MemberRule& members, LinePlacement& place);
+  bool End(bool opens, MemberRule& members, SelectRule& selects, LinePlacement& place);
 
   friend bool operator==(const BranchRule&, const BranchRule&) = default;
-};
-
-// SelectRule (Case inside its Select): the open Selects, each by the level
-// inside it, so that an End Select closes the two levels its own Select
-// opened, and one where the Select it belonged to is not the innermost block
-// (as without the style).
-struct SelectRule {
-  std::array<NestingLevel, MaxBranchDepth> opened{};
-  std::uint16_t depth = 0;
-
-  // Open: a Select left the level at levelAfter.
-  void Open(NestingLevel levelAfter);
-  // Close: an End Select at level; true when it closes its Select's two levels.
-  bool Close(NestingLevel level);
-
-  friend bool operator==(const SelectRule&, const SelectRule&) = default;
 };
 
 struct ContinuationRule {
@@ -196,7 +206,7 @@ inline LinePlacement PlaceLine(const CodeLine& line, NestingLevel level, const F
                                EngineState& state) {
   LinePlacement place{level, level};
   if (line.keyword.empty()) {
-    if (state.continuedIf.active || style.continuationIndent > 0) {
+    if (state.continuedIf.active || style.continuationIndent > 0 || style.indentCase) {
       PlaceSpanning(line, ChangeCode::Plain, level, style, place, state);
     }
     return place;

@@ -35,12 +35,12 @@ struct Formatted {
 };
 
 // Format runs the engine as the formatting run does, level reset included.
-Formatted Format(const std::vector<std::string>& lines, int width) {
+Formatted Format(const std::vector<std::string>& lines, const FormatStyle& style) {
   Formatted result;
   IndentState state;
   std::string out;
   for (const std::string& line : lines) {
-    IndentLine(line, FormatStyle{width}, state, out);
+    IndentLine(line, style, state, out);
     result.lines.push_back(out);
     if (state.level < 0) {
       ++result.nestingErrors;
@@ -89,7 +89,7 @@ TEST(Properties, GeneratedModulesAndForms) {
       const std::string text =
           v.form ? GenerateForm(seed, 300, v.balanced, v.dialect) : GenerateModule(seed, 300, v.balanced, v.dialect);
       const std::vector<std::string> lines = SplitCrLf(text);
-      const int width = static_cast<int>(seed % 5);
+      const FormatStyle width{static_cast<int>(seed % 5)};
       const Formatted once = Format(lines, width);
       ExpectOnlyBlanksChange(lines, once.lines);
       const Formatted twice = Format(once.lines, width);
@@ -129,9 +129,46 @@ TEST(Properties, ArbitraryBytes) {
       std::erase(line, '\n');
       lines.push_back(line);
     }
-    const Formatted once = Format(lines, 2);
-    ExpectOnlyBlanksChange(lines, once.lines);
-    EXPECT_EQ(Format(once.lines, 2).lines, once.lines);
+    for (const FormatStyle& style : {FormatStyle{}, FormatStyle{3, true, 2, true, KeepCommentColumn}}) {
+      const Formatted once = Format(lines, style);
+      ExpectOnlyBlanksChange(lines, once.lines);
+      EXPECT_EQ(Format(once.lines, style).lines, once.lines);
+    }
+  }
+}
+
+// Every combination of the style options keeps the properties, and finds
+// the nesting errors the classic style finds.
+TEST(Properties, EveryCombinationOfStyleOptions) {
+  std::vector<FormatStyle> styles;
+  for (const bool indentCase : {false, true}) {
+    for (const int continuation : {0, 1, 4}) {
+      for (const bool directives : {false, true}) {
+        for (const int comments : {CommentAfterCode, KeepCommentColumn, 40}) {
+          styles.push_back(FormatStyle{2, indentCase, continuation, directives, comments});
+        }
+      }
+    }
+  }
+  for (std::uint32_t seed = 1; seed <= 6; ++seed) {
+    for (const bool balanced : {true, false}) {
+      for (const bool form : {false, true}) {
+        const std::string text = form ? GenerateForm(seed, 300, balanced, Dialect::Vb6)
+                                      : GenerateModule(seed, 300, balanced, Dialect::Vb6);
+        const std::vector<std::string> lines = SplitCrLf(text);
+        const int classicErrors = Format(lines, FormatStyle{}).nestingErrors;
+        for (const FormatStyle& style : styles) {
+          SCOPED_TRACE(::testing::Message() << "seed " << seed << (balanced ? " balanced" : " unbalanced")
+                                            << (form ? " form" : " module") << ", case " << style.indentCase
+                                            << " continuation " << style.continuationIndent << " directives "
+                                            << style.directivesColumn1 << " comments " << style.commentColumn);
+          const Formatted once = Format(lines, style);
+          ExpectOnlyBlanksChange(lines, once.lines);
+          EXPECT_EQ(Format(once.lines, style).lines, once.lines);
+          EXPECT_EQ(once.nestingErrors, classicErrors);
+        }
+      }
+    }
   }
 }
 
