@@ -210,7 +210,7 @@ void BM_FormatFilter(benchmark::State& state) {
   lw::FilterInput text;
   text.bytes = input.fileText;
   lw::FilterRequest request;
-  request.indent = kWidth;
+  At(request.flags, lw::StyleKey::Indent) = kWidth;
   Discarding discard;
   std::ostream out(&discard);
   std::ostringstream err;

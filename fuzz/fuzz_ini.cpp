@@ -9,7 +9,9 @@
 //  - assigning the same value again changes the text;
 //  - (with the options library) the options loaded from the text break their
 //    own rules, or saving and loading them again gives other options, or
-//    saving them twice gives another text than saving once.
+//    saving them twice gives another text than saving once;
+//  - (with the options library) a project style file's section Style reads
+//    to a value out of its key's range, or its error names no key.
 // Names that no INI file can hold (empty, with line ends, "=" in a key, "]"
 // in a section, blanks around them) only have to survive without a crash.
 
@@ -27,6 +29,7 @@
 #include "platform/profile.h"
 #ifdef LW_FUZZ_HAVE_OPTIONS
 #include "options/options_store.h"
+#include "options/style_settings.h"
 #endif
 
 namespace {
@@ -95,6 +98,26 @@ void CheckOptions(std::string_view text) {
   const std::string saved = lw::SaveOptionsToText(loaded, text);
   if (!(lw::LoadOptionsFromText(saved) == loaded)) Fail("saved options load differently", "Options", "");
   if (lw::SaveOptionsToText(loaded, saved) != saved) Fail("saving twice differs from saving once", "Options", "");
+
+  // The style keys the options file holds are those of the loaded options.
+  const lw::StyleValues user = lw::UserStyleValues(text);
+  for (lw::StyleKey key : lw::StyleKeys) {
+    if (const std::optional<int>& value = lw::At(user, key); value && *value != lw::StyleValue(lw::StyleOf(loaded), key)) {
+      Fail("options file style value differs from the loaded options", "Options", lw::StyleKeyName(key));
+    }
+  }
+}
+
+void CheckProjectStyle(std::string_view text) {
+  const auto read = lw::ProjectStyleFromText(text, "f");
+  if (!read) {
+    if (read.error().what.find('=') == std::string::npos) Fail("style error names no key", "Style", "");
+    return;
+  }
+  for (lw::StyleKey key : lw::StyleKeys) {
+    const std::optional<int>& value = lw::At(read.value(), key);
+    if (value && !lw::StyleValueProblem(key, *value).empty()) Fail("style value out of range", "Style", lw::StyleKeyName(key));
+  }
 }
 #endif
 
@@ -117,6 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)lw::ProfileLookup(text, section, key);
 #ifdef LW_FUZZ_HAVE_OPTIONS
   CheckOptions(text);
+  CheckProjectStyle(text);
 #endif
 
   if (!UsableName(section, "[]\r\n") || !UsableName(key, "=\r\n") || key.front() == '[' || key.front() == ';') {

@@ -13,6 +13,7 @@
 #include "cli/print_command.h"
 #include "cli/stdin_filter.h"
 #include "common/text.h"
+#include "format/format_style.h"
 #include "platform/code_page.h"
 #include "version.h"
 
@@ -23,10 +24,11 @@ constexpr const char* Usage =
     "Usage:\n"
     "  linewright [PROJECT | DIRECTORY]\n"
     "  linewright list PROJECT\n"
-    "  linewright format [--indent N] [--check | --diff] [--ini FILE] [--jobs N]\n"
+    "  linewright format [STYLE] [--check | --diff] [--ini FILE] [--jobs N]\n"
     "                    PROJECT [FILE...]\n"
-    "  linewright format --stdin [--indent N] [--eol lf|crlf|keep] [--check]\n"
-    "                    [--ini FILE]\n"
+    "  linewright format --stdin [--assume-filename PATH] [STYLE]\n"
+    "                    [--eol lf|crlf|keep] [--check] [--ini FILE]\n"
+    "  linewright format --print-style [STYLE] [--ini FILE] PROJECT\n"
     "  linewright print [-o OUT] [--printer NAME] [options] PROJECT [FILE...]\n"
     "  linewright --help | --version\n"
     "\n"
@@ -46,9 +48,19 @@ constexpr const char* Usage =
     "                        print a listing of every form and module, or of the\n"
     "                        FILEs given: to PDF files with -o, else to a printer\n"
     "\n"
-    "Options of format:\n"
-    "  --indent N            spaces per block level, 0 to 20 (default: the Indent\n"
-    "                        option of kavro.ini, else 2)\n"
+    "Options of format (STYLE is any of the first five):\n"
+    "  --indent N            spaces per block level, 0 to 20 (default 2)\n"
+    "  --indent-case         Case lines one level inside their Select, their\n"
+    "                        bodies two (--no-indent-case: at the Select's depth)\n"
+    "  --continuation-indent N\n"
+    "                        the later lines of a statement continued with \" _\"\n"
+    "                        stand N levels deeper, 0 to 4 (default 0)\n"
+    "  --directives-column1  #If, #ElseIf, #Else, #End If and #Const lines in\n"
+    "                        column 1, opening no level (--no-directives-column1)\n"
+    "  --comment-column COL  where end-of-line comments start: a column from 20\n"
+    "                        to 120, keep (their column in the source while the\n"
+    "                        code ends before it) or 0 (after the code at the\n"
+    "                        next multiple of 4, the default)\n"
     "  --check               write nothing; print each file that would change\n"
     "  --diff                write nothing; print the changes as a unified diff\n"
     "  --ini FILE            read the options from FILE (also: LINEWRIGHT_INI);\n"
@@ -61,6 +73,16 @@ constexpr const char* Usage =
     "                        back unchanged and the exit status is 2\n"
     "  --eol lf|crlf|keep    line end of the output of --stdin (default: crlf;\n"
     "                        keep: the line end of the input's first line)\n"
+    "  --assume-filename PATH\n"
+    "                        with --stdin: the text is that of the file PATH, so\n"
+    "                        its project style file applies\n"
+    "  --print-style         print the style in force for PROJECT, a key a line,\n"
+    "                        with where each value comes from; formats nothing\n"
+    "\n"
+    "Each value of the style comes from its flag, else the [Style] section of the\n"
+    "project style file .linewright.ini (in the project's folder or the nearest\n"
+    "folder above it, up to the repository root), else kavro.ini, else the\n"
+    "default.\n"
     "\n"
     "Options of print (the others come from kavro.ini):\n"
     "  -o OUT                write one PDF per file into the directory OUT (made\n"
@@ -195,6 +217,19 @@ bool ParseLineEnd(std::string_view text, LineEndChoice& choice) {
   return true;
 }
 
+// Flag: "--name" sets value to true, "--no-name" to false.
+bool Flag(std::string_view arg, std::string_view name, std::optional<bool>& value) {
+  if (arg.size() == name.size() + 2 && arg.starts_with("--") && arg.substr(2) == name) {
+    value = true;
+    return true;
+  }
+  if (arg.size() == name.size() + 5 && arg.starts_with("--no-") && arg.substr(5) == name) {
+    value = false;
+    return true;
+  }
+  return false;
+}
+
 int RunFormat(const std::vector<std::string_view>& args, int inFd, std::ostream& out, std::ostream& err) {
   // The filter reads its input before anything else, so that every refusal,
   // a usage error too, can hand the input back to the editor unchanged.
@@ -216,6 +251,10 @@ int RunFormat(const std::vector<std::string_view>& args, int inFd, std::ostream&
   FormatRequest request;
   bool check = false;
   bool diff = false;
+  bool printStyle = false;
+  std::string assumeFilename;
+  std::optional<bool> indentCase;
+  std::optional<bool> directivesColumn1;
   std::optional<LineEndChoice> lineEnd;
   std::vector<std::string_view> positional;
   const auto ended = ScanArguments(args, positional, out, [&](std::size_t& i) -> std::optional<int> {
@@ -228,13 +267,40 @@ int RunFormat(const std::vector<std::string_view>& args, int inFd, std::ostream&
       diff = true;
     } else if (arg == "--stdin") {
       // Seen before the scan.
+    } else if (arg == "--print-style") {
+      printStyle = true;
+    } else if (Flag(arg, "indent-case", indentCase) || Flag(arg, "directives-column1", directivesColumn1)) {
+      // Flag has set it.
     } else if (OptionValue(args, i, "--indent", value, missing)) {
       if (missing) return usageError("--indent needs a number from 0 to 20");
       int indent = 0;
-      if (!ParseNumber(value, 0, 20, indent)) {
+      if (!ParseNumber(value, 0, MaxIndent, indent)) {
         return usageError("--indent: '" + std::string(value) + "' is not a number from 0 to 20");
       }
-      request.indent = indent;
+      At(request.flags, StyleKey::Indent) = indent;
+    } else if (OptionValue(args, i, "--continuation-indent", value, missing)) {
+      if (missing) return usageError("--continuation-indent needs a number of levels from 0 to 4");
+      int levels = 0;
+      if (!ParseNumber(value, 0, MaxContinuationIndent, levels)) {
+        return usageError("--continuation-indent: '" + std::string(value) + "' is not a number from 0 to 4");
+      }
+      At(request.flags, StyleKey::ContinuationIndent) = levels;
+    } else if (OptionValue(args, i, "--comment-column", value, missing)) {
+      constexpr std::string_view wanted = "a column from 20 to 120, keep, or 0 (after the code)";
+      if (missing) return usageError("--comment-column needs " + std::string(wanted));
+      int column = 0;
+      if (EqualsIgnoreCase(value, "keep")) {
+        column = KeepCommentColumn;
+      } else if (value == "-1") {
+        column = KeepCommentColumn;
+      } else if (!ParseNumber(value, 0, MaxCommentColumn, column) ||
+                 (column != CommentAfterCode && column < MinCommentColumn)) {
+        return usageError("--comment-column: '" + std::string(value) + "' is not " + std::string(wanted));
+      }
+      At(request.flags, StyleKey::CommentColumn) = column;
+    } else if (OptionValue(args, i, "--assume-filename", value, missing)) {
+      if (missing || value.empty()) return usageError("--assume-filename needs the PATH of the text");
+      assumeFilename = std::string(value);
     } else if (OptionValue(args, i, "--jobs", value, missing)) {
       if (missing) return usageError("--jobs needs a number from 1 to 64");
       int jobs = 0;
@@ -255,15 +321,20 @@ int RunFormat(const std::vector<std::string_view>& args, int inFd, std::ostream&
     return std::nullopt;
   });
   if (ended) return *ended;
+  if (indentCase) At(request.flags, StyleKey::IndentCase) = *indentCase ? 1 : 0;
+  if (directivesColumn1) At(request.flags, StyleKey::DirectivesColumn1) = *directivesColumn1 ? 1 : 0;
   if (check && diff) return usageError("--check and --diff cannot be used together");
+  if (!assumeFilename.empty() && !filter) return usageError("--assume-filename works with --stdin only");
 
   if (filter) {
     if (!positional.empty()) return usageError("--stdin reads the source from standard input: give no PROJECT or FILE");
     if (diff) return usageError("--stdin and --diff cannot be used together (--check gives the exit status)");
     if (request.jobs) return usageError("--jobs has no use with --stdin");
+    if (printStyle) return usageError("--print-style takes a PROJECT, not --stdin");
     FilterRequest filterRequest;
-    filterRequest.indent = request.indent;
+    filterRequest.flags = request.flags;
     filterRequest.ini = request.ini;
+    filterRequest.assumeFilename = assumeFilename;
     filterRequest.lineEnd = lineEnd.value_or(LineEndChoice::CrLf);
     filterRequest.check = check;
     return FilterCommand(filterRequest, input, out, err);
@@ -271,23 +342,15 @@ int RunFormat(const std::vector<std::string_view>& args, int inFd, std::ostream&
 
   if (lineEnd) return usageError("--eol works with --stdin only (files formatted in place end their lines with CR LF)");
   if (positional.empty()) return usageError("format needs a PROJECT (or --stdin)");
+  if (printStyle) {
+    if (check || diff || request.jobs) return usageError("--print-style writes nothing: give no --check, --diff or --jobs");
+    if (positional.size() > 1) return usageError("--print-style shows the style of a whole PROJECT: give no FILE");
+    return PrintStyleCommand(std::string(positional[0]), request.flags, request.ini, out, err);
+  }
   request.mode = check ? FormatMode::Check : diff ? FormatMode::Diff : FormatMode::Write;
   request.project = std::string(positional[0]);
   for (std::size_t i = 1; i < positional.size(); ++i) request.files.emplace_back(positional[i]);
   return FormatCommand(request, out, err);
-}
-
-// Flag: "--name" sets value to true, "--no-name" to false.
-bool Flag(std::string_view arg, std::string_view name, std::optional<bool>& value) {
-  if (arg.size() == name.size() + 2 && arg.starts_with("--") && arg.substr(2) == name) {
-    value = true;
-    return true;
-  }
-  if (arg.size() == name.size() + 5 && arg.starts_with("--no-") && arg.substr(5) == name) {
-    value = false;
-    return true;
-  }
-  return false;
 }
 
 int RunPrint(const std::vector<std::string_view>& args, std::ostream& out, std::ostream& err) {

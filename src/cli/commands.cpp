@@ -98,17 +98,33 @@ int Preview(const Place& place, const std::vector<ProjectEntry>& entries, const 
 
 }  // namespace
 
-Result<int> IndentWidth(std::optional<int> indent, const std::string& ini) {
-  if (indent) return *indent;
+std::string_view StyleFlag(StyleKey key) {
+  switch (key) {
+    case StyleKey::Indent:
+      return "--indent";
+    case StyleKey::IndentCase:
+      return "--indent-case";
+    case StyleKey::ContinuationIndent:
+      return "--continuation-indent";
+    case StyleKey::DirectivesColumn1:
+      return "--directives-column1";
+    case StyleKey::CommentColumn:
+      break;
+  }
+  return "--comment-column";
+}
+
+Result<StyleInForce> CommandStyle(const std::string& folder, const StyleValues& flags, const std::string& ini) {
   auto path = OptionsFilePath(ini);
   if (!path) return path.error();
-  auto options = TryLoadOptions(path.value());
-  if (!options) return options.error();
-  const int stored = options.value().indent;
-  if (stored < 0 || stored > 20) {
-    return Error{"Indent=" + std::to_string(stored) + " is outside 0 to 20 (use --indent)", path.value(), ""};
+  auto inForce = ResolveStyle(folder, flags, path.value());
+  if (!inForce) return inForce.error();
+  if (const std::optional<StyleKey> key = InvalidStyleKey(inForce.value().style)) {
+    Error error = StyleValueError(inForce.value(), *key);
+    error.what += " (use " + std::string(StyleFlag(*key)) + ")";
+    return error;
   }
-  return stored;
+  return inForce;
 }
 
 int ListCommand(const std::string& project, std::ostream& out, std::ostream& err) {
@@ -142,29 +158,66 @@ int FormatCommand(const FormatRequest& request, std::ostream& out, std::ostream&
   // Each file once, however often and under whichever names the project lists it.
   selected = DistinctSelection(place.dir, entries, selected, &names);
 
-  const auto width = IndentWidth(request.indent, request.ini);
-  if (!width) {
-    PrintError(err, width.error());
+  const auto inForce = CommandStyle(place.dir, request.flags, request.ini);
+  if (!inForce) {
+    PrintError(err, inForce.error());
     return ExitFailure;
   }
+  const FormatStyle& style = inForce.value().style;
 
   if (request.mode != FormatMode::Write) {
     if (entries.empty()) {
       err << ProgramName << ": " << NoFilesToFormat << '\n';
       return ExitFailure;
     }
-    return Preview(place, entries, selected, FormatStyle{width.value()}, request.mode, names, out, err);
+    return Preview(place, entries, selected, style, request.mode, names, out, err);
   }
 
   ConsoleProgress progress(out);
   ConsoleMessages messages(err);
   const int jobs = request.jobs ? *request.jobs : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
   const RunSummary summary =
-      FormatSelected(place.dir, entries, selected, FormatStyle{width.value()}, progress, messages, jobs, &names);
+      FormatSelected(place.dir, entries, selected, style, progress, messages, jobs, &names);
   out.flush();
   if (!summary.ran) return ExitFailure;
   for (const Error& error : summary.errors) PrintError(err, error);
   return summary.errors.empty() && summary.failed == 0 ? ExitOk : ExitFailure;
+}
+
+int PrintStyleCommand(const std::string& project, const StyleValues& flags, const std::string& ini, std::ostream& out,
+                      std::ostream& err) {
+  // The project is read so that a wrong path gets the usual message.
+  if (auto read = ReadProject(project); !read) {
+    PrintError(err, read.error());
+    return ExitFailure;
+  }
+  const auto inForce = CommandStyle(PlaceOf(project).dir, flags, ini);
+  if (!inForce) {
+    PrintError(err, inForce.error());
+    return ExitFailure;
+  }
+  for (StyleKey key : StyleKeys) {
+    const StyleInForce& style = inForce.value();
+    std::string line = std::string(StyleKeyName(key)) + '=' + std::to_string(StyleValue(style.style, key));
+    line.resize(std::max<std::size_t>(line.size() + 2, 24), ' ');
+    switch (style.OriginOf(key)) {
+      case StyleOrigin::Default:
+        line += "default";
+        break;
+      case StyleOrigin::OptionsFile:
+        line += "from the options file " + style.optionsFile;
+        break;
+      case StyleOrigin::ProjectFile:
+        line += "from the project style file " + style.projectFile;
+        break;
+      case StyleOrigin::CommandLine:
+        line += "from " + std::string(StyleFlag(key));
+        break;
+    }
+    out << line << '\n';
+  }
+  out.flush();
+  return ExitOk;
 }
 
 }  // namespace lw

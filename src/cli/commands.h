@@ -7,9 +7,11 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/result.h"
+#include "options/style_settings.h"
 
 namespace lw {
 
@@ -25,20 +27,30 @@ enum class FormatMode {
 struct FormatRequest {
   std::string project;
   std::vector<std::string> files;  // empty: every entry of the project
-  std::optional<int> indent;       // from --indent; else the options file's Indent
+  StyleValues flags;               // the style flags (--indent and the others)
   std::string ini;                 // from --ini; empty: the usual place of kavro.ini
   FormatMode mode = FormatMode::Write;
   std::optional<int> jobs;  // from --jobs; else one per processor
 };
 
-// IndentWidth: indent (from --indent) when given, else the Indent option of
-// the options file ini (empty: the usual place), which is only read. A missing
-// file gives the default; one that cannot be read, or an Indent outside 0 to
-// 20, is an error.
-Result<int> IndentWidth(std::optional<int> indent, const std::string& ini);
+// StyleFlag: the command-line flag that sets key ("--indent").
+std::string_view StyleFlag(StyleKey key);
+
+// CommandStyle: the style in force for sources in folder (empty: no project
+// style file is looked for): flags, over the project style file, over the
+// options file ini (empty: the usual place), which is only read. A missing
+// options file gives the defaults; a file that cannot be read, or a value in
+// force that is out of range, is an error naming the file (and the flag that
+// overrides the value).
+Result<StyleInForce> CommandStyle(const std::string& folder, const StyleValues& flags, const std::string& ini);
 
 // FormatCommand formats (or previews) the wanted entries of the project. A
 // FILE that names no entry is a usage error. The options file is only read.
 int FormatCommand(const FormatRequest& request, std::ostream& out, std::ostream& err);
+
+// PrintStyleCommand prints the style in force for the project's sources, a
+// key a line as a style file holds it, with where the value came from.
+int PrintStyleCommand(const std::string& project, const StyleValues& flags, const std::string& ini, std::ostream& out,
+                      std::ostream& err);
 
 }  // namespace lw

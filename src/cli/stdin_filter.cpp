@@ -9,6 +9,7 @@
 #include "cli/exit_codes.h"
 #include "common/text.h"
 #include "format/format_run.h"
+#include "platform/file_system.h"
 #include "platform/line_reader.h"
 
 namespace lw {
@@ -54,6 +55,14 @@ std::string_view ChosenLineEnd(LineEndChoice choice, std::string_view input) {
   return CrLf;
 }
 
+// StyleFolder: where the project style file of the text is looked for: the
+// folder of the file it is said to be, none when it is not said.
+std::string StyleFolder(const std::string& assumedFile) {
+  if (assumedFile.empty()) return {};
+  const std::string folder = DirectoryOf(assumedFile);
+  return folder.empty() ? std::string(".") : folder;
+}
+
 int Fail(const FilterInput& input, const Error& error, std::ostream& out, std::ostream& err) {
   EchoInput(input, out);
   PrintError(err, error);
@@ -90,8 +99,8 @@ void EchoInput(const FilterInput& input, std::ostream& out) {
 int FilterCommand(const FilterRequest& request, const FilterInput& input, std::ostream& out, std::ostream& err) {
   if (!input.status) return Fail(input, input.status.error(), out, err);
 
-  const auto width = IndentWidth(request.indent, request.ini);
-  if (!width) return Fail(input, width.error(), out, err);
+  const auto inForce = CommandStyle(StyleFolder(request.assumeFilename), request.flags, request.ini);
+  if (!inForce) return Fail(input, inForce.error(), out, err);
 
   LineReader reader;
   reader.OpenText(input.bytes, std::string(StdinName));
@@ -100,7 +109,7 @@ int FilterCommand(const FilterRequest& request, const FilterInput& input, std::o
 
   const std::string_view lineEnd = ChosenLineEnd(request.lineEnd, input.bytes);
   Writing lines(out, err, lineEnd);
-  const PassOutcome pass = FormatLines(reader, FormatStyle{width.value()}, lines, nullptr, lineEnd);
+  const PassOutcome pass = FormatLines(reader, inForce.value().style, lines, nullptr, lineEnd);
   out.flush();
   if (!out) {
     // What reached the output cannot be taken back; the exit code tells the

@@ -10,6 +10,9 @@
 // that cannot be read) the input goes back unchanged, the reason goes to the
 // error stream and the exit code is 2. The input is therefore read whole
 // before anything is written.
+//
+// The style is that of the project style file found from the folder of
+// --assume-filename (none without it), the options file and the flags.
 
 #include <optional>
 #include <ostream>
@@ -17,6 +20,7 @@
 #include <string_view>
 
 #include "common/result.h"
+#include "options/style_settings.h"
 
 namespace lw {
 
@@ -29,8 +33,9 @@ enum class LineEndChoice {
 };
 
 struct FilterRequest {
-  std::optional<int> indent;  // from --indent; else the options file's Indent
-  std::string ini;            // from --ini; empty: the usual place of kavro.ini
+  StyleValues flags;           // the style flags (--indent and the others)
+  std::string ini;             // from --ini; empty: the usual place of kavro.ini
+  std::string assumeFilename;  // from --assume-filename: where the text lives, for its project style file
   LineEndChoice lineEnd = LineEndChoice::CrLf;
   bool check = false;  // exit 1 when the output differs from the input
 };

@@ -7,7 +7,10 @@
 // Every style changes blanks only: the code and comment texts, the line count
 // and the block structure stay, and formatting twice equals formatting once.
 
+#include <array>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace lw {
 
@@ -29,8 +32,30 @@ struct FormatStyle {
   bool operator==(const FormatStyle&) const = default;
 };
 
-// StyleProblem: what is wrong with style's values ("CommentColumn=7 is not
-// 0, -1 or a column from 20 to 120"), or empty when they are all valid.
+// The settings of a style by name, as the options file and the project style
+// file spell their keys. Check boxes are 0 or 1; the comment column is the
+// value FormatStyle holds.
+enum class StyleKey { Indent, IndentCase, ContinuationIndent, DirectivesColumn1, CommentColumn };
+inline constexpr std::size_t StyleKeyCount = 5;
+inline constexpr std::array<StyleKey, StyleKeyCount> StyleKeys = {
+    StyleKey::Indent, StyleKey::IndentCase, StyleKey::ContinuationIndent, StyleKey::DirectivesColumn1,
+    StyleKey::CommentColumn};
+
+std::string_view StyleKeyName(StyleKey key);
+int StyleValue(const FormatStyle& style, StyleKey key);
+void SetStyleValue(FormatStyle& style, StyleKey key, int value);
+// IsSwitchKey: the key is a check box (0 or 1).
+bool IsSwitchKey(StyleKey key);
+
+// StyleValueProblem: what is wrong with value as key's value ("CommentColumn=7
+// is not 0, -1 (keep) or a column from 20 to 120"), or empty when it is valid.
+std::string StyleValueProblem(StyleKey key, int value);
+
+// InvalidStyleKey: the first key whose value in style is out of its range.
+std::optional<StyleKey> InvalidStyleKey(const FormatStyle& style);
+
+// StyleProblem: what is wrong with style's values, or empty when they are all
+// valid.
 std::string StyleProblem(const FormatStyle& style);
 
 }  // namespace lw

@@ -29,6 +29,12 @@ struct ListingOptions {
   int codePage = DefaultCodePage;        // CodePage: the sources' code page, a number of SourceCodePages
   bool lineNumbers = false;              // LineNumbers: each line's number left of the code
   bool pageOfPages = false;              // PageOfPages: footers read "Page N of M"
+  // The formatting style beyond Indent (see format/format_style.h): values as
+  // read, checked where a command uses them.
+  bool indentCase = false;        // IndentCase: Case lines one level inside their Select
+  int continuationIndent = 0;     // ContinuationIndent: levels deeper for continued lines
+  bool directivesColumn1 = false; // DirectivesColumn1: compiler directives in column 1
+  int commentColumn = 0;          // CommentColumn: 0 after the code, -1 kept, or a column
 
   bool operator==(const ListingOptions&) const = default;
 };

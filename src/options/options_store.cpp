@@ -84,6 +84,11 @@ ListingOptions LoadOptionsFromText(std::string_view text) {
   if (const CodePageInfo* page = StoredCodePage(Lookup(text, CodePageKey))) options.codePage = page->number;
   options.lineNumbers = NumericValue(Lookup(text, LineNumbersKey)) != 0;
   options.pageOfPages = NumericValue(Lookup(text, PageOfPagesKey)) != 0;
+  options.indentCase = NumericValue(Lookup(text, IndentCaseKey)) != 0;
+  options.continuationIndent = NumericValue(Lookup(text, ContinuationIndentKey));
+  options.directivesColumn1 = NumericValue(Lookup(text, DirectivesColumn1Key)) != 0;
+  const std::string column = Lookup(text, CommentColumnKey);
+  options.commentColumn = EqualsIgnoreCase(column, "keep") ? -1 : NumericValue(column);
   return options;
 }
 
@@ -126,8 +131,18 @@ std::string SaveOptionsToText(const ListingOptions& options, std::string_view te
   if (options.codePage != DefaultCodePage || ProfileLookup(out, OptionsSection, CodePageKey)) {
     out = ProfileAssign(out, OptionsSection, CodePageKey, Decimal(options.codePage));
   }
-  for (const auto& [key, set] : {std::pair{LineNumbersKey, options.lineNumbers}, std::pair{PageOfPagesKey, options.pageOfPages}}) {
-    if (set || ProfileLookup(out, OptionsSection, key)) out = ProfileAssign(out, OptionsSection, key, flag(set));
+  // Keys beyond the eleven: written when they differ from the default or the
+  // file holds them already.
+  const std::pair<std::string_view, std::string> further[] = {
+      {LineNumbersKey, flag(options.lineNumbers)},
+      {PageOfPagesKey, flag(options.pageOfPages)},
+      {IndentCaseKey, flag(options.indentCase)},
+      {ContinuationIndentKey, Decimal(options.continuationIndent)},
+      {DirectivesColumn1Key, flag(options.directivesColumn1)},
+      {CommentColumnKey, Decimal(options.commentColumn)},
+  };
+  for (const auto& [key, value] : further) {
+    if (value != "0" || ProfileLookup(out, OptionsSection, key)) out = ProfileAssign(out, OptionsSection, key, value);
   }
   return out;
 }

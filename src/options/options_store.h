@@ -6,8 +6,9 @@
 // number, gives the field's default by the rules below. Saving writes all
 // eleven keys in one atomic replacement of the file, keeping every other line
 // of it; a fresh file holds the keys in the order of OptionKeys. The code
-// page, line numbers and "Page N of M" are further keys (CodePageKey,
-// LineNumbersKey, PageOfPagesKey) that only a file which needs them holds.
+// page, line numbers, "Page N of M" and the formatting style beyond Indent
+// are further keys (CodePageKey, LineNumbersKey, PageOfPagesKey, StyleKeys)
+// that only a file which needs them holds.
 
 #include <array>
 #include <string>
@@ -28,6 +29,11 @@ inline constexpr std::string_view CodePageKey = "CodePage";
 // The keys of ListingOptions::lineNumbers and pageOfPages, after CodePage.
 inline constexpr std::string_view LineNumbersKey = "LineNumbers";
 inline constexpr std::string_view PageOfPagesKey = "PageOfPages";
+// The keys of the style fields, after PageOfPages.
+inline constexpr std::string_view IndentCaseKey = "IndentCase";
+inline constexpr std::string_view ContinuationIndentKey = "ContinuationIndent";
+inline constexpr std::string_view DirectivesColumn1Key = "DirectivesColumn1";
+inline constexpr std::string_view CommentColumnKey = "CommentColumn";
 
 // NumericValue: the leading number of text. Leading blanks are skipped, then an
 // optional sign, digits and a decimal fraction are read up to the first other
@@ -46,7 +52,12 @@ int NumericValue(std::string_view text);
 //    negative value becomes 0);
 //  - CodePage: the code page StoredCodePage finds in it; an empty value, or
 //    one that names no code page of SourceCodePages, gives DefaultCodePage;
-//  - LineNumbers, PageOfPages: as the check boxes above (missing: cleared).
+//  - LineNumbers, PageOfPages, IndentCase, DirectivesColumn1: as the check
+//    boxes above (missing: cleared);
+//  - ContinuationIndent: its numeric value (missing: 0);
+//  - CommentColumn: "keep" (any letter case) gives -1, else its numeric value
+//    (missing: 0).
+// Values out of range are kept as they are; the commands that use them say so.
 ListingOptions LoadOptionsFromText(std::string_view text);
 
 // StoredCodePage: the code page a CodePage value names: a number or a name
@@ -64,9 +75,9 @@ ListingOptions LoadOptions(const std::string& path);
 // SaveOptionsToText returns text with all eleven keys of options set: the
 // title without blanks at either end, numbers as plain decimal, check boxes 0
 // or 1, Time -1 or 0. CodePage is set, as a number, when it is not the
-// default or text holds the key already, and so are LineNumbers and
-// PageOfPages (0 or 1); so the options of a first run still make a file of
-// exactly the eleven keys.
+// default or text holds the key already, and so are LineNumbers,
+// PageOfPages and the four style keys after Indent (check boxes 0 or 1); so
+// the options of a first run still make a file of exactly the eleven keys.
 std::string SaveOptionsToText(const ListingOptions& options, std::string_view text);
 
 // SaveOptions writes options to the file at path in one atomic replacement,

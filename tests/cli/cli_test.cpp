@@ -78,6 +78,9 @@ class CliTest : public ::testing::Test {
     // No options file unless a test names one: the defaults apply.
     m_noIni = (m_root / "absent.ini").string();
     ::setenv("LINEWRIGHT_INI", m_noIni.c_str(), 1);
+    // The copy is a repository of its own, so that no project style file
+    // above the temporary folder applies.
+    fs::create_directory(m_root / ".git");
   }
   void TearDown() override { ::unsetenv("LINEWRIGHT_INI"); }
 
@@ -265,6 +268,16 @@ TEST_F(CliTest, UsageErrorsExitTwoAndTouchNothing) {
       {{"format", "--jobs=65", vbp}, "'65' is not a number from 1 to 64"},
       {{"format", "--jobs=two", vbp}, "'two' is not a number from 1 to 64"},
       {{"format", vbp, "--jobs"}, "--jobs needs a number"},
+      {{"format", "--continuation-indent", "5", vbp}, "'5' is not a number from 0 to 4"},
+      {{"format", vbp, "--continuation-indent"}, "--continuation-indent needs a number of levels"},
+      {{"format", "--comment-column=19", vbp}, "'19' is not a column from 20 to 120, keep, or 0"},
+      {{"format", "--comment-column=121", vbp}, "'121' is not a column from 20 to 120"},
+      {{"format", "--comment-column", "after", vbp}, "'after' is not a column"},
+      {{"format", "--indent-case=1", vbp}, "unknown option --indent-case=1"},
+      {{"format", "--assume-filename", "x.bas", vbp}, "--assume-filename works with --stdin only"},
+      {{"format", "--print-style", "--check", vbp}, "--print-style writes nothing"},
+      {{"format", "--print-style", vbp, "orders.bas"}, "--print-style shows the style of a whole PROJECT"},
+      {{"format", "--print-style"}, "format needs a PROJECT"},
       {{"format", "--ini", vbp}, "format needs a PROJECT"},
       {{"format", vbp, "--ini="}, "--ini needs a FILE"},
       {{"format", vbp, "nosuch.bas"}, "nosuch.bas: not a form or module of"},
@@ -361,6 +374,73 @@ TEST_F(CliTest, IndentOutsideRangeInIniIsAnError) {
   EXPECT_EQ(o.code, 2);
   EXPECT_NE(o.err.find("Indent=99 is outside 0 to 20"), std::string::npos) << o.err;
   EXPECT_EQ(Snapshot(Vb4()), before);
+}
+
+// A team's style next to its project: the project style file wins over the
+// user's options file, and flags win over both.
+TEST_F(CliTest, ProjectStyleFileOptionsFileAndFlags) {
+  const fs::path ini = m_root / "mine.ini";
+  WriteBytes(ini, "[Options]\r\nIndent=8\r\nCommentColumn=40\r\n");
+  WriteBytes(m_root / ".linewright.ini", "; the team's style\r\n[Style]\r\nIndent=4\r\nIndentCase=1\r\n");
+  const std::string team = fs::canonical(m_root / ".linewright.ini").string();
+
+  const Outcome shown = Invoke({"format", "--print-style", "--ini", ini.string(), "--continuation-indent=1", Vbp()});
+  EXPECT_EQ(shown.code, 0) << shown.err;
+  EXPECT_EQ(shown.out, "Indent=4                from the project style file " + team + "\n" +
+                           "IndentCase=1            from the project style file " + team + "\n" +
+                           "ContinuationIndent=1    from --continuation-indent\n"
+                           "DirectivesColumn1=0     default\n"
+                           "CommentColumn=40        from the options file " + ini.string() + "\n");
+
+  // Formatting uses it: four spaces, and Case inside its Select.
+  ASSERT_EQ(Invoke({"format", "--ini", ini.string(), Vbp(), "mainfrm.frm"}).code, 0);
+  const std::string formatted = ReadBytes(Vb4() / "MainFrm.frm");
+  EXPECT_NE(formatted.find("\r\n    Select Case mTotal\r\n        Case Is > 100000\r\n            Caption = "),
+            std::string::npos)
+      << formatted;
+  // --check agrees, and a flag wins over the project style file.
+  EXPECT_EQ(Invoke({"format", "--check", "--ini", ini.string(), Vbp(), "mainfrm.frm"}).code, 0);
+  const Outcome flags = Invoke({"format", "--check", "--no-indent-case", "--ini", ini.string(), Vbp(), "mainfrm.frm"});
+  EXPECT_EQ(flags.code, 1) << flags.err;
+
+  // A project style file nearer the project wins over the one above it.
+  WriteBytes(Vb4() / ".linewright.ini", "[Style]\r\nContinuationIndent=2\r\n");
+  const Outcome nearer = Invoke({"format", "--print-style", Vbp()});
+  EXPECT_NE(nearer.out.find("Indent=2                default\n"), std::string::npos) << nearer.out;
+  EXPECT_NE(nearer.out.find("ContinuationIndent=2    from the project style file "), std::string::npos) << nearer.out;
+}
+
+TEST_F(CliTest, StyleValuesThatCannotBeUsedStopTheCommand) {
+  const fs::path ini = m_root / "wide.ini";
+  const auto before = Snapshot(Vb4());
+  struct Case {
+    std::string options;  // section Options of the options file
+    std::string style;    // section Style of the project style file, if any
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"ContinuationIndent=9", "", ini.string() + ": ContinuationIndent=9 is outside 0 to 4 (use --continuation-indent)"},
+      {"CommentColumn=7", "",
+       ini.string() + ": CommentColumn=7 is not 0, -1 (keep) or a column from 20 to 120 (use --comment-column)"},
+      {"", "IndentCase=on", "/.linewright.ini: IndentCase=on is not 0 or 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    WriteBytes(ini, "[Options]\r\n" + c.options + "\r\n");
+    fs::remove(Vb4() / ".linewright.ini");
+    if (!c.style.empty()) WriteBytes(Vb4() / ".linewright.ini", "[Style]\r\n" + c.style + "\r\n");
+    for (const char* mode : {"--check", "--diff", "--print-style", "--jobs=1"}) {
+      const Outcome o = Invoke({"format", mode, "--ini", ini.string(), Vbp()});
+      EXPECT_EQ(o.code, 2) << mode;
+      EXPECT_NE(o.err.find(c.message), std::string::npos) << mode << ": " << o.err;
+      EXPECT_EQ(o.out, "") << mode;
+    }
+  }
+  fs::remove(Vb4() / ".linewright.ini");
+  EXPECT_EQ(Snapshot(Vb4()), before);
+  // The flag overrides the bad value.
+  WriteBytes(ini, "[Options]\r\nContinuationIndent=9\r\n");
+  EXPECT_EQ(Invoke({"format", "--check", "--continuation-indent", "0", "--ini", ini.string(), Vbp()}).code, 1);
 }
 
 TEST(CliInfo, HelpVersionAndNoArguments) {

@@ -137,6 +137,7 @@ TEST_F(StdinFilterTest, WritesTheFormattedInputToTheOutput) {
 TEST_F(StdinFilterTest, EveryFailureHandsTheInputBackUnchanged) {
   const std::string wide = m_dir / "wide.ini";
   WriteBytes(wide, "[Options]\r\nIndent=50\r\n");
+  WriteBytes(wide + "x", "[Options]\r\nCommentColumn=3\r\n");
   const std::string binary = "Sub A()\r\nx = 1\r\n\0\x01\x02"s + std::string(100000, 'z');
   struct Case {
     const char* name;
@@ -157,6 +158,10 @@ TEST_F(StdinFilterTest, EveryFailureHandsTheInputBackUnchanged) {
       {"a PROJECT with --stdin", {"--stdin", "a.vbp"}, Messy, "give no PROJECT or FILE"},
       {"--diff with --stdin", {"--stdin", "--diff"}, Messy, "--stdin and --diff cannot be used together"},
       {"--jobs with --stdin", {"--stdin", "--jobs", "2"}, Messy, "--jobs has no use with --stdin"},
+      {"--continuation-indent out of range", {"--stdin", "--continuation-indent=5"}, Messy, "'5' is not a number"},
+      {"--assume-filename without a PATH", {"--stdin", "--assume-filename"}, Messy, "--assume-filename needs"},
+      {"--print-style with --stdin", {"--stdin", "--print-style"}, Messy, "--print-style takes a PROJECT"},
+      {"a bad value of the options file", {"--stdin", "--ini", wide + "x"}, Messy, "CommentColumn=3 is not"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -177,6 +182,49 @@ TEST_F(StdinFilterTest, EveryFailureHandsTheInputBackUnchanged) {
   EXPECT_EQ(unreadable.code, 2);
   EXPECT_EQ(unreadable.out, "");
   EXPECT_EQ(unreadable.err, "linewright: <stdin>: cannot read: Is a directory\n");
+}
+
+// An editor names the file it formats, so that the style its team keeps in a
+// project style file applies; flags still win.
+TEST_F(StdinFilterTest, AssumeFilenameBringsTheProjectStyleFile) {
+  const std::string repo = fs::canonical(m_dir.path()).string() + "/repo";
+  fs::create_directories(repo + "/.git");
+  fs::create_directories(repo + "/forms");
+  WriteBytes(repo + "/.linewright.ini", "[Style]\r\nIndent=4\r\nIndentCase=1\r\n");
+  const std::string select = "Select Case x\nCase 1\ny = 1\nEnd Select\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;  // after "format --stdin"
+    std::string formatted;
+  };
+  const std::vector<Case> cases = {
+      {"no file named: the options file alone", {}, "Select Case x\r\nCase 1\r\n  y = 1\r\nEnd Select\r\n"},
+      {"a file of the project",
+       {"--assume-filename", repo + "/forms/Main.frm"},
+       "Select Case x\r\n    Case 1\r\n        y = 1\r\nEnd Select\r\n"},
+      {"a file not saved yet, in a new folder",
+       {"--assume-filename=" + repo + "/new/Module1.bas"},
+       "Select Case x\r\n    Case 1\r\n        y = 1\r\nEnd Select\r\n"},
+      {"flags win",
+       {"--assume-filename", repo + "/forms/Main.frm", "--indent", "1", "--no-indent-case"},
+       "Select Case x\r\nCase 1\r\n y = 1\r\nEnd Select\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = {"format", "--stdin"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const CommandOutcome o = Filter(args, select);
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(o.out, c.formatted);
+  }
+
+  // A project style file that cannot be used hands the text back.
+  WriteBytes(repo + "/.linewright.ini", "[Style]\r\nCommentColumn=10\r\n");
+  const CommandOutcome bad = Filter({"format", "--stdin", "--assume-filename", repo + "/forms/Main.frm"}, select);
+  EXPECT_EQ(bad.code, 2);
+  EXPECT_EQ(bad.out, select);
+  EXPECT_EQ(bad.err, "linewright: " + repo +
+                         "/.linewright.ini: CommentColumn=10 is not 0, -1 (keep) or a column from 20 to 120\n");
 }
 
 // Help asked of the filter must not become the editor's text.
@@ -374,6 +422,19 @@ TEST_F(PreCommitHookTest, RefusesUnformattedSourcesOnly) {
       for (const auto& file : c.files) fs::remove(m_repo + "/" + file.first);
     }
   }
+}
+
+// The team's style, committed next to its code, is the one the hook checks.
+TEST_F(PreCommitHookTest, ChecksWithTheProjectStyleFile) {
+  const std::string four = "Sub A()\r\n    If x Then   ' why\r\n        y = 1\r\n    End If\r\nEnd Sub\r\n";
+  fs::create_directories(m_repo + "/src");
+  ASSERT_EQ(Commit({{".linewright.ini", "[Style]\r\nIndent=4\r\n"}}).code, 0);
+  const CommandOutcome two = Commit({{"src/Orders.bas", MessyFormatted}});
+  EXPECT_EQ(two.code, 1);
+  EXPECT_NE(two.err.find("src/Orders.bas"), std::string::npos) << two.err;
+  Git("-C " + ShellQuoted(m_repo) + " reset -q");
+  const CommandOutcome ok = Commit({{"src/Orders.bas", four}});
+  EXPECT_EQ(ok.code, 0) << ok.err;
 }
 
 }  // namespace

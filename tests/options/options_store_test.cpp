@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "format/format_style.h"
 #include "options/ini_file.h"
 #include "options/listing_options.h"
 #include "support/child_process.h"
@@ -135,6 +136,16 @@ TEST(OptionsText, LoadRules) {
       {"CodePage=0", {}},
       {"CodePage=-932", {}},
       {"CodePage=klingon", {}},
+      // The style keys beyond Indent; values out of range are kept for the
+      // command that uses them to report.
+      {"IndentCase=1\r\nDirectivesColumn1=2", {.indentCase = true, .directivesColumn1 = true}},
+      {"IndentCase=no", {}},
+      {"ContinuationIndent=3", {.continuationIndent = 3}},
+      {"ContinuationIndent=9", {.continuationIndent = 9}},
+      {"CommentColumn=40", {.commentColumn = 40}},
+      {"CommentColumn=-1", {.commentColumn = -1}},
+      {"commentcolumn = KEEP ", {.commentColumn = -1}},
+      {"CommentColumn=7", {.commentColumn = 7}},
   };
   for (const Case& c : cases) {
     const std::string text = std::string("[Options]\r\n") + c.lines + "\r\n";
@@ -194,6 +205,27 @@ TEST(OptionsText, CodePageIsWrittenOnlyWhereItIsNeeded) {
   const ListingOptions unknown = LoadOptionsFromText("[Options]\r\nCodePage=437\r\n");
   EXPECT_EQ(unknown.codePage, DefaultCodePage);
   EXPECT_EQ(SaveOptionsToText(unknown, "[Options]\r\nCodePage=437\r\n"), "[Options]\r\nCodePage=1252\r\n" + eleven);
+}
+
+// Like the code page, the keys beyond the eleven are written only once they
+// are needed, and then kept.
+TEST(OptionsText, StyleKeysAreWrittenOnlyWhereTheyAreNeeded) {
+  const std::string eleven = std::string(FreshFile).substr(std::string("[Options]\r\n").size());
+  ListingOptions style;
+  style.indentCase = true;
+  style.continuationIndent = 2;
+  style.directivesColumn1 = true;
+  style.commentColumn = KeepCommentColumn;
+  const std::string saved = SaveOptionsToText(style, "");
+  EXPECT_EQ(saved, FreshFile + std::string("IndentCase=1\r\nContinuationIndent=2\r\nDirectivesColumn1=1\r\n"
+                                           "CommentColumn=-1\r\n"));
+  EXPECT_EQ(LoadOptionsFromText(saved), style);
+  // Back to the defaults: the keys stay, with the default values.
+  EXPECT_EQ(SaveOptionsToText(ListingOptions(), saved),
+            FreshFile + std::string("IndentCase=0\r\nContinuationIndent=0\r\nDirectivesColumn1=0\r\nCommentColumn=0\r\n"));
+  ListingOptions column;
+  column.commentColumn = 48;
+  EXPECT_EQ(SaveOptionsToText(column, ""), FreshFile + std::string("CommentColumn=48\r\n"));
 }
 
 TEST(OptionsText, StoredCodePage) {
