@@ -30,8 +30,10 @@
 #include "mainfrm/drive_list.h"
 #include "mainfrm/file_list.h"
 #include "mainfrm/format_run_thread.h"
+#include "mainfrm/formatting_options_frame.h"
 #include "mainfrm/project_list.h"
 #include "options/options_store.h"
+#include "options/style_settings.h"
 #include "platform/code_page.h"
 #include "platform/date_time.h"
 #include "platform/file_system.h"
@@ -41,6 +43,7 @@
 #include "windows/preview_window.h"
 #include "windows/printing_window.h"
 #include "windows/program_picture.h"
+#include "windows/size_box.h"
 #include "windows/progress_window.h"
 #include "windows/tip_button.h"
 #include "windows/window_geometry.h"
@@ -52,7 +55,7 @@ namespace {
 // inside it with a small margin, and a row below for the code page of the
 // sources.
 constexpr int ContentWidth = 9480;
-constexpr int ContentHeight = 5685;
+constexpr int ContentHeight = 6690;
 
 constexpr std::string_view ProjectPattern = "*.mak;*.vbp";
 constexpr std::string_view NoProjectSelected = "No MAK/VBP file selected!";
@@ -65,19 +68,6 @@ constexpr int PreviewProgressDelayMs = 300;
 
 QString FontCaption(const std::string& name) {
   return DisplayText(name).left(FontCaptionLength);
-}
-
-// A drop-down combo whose text changes only by choosing from its list: it
-// can show a value the list does not hold (a size of 72 from the options
-// file), typed characters are discarded.
-QComboBox* SizeBox(QWidget* parent, const char* name, int first, int last) {
-  auto* box = new QComboBox(parent);
-  box->setObjectName(QString::fromUtf8(name));
-  box->setEditable(true);
-  box->setInsertPolicy(QComboBox::NoInsert);
-  box->lineEdit()->setReadOnly(true);
-  for (int i = first; i <= last; ++i) box->addItem(QString::number(i));
-  return box;
 }
 
 }  // namespace
@@ -246,21 +236,17 @@ void MainForm::BuildControls() {
   m_time[1]->setObjectName(QStringLiteral("time_opt_1"));
   place(m_time[1], 1920, 4140, 975, 255);
 
-  // "Formatting Options".
-  QGroupBox* formatting = frame(content, "Frame3", "Formatting Options", 6240, 4440, 3135, 735);
-  QLabel* indentLabel = label(formatting, "Label3", "&Spaces to Indent:", 360, 360, 1575, 255);
-  m_indent = SizeBox(formatting, "indent_cbo", 0, 20);
-  SetTip(m_indent, "Default is 2 spaces");
-  place(m_indent, 2040, 360, 735, 300);
-  indentLabel->setBuddy(m_indent);
+  // "Formatting Options", across the window below the other frames.
+  m_formatting = new FormattingOptionsFrame(content, layout);
+  place(m_formatting, 120, 4680, 9255, 1500);
 
   // The code page the sources are decoded in for printing and preview.
-  QLabel* codePageLabel = label(content, "Label5", "Source code pa&ge:", 3000, 5310, 1740, 255);
+  QLabel* codePageLabel = label(content, "Label5", "Source code pa&ge:", 360, 6300, 1935, 255);
   m_codePage = new QComboBox(content);
   m_codePage->setObjectName(QStringLiteral("code_page_cbo"));
   SetTip(m_codePage, "Code page of the source files, for printing and preview");
   for (const CodePageInfo& page : SourceCodePages()) m_codePage->addItem(DisplayText(page.label), page.number);
-  place(m_codePage, 4800, 5280, 4575, 300);
+  place(m_codePage, 2400, 6270, 4575, 300);
   codePageLabel->setBuddy(m_codePage);
 
   m_fontButtons[0]->setText(QStringLiteral("Courier New"));  // a typical caption, for the fit
@@ -289,18 +275,21 @@ void MainForm::BuildControls() {
           [this](int) { m_options.headerSize = NumericValue(DisplayBytes(m_headerSize->currentText())); });
   connect(m_codeSize, &QComboBox::activated, this,
           [this](int) { m_options.codeSize = NumericValue(DisplayBytes(m_codeSize->currentText())); });
-  connect(m_indent, &QComboBox::activated, this,
-          [this](int) { m_options.indent = NumericValue(DisplayBytes(m_indent->currentText())); });
   connect(m_exit, &QPushButton::clicked, this, &QWidget::close);
 }
 
 void MainForm::SetTabOrder() {
-  QWidget* order[] = {m_drives,         m_dirs,      m_files,     m_list,      m_selectAll,       m_clearAll,
-                      m_format,         m_print[1],  m_print[0],  m_title,     m_fontButtons[0],  m_headerSize,
-                      m_fontButtons[1], m_codeSize,  m_formDefinitions, m_bold, m_italic,         m_index,
-                      m_lineNumbers,    m_pageOfPages, m_indent,  m_exit,      m_setup,           m_time[0],
-                      m_time[1],        m_codePage};
-  for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+  std::vector<QWidget*> order = {m_drives,   m_dirs,      m_files,          m_list,       m_selectAll,
+                                 m_clearAll, m_format,    m_print[1],       m_print[0],   m_title,
+                                 m_fontButtons[0], m_headerSize, m_fontButtons[1], m_codeSize, m_formDefinitions,
+                                 m_bold,     m_italic,    m_index,          m_lineNumbers, m_pageOfPages};
+  for (QWidget* control : m_formatting->TabOrder()) order.push_back(control);
+  for (QWidget* control : {static_cast<QWidget*>(m_exit), static_cast<QWidget*>(m_setup),
+                           static_cast<QWidget*>(m_time[0]), static_cast<QWidget*>(m_time[1]),
+                           static_cast<QWidget*>(m_codePage)}) {
+    order.push_back(control);
+  }
+  for (std::size_t i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
 }
 
 void MainForm::ShowOptions(const ListingOptions& options) {
@@ -317,15 +306,10 @@ void MainForm::ShowOptions(const ListingOptions& options) {
   m_time[options.time == Time12Hour ? 0 : 1]->setChecked(true);
   // Showing the values changes no option. A value the list does not hold
   // (a size of 72) is shown with no item current.
-  const auto show = [](QComboBox* box, int value) {
-    const QString text = QString::number(value);
-    box->setCurrentIndex(box->findText(text));
-    box->setEditText(text);
-  };
   m_codePage->setCurrentIndex(std::max(0, m_codePage->findData(options.codePage)));
-  show(m_indent, options.indent);
-  show(m_headerSize, options.headerSize);
-  show(m_codeSize, options.codeSize);
+  ShowBoxValue(m_headerSize, QString::number(options.headerSize));
+  ShowBoxValue(m_codeSize, QString::number(options.codeSize));
+  m_formatting->ShowStyle(StyleOf(options));
 }
 
 ListingOptions MainForm::CurrentOptions() const {
@@ -341,6 +325,8 @@ ListingOptions MainForm::CurrentOptions() const {
   options.pageOfPages = m_pageOfPages->isChecked();
   options.time = m_time[1]->isChecked() ? Time24Hour : Time12Hour;
   options.codePage = m_codePage->currentData().toInt();
+  // The user's style, never a project's.
+  SetStyle(options, m_formatting->userStyle());
   return options;
 }
 
@@ -367,7 +353,19 @@ void MainForm::ClearProject() {
   m_list->clear();
   m_entries.clear();
   m_projectFile.clear();
+  m_formatting->ClearProjectStyle();
   EnableCommands();
+}
+
+Status MainForm::ShowProjectStyle() {
+  const std::string file = FindProjectStyleFile(DisplayBytes(ProjectDirectory()));
+  if (file.empty()) {
+    m_formatting->ClearProjectStyle();
+    return {};
+  }
+  auto read = ReadProjectStyle(file);
+  m_formatting->SetProjectStyle(file, read ? read.value() : StyleValues(), read.ok());
+  return read.status();
 }
 
 void MainForm::SetAllSelected(bool selected) {
@@ -404,6 +402,8 @@ bool MainForm::LoadProjectList() {
   m_projectFile = name;
   for (const ProjectEntry& entry : m_entries) m_list->addItem(DisplayText(entry));
   EnableCommands();
+  // A project style file that cannot be used is said now; Format refuses it.
+  if (const Status style = ShowProjectStyle(); !style) m_services.messages->Fail(style.error().Message());
   return true;
 }
 
@@ -443,6 +443,20 @@ void MainForm::FormatCommand() {
     m_services.messages->Refuse(refusal);
     return;
   }
+  // The project style file as it is now: it may have changed since the
+  // project was loaded.
+  if (const Status style = ShowProjectStyle(); !style) {
+    m_services.messages->Fail(style.error().Message());
+    return;
+  }
+  const FormatStyle style = m_formatting->StyleInForce();
+  // Values of the options file beyond the boxes' lists (an Indent beyond 20
+  // is used as it stands, as it always was).
+  if (const std::optional<StyleKey> key = InvalidStyleKey(style); key && *key != StyleKey::Indent) {
+    m_services.messages->Fail(
+        Error{StyleValueProblem(*key, StyleValue(style, *key)), m_services.iniFile, "choose another value"}.Message());
+    return;
+  }
   if (!m_run) {
     m_run = std::make_unique<FormatRun>(
         this,
@@ -461,7 +475,7 @@ void MainForm::FormatCommand() {
   // No input from the start of the run; the progress window keeps the
   // window disabled until it closes.
   setEnabled(false);
-  m_run->Start(DisplayBytes(ProjectDirectory()), m_entries, selected, FormatStyle{m_options.indent});
+  m_run->Start(DisplayBytes(ProjectDirectory()), m_entries, selected, style);
 }
 
 void MainForm::PrintCommand(PrintMode mode) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "common/result.h"
 #include "options/listing_options.h"
 #include "print/print_job.h"
 #include "project/project_reader.h"
@@ -35,6 +36,7 @@ class DirectoryList;
 class DriveList;
 class FileList;
 class FormatRun;
+class FormattingOptionsFrame;
 class HelpAccess;
 class LayoutEngine;
 class MessageService;
@@ -84,6 +86,9 @@ class MainForm : public QMainWindow {
   void ShowOptions(const ListingOptions& options);
   void EnableCommands();
   void ClearProject();
+  // ShowProjectStyle finds and reads the project style file of the loaded
+  // project and shows it; an error when it cannot be used.
+  Status ShowProjectStyle();
   void SetAllSelected(bool selected);
   void DriveChosen(const QString& root);
   void DirectoryChanged(const QString& path);
@@ -118,7 +123,7 @@ class MainForm : public QMainWindow {
   QPushButton* m_fontButtons[2] = {};  // 0 header/footer, 1 code
   QComboBox* m_headerSize = nullptr;
   QComboBox* m_codeSize = nullptr;
-  QComboBox* m_indent = nullptr;
+  FormattingOptionsFrame* m_formatting = nullptr;
   QCheckBox* m_formDefinitions = nullptr;
   QCheckBox* m_bold = nullptr;
   QCheckBox* m_italic = nullptr;

@@ -342,6 +342,18 @@ TEST_F(VimRecipeTest, GqFormatsTheBufferAndKeepsItsLineEnds) {
   }
 }
 
+// The README's recipe with the file's own name: Vim puts the path in place
+// of %:p, and the project style file beside the file applies.
+TEST_F(VimRecipeTest, TheFilesNameBringsItsProjectStyleFile) {
+  fs::create_directories(m_dir / "repo/.git");
+  WriteBytes(m_dir / "repo/.linewright.ini", "[Style]\nIndent=4\nIndentCase=1\n");
+  const std::string file = m_dir / "repo/pick.bas";
+  WriteBytes(file, "Select Case n\nCase 1\nx = 1\nEnd Select\n");
+  const CommandOutcome o = Gq(file, " --assume-filename %:p");
+  EXPECT_EQ(o.code, 0) << o.out << o.err;
+  EXPECT_EQ(ReadBytes(file), "Select Case n\n    Case 1\n        x = 1\nEnd Select\n");
+}
+
 TEST_F(VimRecipeTest, AFailingFilterLeavesTheBufferAsItWas) {
   struct Case {
     const char* name;

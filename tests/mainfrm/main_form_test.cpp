@@ -201,7 +201,8 @@ TEST_F(MainFormTest, KeyboardFocusMovesInTheOrderOfTheForm) {
   const char* order[] = {"drvList",       "dirList",    "filList",     "List1",        "sel_all_btn", "clr_all_btn",
                          "cmdsearch",     "print_btn_1", "print_btn_0", "Text1",       "font_btn_0",  "hdr_size_cbo",
                          "font_btn_1",    "code_size_cbo", "form_des_chk", "Bold_chk", "Ital_chk",    "Index_chk",
-                         "line_num_chk",  "page_of_chk", "indent_cbo", "cmdExit",   "setup_btn",   "time_opt_0",
+                         "line_num_chk",  "page_of_chk", "indent_cbo", "cont_indent_cbo", "comment_col_cbo",
+                         "case_indent_chk", "directive_col_chk", "cmdExit",   "setup_btn",   "time_opt_0",
                          "time_opt_1",    "code_page_cbo"};
   std::vector<QWidget*> widgets;
   for (const char* name : order) widgets.push_back(Find<QWidget>(*form, name));
@@ -261,6 +262,128 @@ TEST_F(MainFormTest, OptionsComeFromTheFileAndAreSavedOnEveryWayOfClosing) {
               "BoldComments=1\r\nIndent=0\r\nTime=0\r\nCodeFont=Courier New\r\nHeaderSize=12\r\nIndex=0\r\n"
               "ItalComments=1\r\nFormDescription=1\r\nLineNumbers=1\r\n");
   }
+}
+
+TEST_F(MainFormTest, FormattingOptionsAreEditedAndSavedLikeTheOthers) {
+  WriteBytes(services.iniFile, "[Options]\r\nIndentCase=1\r\nCommentColumn=keep\r\nContinuationIndent=7\r\n");
+  auto form = Open();
+  auto* continuation = Find<QComboBox>(*form, "cont_indent_cbo");
+  auto* column = Find<QComboBox>(*form, "comment_col_cbo");
+  EXPECT_TRUE(Find<QCheckBox>(*form, "case_indent_chk")->isChecked());
+  EXPECT_FALSE(Find<QCheckBox>(*form, "directive_col_chk")->isChecked());
+  EXPECT_EQ(column->currentText(), "Keep");
+  // A value beyond the list is shown as it is, with no item current.
+  EXPECT_EQ(continuation->currentText(), "7");
+  EXPECT_EQ(continuation->currentIndex(), -1);
+  EXPECT_EQ(continuation->count(), 5);
+  EXPECT_EQ(column->count(), 2 + 101);  // After code, Keep, 20 to 120
+  for (const auto& [name, tip] : {std::pair{"cont_indent_cbo", "Extra levels for the continued lines of a statement; default is 0"},
+                                  std::pair{"comment_col_cbo", "Where comments after code start; default is after the code"},
+                                  std::pair{"case_indent_chk", "Check to indent Case lines inside their Select"},
+                                  std::pair{"directive_col_chk", "Check to start #If, #Else and #End If lines in column 1"}}) {
+    EXPECT_EQ(Find<QWidget>(*form, name)->property("tip").toString(), tip) << name;
+  }
+
+  // Format refuses the value out of range, naming the file.
+  ASSERT_TRUE(form->OpenPath(Vb4Project()));
+  SelectRows(Find<QListWidget>(*form, "List1"), {1});
+  form->FormatCommand();
+  ASSERT_EQ(messages.failures.size(), 1u);
+  EXPECT_EQ(messages.failures[0], services.iniFile + ": ContinuationIndent=7 is outside 0 to 4: choose another value");
+  EXPECT_FALSE(form->running());
+  EXPECT_FALSE(fs::exists(Path("examples/vb4/Orders.ba!")));
+
+  // By keyboard: the access keys reach the boxes and the check boxes.
+  QApplication::setActiveWindow(form.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  QTest::keyClick(form.get(), Qt::Key_O, Qt::AltModifier);
+  EXPECT_EQ(QApplication::focusWidget(), continuation);
+  // A check box's access key clicks it (after a moment, as a click shows).
+  QTest::keyClick(form.get(), Qt::Key_C, Qt::AltModifier);
+  EXPECT_TRUE(WaitFor([&] { return !Find<QCheckBox>(*form, "case_indent_chk")->isChecked(); }));
+  QTest::keyClick(form.get(), Qt::Key_I, Qt::AltModifier);
+  EXPECT_TRUE(WaitFor([&] { return Find<QCheckBox>(*form, "directive_col_chk")->isChecked(); }));
+  continuation->setCurrentIndex(2);
+  emit continuation->activated(2);
+  column->setCurrentIndex(column->findText("40"));
+  emit column->activated(column->currentIndex());
+  form->close();
+  EXPECT_EQ(ReadBytes(services.iniFile),
+            "[Options]\r\nIndentCase=0\r\nCommentColumn=40\r\nContinuationIndent=2\r\nProjectTitle=\r\n"
+            "HeaderFont=Arial\r\nCodeFont=Courier New\r\nHeaderSize=10\r\nCodeSize=10\r\nBoldComments=0\r\n"
+            "Index=0\r\nItalComments=0\r\nIndent=2\r\nFormDescription=0\r\nTime=0\r\nDirectivesColumn1=1\r\n");
+}
+
+// A project with a project style file: its values are shown, greyed, and
+// used; the user's own values are what is saved.
+TEST_F(MainFormTest, AProjectStyleFileIsShownUsedAndNeverSaved) {
+  fs::create_directory(Path(".git"));  // the copy is a repository: nothing above it counts
+  WriteBytes(Path("examples/.linewright.ini"), "[Style]\r\nIndent=4\r\nIndentCase=1\r\n");
+  WriteBytes(services.iniFile, "[Options]\r\nIndent=3\r\n");
+  auto form = Open();
+  auto* indent = Find<QComboBox>(*form, "indent_cbo");
+  auto* indentCase = Find<QCheckBox>(*form, "case_indent_chk");
+  auto* note = Find<QLabel>(*form, "style_file_lbl");
+  EXPECT_EQ(indent->currentText(), "3");
+  EXPECT_FALSE(note->isVisible());
+
+  ASSERT_TRUE(form->OpenPath(Vb4Project()));
+  EXPECT_TRUE(messages.failures.empty());
+  EXPECT_EQ(indent->currentText(), "4");
+  EXPECT_FALSE(indent->isEnabled());
+  EXPECT_FALSE(Find<QLabel>(*form, "Label3")->isEnabled());
+  EXPECT_TRUE(indentCase->isChecked());
+  EXPECT_FALSE(indentCase->isEnabled());
+  EXPECT_TRUE(Find<QComboBox>(*form, "cont_indent_cbo")->isEnabled());
+  EXPECT_TRUE(note->isVisible());
+  const QString team = QString::fromStdString(fs::canonical(Path("examples/.linewright.ini")).string());
+  EXPECT_TRUE(note->text().startsWith("Project style: ")) << note->text().toStdString();
+  EXPECT_EQ(note->property("tip").toString(), "The greyed options come from this file: " + team);
+  EXPECT_EQ(form->CurrentOptions().indent, 3);
+  EXPECT_FALSE(form->CurrentOptions().indentCase);
+
+  // Format uses the project's style.
+  SelectRows(Find<QListWidget>(*form, "List1"), {0});
+  form->FormatCommand();
+  ASSERT_TRUE(WaitFor([&] { return form->progressWindow() != nullptr && !form->running(); }));
+  EXPECT_NE(ReadBytes(Path("examples/vb4/MainFrm.frm")).find("\r\n    Select Case mTotal\r\n        Case Is > 100000\r\n"),
+            std::string::npos);
+  form->progressWindow()->findChild<QPushButton*>("close_btn")->click();
+  ASSERT_TRUE(WaitFor([&] { return form->progressWindow() == nullptr; }));
+
+  // Another folder: the user's values come back.
+  ASSERT_TRUE(form->OpenPath(QString::fromStdString(Path("examples/vb3"))));
+  EXPECT_EQ(indent->currentText(), "3");
+  EXPECT_TRUE(indent->isEnabled());
+  EXPECT_FALSE(note->isVisible());
+  form->close();
+  EXPECT_NE(ReadBytes(services.iniFile).find("Indent=3\r\n"), std::string::npos) << ReadBytes(services.iniFile);
+  EXPECT_EQ(ReadBytes(services.iniFile).find("IndentCase"), std::string::npos) << ReadBytes(services.iniFile);
+}
+
+TEST_F(MainFormTest, AProjectStyleFileThatCannotBeUsedStopsFormat) {
+  fs::create_directory(Path(".git"));
+  WriteBytes(Path("examples/vb4/.linewright.ini"), "[Style]\r\nCommentColumn=5\r\n");
+  auto form = Open();
+  ASSERT_TRUE(form->OpenPath(Vb4Project()));  // the project loads; the message says why its style is not used
+  const std::string team = fs::canonical(Path("examples/vb4/.linewright.ini")).string();
+  const std::string problem = team + ": CommentColumn=5 is not 0, -1 (keep) or a column from 20 to 120";
+  ASSERT_EQ(messages.failures, std::vector<std::string>{problem});
+  EXPECT_TRUE(Find<QLabel>(*form, "style_file_lbl")->text().startsWith("Not used: "));
+  EXPECT_TRUE(Find<QComboBox>(*form, "comment_col_cbo")->isEnabled());
+
+  SelectRows(Find<QListWidget>(*form, "List1"), {1});
+  form->FormatCommand();
+  EXPECT_EQ(messages.failures, (std::vector<std::string>{problem, problem}));
+  EXPECT_FALSE(form->running());
+  EXPECT_EQ(ReadBytes(Path("examples/vb4/Orders.bas")), ReadBytes(std::string(LW_EXAMPLES_DIR) + "/vb4/Orders.bas"));
+
+  // Mended while the project is loaded: the next Format reads it again.
+  WriteBytes(Path("examples/vb4/.linewright.ini"), "[Style]\r\nCommentColumn=40\r\n");
+  form->FormatCommand();
+  ASSERT_TRUE(WaitFor([&] { return form->progressWindow() != nullptr && !form->running(); }));
+  EXPECT_EQ(messages.failures.size(), 2u);
+  EXPECT_EQ(Find<QComboBox>(*form, "comment_col_cbo")->currentText(), "40");
 }
 
 TEST_F(MainFormTest, TheTitleKeepsItsWindows1252Bytes) {
@@ -621,6 +744,12 @@ TEST_F(MainFormTest, EachWindowsHelpKeyShowsItsTopic) {
       {preview.findChild<QWidget*>("Text1"), "topic-4333"},
       {progress.findChild<QWidget*>("List1"), "topic-4343"},
       {picker.findChild<QWidget*>("name_list"), "topic-4353"},  // opened from the main window
+      // The formatting options: the frame's topic, and one for each style.
+      {form->findChild<QWidget*>("indent_cbo"), "topic-4363"},
+      {form->findChild<QWidget*>("case_indent_chk"), "topic-4364"},
+      {form->findChild<QWidget*>("cont_indent_cbo"), "topic-4365"},
+      {form->findChild<QWidget*>("directive_col_chk"), "topic-4366"},
+      {form->findChild<QWidget*>("comment_col_cbo"), "topic-4367"},
   };
   for (const auto& [widget, topic] : windows) {
     SCOPED_TRACE(topic);
