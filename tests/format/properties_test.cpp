@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "format/indent_line.h"
+#include "support/engine_pass.h"
 #include "vbgen.h"
 
 namespace lw {
@@ -29,26 +30,10 @@ std::vector<std::string> SplitCrLf(const std::string& text) {
   return lines;
 }
 
-struct Formatted {
-  std::vector<std::string> lines;
-  int nestingErrors = 0;
-};
+using Formatted = testing::EnginePass;
 
-// Format runs the engine as the formatting run does, level reset included.
 Formatted Format(const std::vector<std::string>& lines, const FormatStyle& style) {
-  Formatted result;
-  IndentState state;
-  std::string out;
-  for (const std::string& line : lines) {
-    IndentLine(line, style, state, out);
-    result.lines.push_back(out);
-    if (state.level < 0) {
-      ++result.nestingErrors;
-      state.level = 0;
-    }
-  }
-  if (state.level != 0) ++result.nestingErrors;
-  return result;
+  return testing::PassThroughEngine(lines, style);
 }
 
 std::string WithoutBlanks(const std::string& line) {

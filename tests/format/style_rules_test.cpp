@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "format/indent_line.h"
+#include "support/engine_pass.h"
 
 namespace lw {
 namespace {
@@ -23,25 +24,10 @@ struct StyleCase {
   Lines lines;
 };
 
-struct Formatted {
-  std::vector<std::string> lines;
-  int nestingErrors = 0;
-};
+using Formatted = testing::EnginePass;
 
 Formatted Format(const std::vector<std::string>& lines, const FormatStyle& style) {
-  Formatted result;
-  IndentState state;
-  std::string out;
-  for (const std::string& line : lines) {
-    IndentLine(line, style, state, out);
-    result.lines.push_back(out);
-    if (state.level < 0) {
-      ++result.nestingErrors;
-      state.level = 0;
-    }
-  }
-  if (state.level != 0) ++result.nestingErrors;
-  return result;
+  return testing::PassThroughEngine(lines, style);
 }
 
 void Check(const std::vector<StyleCase>& cases) {
