@@ -448,7 +448,9 @@ TEST(CliInfo, HelpVersionAndNoArguments) {
   EXPECT_EQ(help.code, 0);
   EXPECT_EQ(help.out, UsageText());
   for (const char* part : {"linewright list PROJECT", "linewright format", "--indent N", "--check", "--diff",
-                           "--ini FILE", "--jobs N", "LINEWRIGHT_INI", "Exit status"}) {
+                           "--ini FILE", "--jobs N", "LINEWRIGHT_INI", "Exit status", "--indent-case",
+                           "--continuation-indent N", "--directives-column1", "--comment-column COL",
+                           "--print-style", "--assume-filename PATH", ".linewright.ini"}) {
     EXPECT_NE(help.out.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(Invoke({"format", "--help"}).out, UsageText());
