@@ -41,6 +41,13 @@ bool IsModuleEntry(std::string_view entry) {
   return entry.ends_with("bas") || entry.find("module=") != std::string_view::npos;
 }
 
+DefinitionSection DefinitionSectionOf(std::string_view entry, bool formDefinitions) {
+  if (formDefinitions || IsModuleEntry(entry)) return DefinitionSection::Printed;
+  auto listed = ListedFileName(entry);
+  return listed && !EndsWithIgnoreCase(listed.value(), ".frm") ? DefinitionSection::MemberOmitted
+                                                                : DefinitionSection::FormOmitted;
+}
+
 std::string WrapBracketPoints(int right, int top, int bottom) {
   const int inner = right - BracketReach;
   const int outer = right + BracketOffset;
@@ -61,9 +68,40 @@ std::string WrapBracketPoints(int right, int top, int bottom) {
   return points;
 }
 
-LineRenderer::LineRenderer(PrintEngine& engine, const ListingOptions& options, bool omitFormDefinitions,
+LineRenderer::LineRenderer(PrintEngine& engine, const ListingOptions& options, DefinitionSection section,
                            ProcedureIndex* index)
-    : m_engine(engine), m_options(options), m_index(index), m_omitting(omitFormDefinitions) {}
+    : m_engine(engine),
+      m_options(options),
+      m_index(index),
+      m_section(section),
+      m_omitting(section != DefinitionSection::Printed) {}
+
+bool LineRenderer::Omitting(std::string_view trimmed) {
+  if (!m_omitting) return false;
+  if (m_section == DefinitionSection::FormOmitted) {
+    // The form's rule: the End that closes the first Begin is the last line
+    // left out.
+    if (trimmed.starts_with("Begin")) {
+      ++m_depth;
+    } else if (trimmed.starts_with("End")) {
+      --m_depth;
+      if (m_depth == 0) m_omitting = false;
+    }
+    return true;
+  }
+  const std::string word = ToUpperAscii(trimmed.substr(0, trimmed.find_first_of(" \t")));
+  if (word == "BEGIN" || word == "BEGINPROPERTY") {
+    m_begun = true;
+    ++m_depth;
+  } else if (word == "END" || word == "ENDPROPERTY") {
+    if (--m_depth <= 0) m_omitting = false;
+  } else if (!m_begun && !trimmed.empty() && word != "VERSION" && word != "OBJECT") {
+    // Code from the start: there is no definition section.
+    m_omitting = false;
+    return false;
+  }
+  return true;
+}
 
 void LineRenderer::RenderLine(std::string_view line) {
   ++m_lineNumber;
@@ -72,17 +110,8 @@ void LineRenderer::RenderLine(std::string_view line) {
   const std::string_view full = StripTrailing(ExpandLeadingTabs(line, m_expanded), " ");
   const std::string_view trimmed = StripLeading(full, " ");
 
-  if (m_omitting) {
-    // Lines of the form definition section are only counted, never printed;
-    // the End that closes the section is the last of them.
-    if (trimmed.starts_with("Begin")) {
-      ++m_depth;
-    } else if (trimmed.starts_with("End")) {
-      --m_depth;
-      if (m_depth == 0) m_omitting = false;
-    }
-    return;
-  }
+  // Lines of the definition section are only counted, never printed.
+  if (Omitting(trimmed)) return;
 
   EngineSettings& settings = m_engine.Settings();
   m_engine.MeasureText(full);

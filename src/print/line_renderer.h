@@ -21,6 +21,11 @@
 // Form files: unless form definitions are asked for, the definition section
 // at the top of a form file (from its first "Begin" line to the "End" that
 // closes it, compared with letter case, and every line before) is left out.
+// The other members with a definition section (classes, user controls,
+// property pages, user documents, designers) leave it out the same way, by
+// their first words in any letter case (a class writes BEGIN and END); a
+// file of theirs that starts with anything but VERSION, Object lines, blank
+// lines and then a BEGIN has no such section and prints whole.
 // Modules (entries ending in "bas" or holding "module=") print every line.
 //
 // Lines are UTF-8 (decoded from the source's code page) without line ends.
@@ -52,6 +57,17 @@ std::string_view ExpandLeadingTabs(std::string_view line, std::string& buffer);
 // IsModuleEntry: the entry names a code module.
 bool IsModuleEntry(std::string_view entry);
 
+// DefinitionSection: what a listing leaves out at the top of a file.
+enum class DefinitionSection {
+  Printed,        // nothing: a module, or form definitions asked for
+  FormOmitted,    // a form's section
+  MemberOmitted,  // the section of a class, user control, property page, user document or designer
+};
+
+// DefinitionSectionOf: the rule for entry's file, with form definitions
+// asked for or not.
+DefinitionSection DefinitionSectionOf(std::string_view entry, bool formDefinitions);
+
 // WrapBracketPoints: the Polyline text of the bracket beside a wrapped line
 // whose paragraph spans top to bottom and ends at right.
 std::string WrapBracketPoints(int right, int top, int bottom);
@@ -59,7 +75,7 @@ std::string WrapBracketPoints(int right, int top, int bottom);
 class LineRenderer {
  public:
   // index (may be null) gets every declaration with the page it printed on.
-  LineRenderer(PrintEngine& engine, const ListingOptions& options, bool omitFormDefinitions, ProcedureIndex* index);
+  LineRenderer(PrintEngine& engine, const ListingOptions& options, DefinitionSection section, ProcedureIndex* index);
 
   void RenderLine(std::string_view line);
 
@@ -67,7 +83,12 @@ class LineRenderer {
   PrintEngine& m_engine;
   const ListingOptions& m_options;
   ProcedureIndex* m_index;
+  // Omitting: a line of the definition section, left out (counted only).
+  bool Omitting(std::string_view trimmed);
+
+  DefinitionSection m_section;
   bool m_omitting;
+  bool m_begun = false;  // the section's first BEGIN has been seen
   int m_depth = 0;
   int m_lineNumber = 0;    // of the line being rendered, counting every line of the file
   std::string m_expanded;  // the line with its leading tabs expanded

@@ -60,7 +60,7 @@ namespace {
 
 // RenderDocument reads the source at path and lays it out as one document
 // (counting: only its pages are counted); index gets its declarations.
-Status RenderDocument(PrintEngine& engine, const PrintJob& job, const std::string& path, bool omit,
+Status RenderDocument(PrintEngine& engine, const PrintJob& job, const std::string& path, DefinitionSection omit,
                       CodePageDecoder& decode, ProcedureIndex& index, bool counting) {
   LineReader reader;
   if (Status opened = reader.Open(path); !opened) return opened;
@@ -95,7 +95,7 @@ Status RenderDocument(PrintEngine& engine, const PrintJob& job, const std::strin
 
 Status PrintListing(PrintEngine& engine, const PrintJob& job, const ProjectEntry& entry, PrintMode mode,
                     ListingReport* report) {
-  const bool omit = !job.options.formDescription && !IsModuleEntry(entry);
+  const DefinitionSection omit = DefinitionSectionOf(entry, job.options.formDescription);
   auto listed = ListedFileName(entry);
   if (!listed) return listed.error();
   auto path = ProjectEntryPath(job.projectDir, entry, job.names);

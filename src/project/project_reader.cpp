@@ -18,12 +18,31 @@ Error EntryError(std::string_view entry, std::string reason) {
 
 Error NotASource(std::string path) { return Error{"refused", std::move(path), std::string(NotASourceReason)}; }
 
+// MemberKeyOf: the one of MemberKeys that is line's key, or empty.
+std::string_view MemberKeyOf(std::string_view line) {
+  const std::size_t equals = line.find('=');
+  if (equals == std::string_view::npos) return {};
+  const std::string_view key = Trim(line.substr(0, equals), " \t");
+  for (std::string_view member : MemberKeys) {
+    if (EqualsIgnoreCase(key, member)) return member;
+  }
+  return {};
+}
+
+// AfterSemicolon: the file name of a "name; file" value, two characters after
+// the first ";" (the semicolon and the blank VB writes after it).
+Result<std::string_view> AfterSemicolon(std::string_view entry, std::string_view kind) {
+  const std::size_t semicolon = entry.find(';');
+  if (semicolon == std::string_view::npos) return EntryError(entry, std::string(kind) + " line without \";\"");
+  return semicolon + 2 <= entry.size() ? entry.substr(semicolon + 2) : std::string_view();
+}
+
 }  // namespace
 
 bool IsProjectEntryLine(std::string_view line) {
   // A plain substring test: the extension counts in any letter case, at any
   // place, also when other text follows it.
-  return ContainsIgnoreCase(line, ".frm") || ContainsIgnoreCase(line, ".bas");
+  return ContainsIgnoreCase(line, ".frm") || ContainsIgnoreCase(line, ".bas") || !MemberKeyOf(line).empty();
 }
 
 std::vector<ProjectEntry> ParseProjectText(std::string_view text) {
@@ -59,13 +78,12 @@ bool IsVisualBasicSource(std::string_view name) {
 
 Result<std::string> ListedFileName(std::string_view entry) {
   std::string_view name = entry;
-  if (ContainsIgnoreCase(entry, "module=")) {
-    // "module=name; file.bas": the file name begins two characters after the
-    // first ";" (the semicolon and the blank VB writes after it).
-    const std::size_t semicolon = entry.find(';');
-    if (semicolon == std::string_view::npos) return EntryError(entry, "module line without \";\"");
-    name = semicolon + 2 <= entry.size() ? entry.substr(semicolon + 2) : std::string_view();
-  } else if (ContainsIgnoreCase(entry, "form=")) {
+  const std::string_view member = MemberKeyOf(entry);
+  if (member == "Class" || (member.empty() && ContainsIgnoreCase(entry, "module="))) {
+    auto file = AfterSemicolon(entry, member.empty() ? "module" : "class");
+    if (!file) return file.error();
+    name = file.value();
+  } else if (!member.empty() || ContainsIgnoreCase(entry, "form=")) {
     name = entry.substr(entry.find('=') + 1);
   }
   // The last component must name a file: not empty (a trailing separator),

@@ -2,12 +2,16 @@
 
 // The project file reader: which source files a .mak or .vbp project names.
 //
-// Every line of the project file that, lower-cased, contains ".frm" or ".bas"
-// anywhere becomes one ProjectEntry: the whole line lower-cased and otherwise
-// unchanged (leading blanks kept, nothing cut). Other lines are skipped; the
-// file kind is not examined. Entries are sorted by plain byte order of the
+// A line of the project file becomes one ProjectEntry when, lower-cased, it
+// contains ".frm" or ".bas" anywhere (the forms and modules of VB3 and VB4
+// projects), or when its key (the text before its first "=", letter case
+// ignored) is one of MemberKeys (the classes, user controls, property pages,
+// user documents and designers of VB5 and VB6). The entry is the whole line
+// lower-cased and otherwise unchanged (leading blanks kept, nothing cut).
+// Other lines are skipped. Entries are sorted by plain byte order of the
 // lower-cased texts; duplicates stay.
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +26,13 @@ class FolderNames;
 // "module=module1; module1.bas" or "..\common\about.frm".
 using ProjectEntry = std::string;
 
-// IsProjectEntryLine: does this project line name a form or module file?
+// MemberKeys: the keys of the project lines that name a code member besides
+// forms and modules. A "Class=" line names its file as a "Module=" line does
+// ("Class=cFoo; cFoo.cls"), the others as a "Form=" line does.
+inline constexpr std::array<std::string_view, 5> MemberKeys = {"Class", "UserControl", "PropertyPage", "UserDocument",
+                                                               "Designer"};
+
+// IsProjectEntryLine: does this project line name a member file?
 bool IsProjectEntryLine(std::string_view line);
 
 // ParseProjectText reads entries from the text of a project file (any line
@@ -40,11 +50,13 @@ Result<std::vector<ProjectEntry>> ReadProject(const std::string& path);
 bool IsVisualBasicSource(std::string_view name);
 inline constexpr std::string_view NotASourceReason = "not a Visual Basic source file";
 
-// ListedFileName: the file-name part of an entry. With "module=": the text two
-// characters after its first ";"; else with "form=": the text after the first
-// "="; else the whole entry. A "module=" entry without ";", or a name that is
-// absolute (drive letter, leading "\" or "/") or empty, is an error
-// "cannot locate source file" naming the entry.
+// ListedFileName: the file-name part of an entry. An entry whose key is
+// "class": the text two characters after its first ";"; whose key is another
+// of MemberKeys: the text after its first "=". Else, with "module=": the text
+// two characters after its first ";"; else with "form=": the text after the
+// first "="; else the whole entry. A "module=" or "class=" entry without ";",
+// or a name that is absolute (drive letter, leading "\" or "/") or empty, is
+// an error "cannot locate source file" naming the entry.
 Result<std::string> ListedFileName(std::string_view entry);
 
 // ProjectEntryPath: the path of the entry's source file below dir, each path

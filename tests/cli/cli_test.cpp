@@ -21,6 +21,7 @@ namespace lw {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 using testing::ReadBytes;
 using testing::ShellQuoted;
@@ -319,12 +320,47 @@ TEST_F(CliTest, UnreadableProjectIsReportedWithPath) {
 }
 
 TEST_F(CliTest, ProjectWithoutFormsIsRefused) {
-  WriteBytes(Vb4() / "Empty.vbp", "Name=\"Nothing\"\r\nClass=Thing; Thing.cls\r\n");
+  WriteBytes(Vb4() / "Empty.vbp", "Name=\"Nothing\"\r\nObject={0}#1.0#0; Thing.ocx\r\nHelpFile=\"thing.cls\"\r\n");
   for (const char* flag : {"--check", "--indent=2"}) {
     const Outcome o = Invoke({"format", flag, (Vb4() / "Empty.vbp").string()});
     EXPECT_EQ(o.code, 2) << flag;
     EXPECT_EQ(o.err, "linewright: There are no files to format!\n");
   }
+}
+
+// A VB6 project's classes, user controls, property pages, user documents and
+// designers are members as forms and modules are.
+TEST_F(CliTest, EveryCodeMemberOfAVb6ProjectIsTaken) {
+  const fs::path app = m_root / "vb6" / "App";
+  const fs::path controls = m_root / "vb6" / "Controls";
+  const Outcome listed = Invoke({"list", (controls / "GridCtl.vbp").string()});
+  EXPECT_EQ(listed.out, "class=ccell; ccell.cls\npropertypage=ppgrid.pag\nusercontrol=ctlgrid.ctl\n");
+
+  // A binary designer beside them is refused, and nothing of it is touched.
+  const std::string designer = "VB5!\x01\x00\x02\x00designer"s;
+  WriteBytes(app / "DataEnv.Dsr", designer);
+  WriteBytes(app / "Inventory.vbp", ReadBytes(app / "Inventory.vbp") + "Designer=DataEnv.Dsr\r\n");
+  const Outcome check = Invoke({"format", "--check", (app / "Inventory.vbp").string()});
+  EXPECT_EQ(check.code, 2);
+  EXPECT_NE(check.out.find("cStock.cls\n"), std::string::npos) << check.out;
+  EXPECT_NE(check.out.find("docStock.dob\n"), std::string::npos) << check.out;
+  EXPECT_NE(check.err.find("DataEnv.Dsr: cannot read: not a text file"), std::string::npos) << check.err;
+
+  const Outcome o = Invoke({"format", (app / "Inventory.vbp").string()});
+  EXPECT_EQ(o.code, 2);
+  EXPECT_NE(o.out.find("Processing dataenv.dsr\nSkipped dataenv.dsr: not a text file\n"), std::string::npos) << o.out;
+  EXPECT_EQ(ReadBytes(app / "DataEnv.Dsr"), designer);
+  EXPECT_FALSE(fs::exists(app / "DataEnv.Ds!"));
+  // The class's header is indented as a form's definition section is, and
+  // the backup follows the rules of forms and modules.
+  EXPECT_NE(ReadBytes(app / "cStock.cls").find("VERSION 1.0 CLASS\r\nBEGIN\r\n  MultiUse = -1 'True\r\n"), std::string::npos);
+  EXPECT_TRUE(fs::exists(app / "cStock.cl!"));
+  EXPECT_TRUE(fs::exists(app / "docStock.do!"));
+
+  ASSERT_EQ(Invoke({"format", (controls / "GridCtl.vbp").string()}).code, 0);
+  EXPECT_NE(ReadBytes(controls / "ctlGrid.ctl").find("\r\n      BeginProperty Font\r\n        Name            =   "),
+            std::string::npos);
+  EXPECT_EQ(Invoke({"format", "--check", (controls / "GridCtl.vbp").string()}).code, 0);
 }
 
 TEST_F(CliTest, BinarySourceIsSkippedAndTheOthersFormatted) {

@@ -109,6 +109,18 @@ TEST_F(PrintCliTest, WritesOneListingPerFile) {
        "-o out/orders.pdf --paper letter --landscape " + Vbp() + " orders.bas",
        {{"orders.pdf", 1, {"orders\\.bas \\(OrderDesk\\.vbp\\)"}, {}}},
        "792 x 612"},
+      // Every code member of a VB6 project; each leaves its definition
+      // section out (a class its BEGIN ... END header).
+      {"VB6 classes, user controls and property pages",
+       "-o out " + ShellQuoted((m_root / "vb6" / "Controls" / "GridCtl.vbp").string()),
+       {{"ccell.cls.pdf", 1, {"ccell\\.cls \\(GridCtl\\.vbp\\)", "Attribute VB_Name = \"cCell\"", "Public Function Width"},
+         {"VERSION 1\\.0 CLASS", "MultiUse", "BEGIN"}},
+        {"ctlgrid.ctl.pdf", 1, {"Attribute VB_Name = \"ctlGrid\"", "Public Property Get Rows"},
+         {"Begin VB\\.UserControl", "MS Sans Serif", "EndProperty"}},
+        {"ppgrid.pag.pdf", 1, {"Private Sub PropertyPage_ApplyChanges"}, {"Begin VB\\.PropertyPage"}}}},
+      {"VB6 definitions asked for",
+       "-o out --form-definitions " + ShellQuoted((m_root / "vb6" / "App" / "Inventory.vbp").string()) + " cStock.cls",
+       {{"cstock.cls.pdf", 1, {"VERSION 1\\.0 CLASS", "BEGIN", "MultiUse = -1", "Public Property Let Quantity"}, {}}}},
       {"VB3 project",
        "-o out " + ShellQuoted((m_root / "vb3" / "TALLY.MAK").string()),
        {{"main.frm.pdf", 1, {"main\\.frm \\(TALLY\\.MAK\\)"}, {"Begin Form"}}, {"util.bas.pdf", 1, {"util\\.bas \\(TALLY\\.MAK\\)"}, {}}}},

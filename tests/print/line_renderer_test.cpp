@@ -43,9 +43,9 @@ class Listing {
     s.marginRight = 1440;
   }
 
-  void Print(const std::vector<std::string>& lines, bool omitFormDefinitions = false) {
+  void Print(const std::vector<std::string>& lines, DefinitionSection section = DefinitionSection::Printed) {
     engine.DoCommand(StartDocument);
-    LineRenderer renderer(engine, options, omitFormDefinitions, &index);
+    LineRenderer renderer(engine, options, section, &index);
     for (const std::string& line : lines) renderer.RenderLine(line);
     if (options.index) PrintIndex(engine, index);
     engine.DoCommand(EndDocument);
@@ -186,7 +186,7 @@ TEST(RenderLine, LeadingTabsStandForFourColumns) {
 TEST(RenderLine, LineNumbersStandInTheLeftMarginOnFirstLinesOnly) {
   Listing listing;
   listing.options.lineNumbers = true;
-  listing.Print({"Begin VB.Form F", "End", "Sub A()", std::string(120, 'w'), "", "End Sub"}, true);
+  listing.Print({"Begin VB.Form F", "End", "Sub A()", std::string(120, 'w'), "", "End Sub"}, DefinitionSection::FormOmitted);
   std::vector<std::pair<std::string, int>> numbers;  // text, top
   for (const HeldPage& page : listing.engine.HeldPages()) {
     for (const TextRun& run : page.runs) {
@@ -305,20 +305,36 @@ TEST(RenderLine, FormDefinitionSectionIsLeftOutUnlessAskedFor) {
   struct Case {
     const char* name;
     std::vector<std::string> lines;
-    bool omit;
+    DefinitionSection section;
     std::vector<std::string> printed;
   };
+  constexpr DefinitionSection Form = DefinitionSection::FormOmitted;
+  constexpr DefinitionSection Member = DefinitionSection::MemberOmitted;
   const std::vector<Case> cases = {
-      {"omitted", FormFile, true, {"Attribute VB_Name = \"Form1\"", "Sub Form_Load ()", "Begin = 1", "End Sub"}},
-      {"asked for", FormFile, false, std::vector<std::string>(FormFile.begin(), FormFile.end())},
-      {"no Begin line", {"VERSION 2.00", "Sub X ()", "End Sub"}, true, {}},
+      {"omitted", FormFile, Form, {"Attribute VB_Name = \"Form1\"", "Sub Form_Load ()", "Begin = 1", "End Sub"}},
+      {"asked for", FormFile, DefinitionSection::Printed, std::vector<std::string>(FormFile.begin(), FormFile.end())},
+      {"no Begin line", {"VERSION 2.00", "Sub X ()", "End Sub"}, Form, {}},
       // Letter case counts: "begin" opens nothing, so nothing ever closes.
-      {"lower case", {"begin Form F", "end", "Sub Y ()"}, true, {}},
+      {"lower case", {"begin Form F", "end", "Sub Y ()"}, Form, {}},
+      // The other members: by first words in any letter case.
+      {"a class's header",
+       {"VERSION 1.0 CLASS", "BEGIN", "  MultiUse = -1  'True", "END", "Attribute VB_Name = \"cFoo\"", "Sub A ()",
+        "End Sub"},
+       Member,
+       {"Attribute VB_Name = \"cFoo\"", "Sub A ()", "End Sub"}},
+      {"a user control's nested section",
+       {"VERSION 5.00", "Object = \"{X}#1.0#0\"; \"x.ocx\"", "Begin VB.UserControl ctl", "   Begin VB.Label lbl",
+        "      EndDate = 1", "      BeginProperty Font", "      EndProperty", "   End", "End", "Private Sub B ()",
+        "End Sub"},
+       Member,
+       {"Private Sub B ()", "End Sub"}},
+      {"a class without a header prints whole", {"Option Explicit", "Sub C ()", "End Sub"}, Member,
+       {"Option Explicit", "Sub C ()", "End Sub"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Listing listing;
-    listing.Print(c.lines, c.omit);
+    listing.Print(c.lines, c.section);
     std::vector<std::string> expected = c.printed;
     // The source's leading blanks are indentation, not printed text.
     for (std::string& text : expected) text.erase(0, text.find_first_not_of(' '));
@@ -328,8 +344,29 @@ TEST(RenderLine, FormDefinitionSectionIsLeftOutUnlessAskedFor) {
   // A declaration inside the left-out section is neither printed nor indexed.
   Listing listing;
   listing.options.index = true;
-  listing.Print(FormFile, true);
+  listing.Print(FormFile, DefinitionSection::FormOmitted);
   EXPECT_EQ(listing.index.Entries(), (std::vector<std::string>{"Form_Load\t1"}));
+}
+
+TEST(RenderLine, EachKindOfEntryHasItsDefinitionRule) {
+  struct Case {
+    const char* entry;
+    DefinitionSection section;
+  };
+  const Case cases[] = {
+      {"form=mainfrm.frm", DefinitionSection::FormOmitted},
+      {"..\\common\\about.frm", DefinitionSection::FormOmitted},
+      {"module=orders; orders.bas", DefinitionSection::Printed},
+      {"class=cfoo; cfoo.cls", DefinitionSection::MemberOmitted},
+      {"usercontrol=ctlgrid.ctl", DefinitionSection::MemberOmitted},
+      {"propertypage=ppgrid.pag", DefinitionSection::MemberOmitted},
+      {"userdocument=docmain.dob", DefinitionSection::MemberOmitted},
+      {"designer=dataenv.dsr", DefinitionSection::MemberOmitted},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DefinitionSectionOf(c.entry, false), c.section) << c.entry;
+    EXPECT_EQ(DefinitionSectionOf(c.entry, true), DefinitionSection::Printed) << c.entry;
+  }
 }
 
 TEST(RenderLine, DeclarationsAreBoldAndIndexedWithThePageTheyArePrintedOn) {

@@ -30,7 +30,21 @@ TEST(ProjectLines, EntryLineIsASubstringTestInAnyCase) {
       {"Module=Module1; Module1.BAS", true},
       {"x.frmold", true},                 // extension followed by other text
       {"Title=\"Uses util.bas\"", true},  // any line that names such a file
-      {"Class=Class1; Class1.cls", false},
+      // The code members of VB5 and VB6 projects, by their key.
+      {"Class=Class1; Class1.cls", true},
+      {"class = cFoo; cFoo.cls", true},
+      {"UserControl=ctlGrid.ctl", true},
+      {"PROPERTYPAGE=ppGrid.pag", true},
+      {"UserDocument=docMain.dob", true},
+      {"Designer=DataEnv.Dsr", true},
+      // Lines that only mention such a file, or whose key merely starts so.
+      {"HelpFile=\"grid.cls\"", false},
+      {"ExeName32=\"Grid.ctl\"", false},
+      {"ResFile32=\"grid.pag\"", false},
+      {"RelatedDoc=..\\docs\\grid.dob", false},
+      {"Reference=*\\G{00020430-0000-0000-C000-000000000046}#2.0#0#stdole2.tlb#OLE Automation", false},
+      {"Classic=x.cls", false},
+      {"Class", false},
       {"C:\\VB\\GRID.VBX", false},
       {"ProjWinSize=152,402,248,215", false},
       {"Object={F9043C88-F6F2-101A-A3C9-08002B2F49FB}#1.2#0; COMDLG32.OCX", false},
@@ -56,7 +70,12 @@ TEST(ProjectText, Parse) {
       {"newer kind: form, module, class and icon-form lines",
        "Type=Exe\r\nForm=frmMain.frm\r\nModule=Module1; Module1.bas\r\nClass=Class1; Class1.cls\r\n"
        "IconForm=\"frmMain\"\r\n",
-       {"form=frmmain.frm", "module=module1; module1.bas"}},
+       {"class=class1; class1.cls", "form=frmmain.frm", "module=module1; module1.bas"}},
+      {"every member kind, sorted with the others",
+       "UserControl=ctlGrid.ctl\r\nDesigner=DataEnv.Dsr\r\nPropertyPage=ppGrid.pag\r\nUserDocument=docMain.dob\r\n"
+       "Form=a.frm\r\nHelpFile=\"x.cls\"\r\n",
+       {"designer=dataenv.dsr", "form=a.frm", "propertypage=ppgrid.pag", "usercontrol=ctlgrid.ctl",
+        "userdocument=docmain.dob"}},
       {"a reference line that happens to hold .bas is taken",
        "Reference=*\\G{0}#1.0#0#..\\LIB\\MY.BASETYPES.TLB#Types\r\nForm=a.frm\r\n",
        {"form=a.frm", "reference=*\\g{0}#1.0#0#..\\lib\\my.basetypes.tlb#types"}},
@@ -70,7 +89,7 @@ TEST(ProjectText, Parse) {
        "BC.FRM\r\n",
        {"\xC4"
         "bc.frm"}},
-      {"no forms or modules", "Type=Exe\r\nClass=C; C.cls\r\n", {}},
+      {"no members", "Type=Exe\r\nObject={0}#1.0#0; x.ocx\r\n", {}},
       {"empty text", "", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseProjectText(c.text), c.entries) << c.name;
@@ -151,6 +170,16 @@ TEST(EntryName, ListedFileName) {
       {"  lead.frm", "  lead.frm"},
       {"mdiform=mdi.frm", "mdi.frm"},  // contains "form="
       {"title=\"see util.bas\"", "title=\"see util.bas\""},
+      // A class names its file as a module does, the other members as a form.
+      {"class=cfoo; cfoo.cls", "cfoo.cls"},
+      {"class=cfoo; ..\\shared\\cfoo.cls", "..\\shared\\cfoo.cls"},
+      {"usercontrol=ctlgrid.ctl", "ctlgrid.ctl"},
+      {"propertypage=pages\\ppgrid.pag", "pages\\ppgrid.pag"},
+      {"userdocument=docmain.dob", "docmain.dob"},
+      {"designer=dataenv.dsr", "dataenv.dsr"},
+      {"class=cmodule=x; y.cls", "y.cls"},  // by its key, whatever the rest holds
+      {"class=cfoo.cls", nullptr},          // no ";"
+      {"usercontrol=", nullptr},
       {"module=module1.bas", nullptr},  // no ";"
       {"module=m;", nullptr},           // nothing after it
       {"module=m; ", nullptr},
