@@ -61,14 +61,14 @@ struct Found {
 // empty when there is none.
 std::string FindLeftover(const std::string& folder, const std::string& name, FolderNames& names, bool& ambiguous) {
   auto matches = names.Matching(folder, name);
-  if (!matches || matches.value().empty()) return PathExists(JoinPath(folder, name)) ? JoinPath(folder, name) : "";
+  if (!matches || matches.value().empty()) return PathExists(JoinName(folder, name)) ? JoinName(folder, name) : "";
   const std::vector<std::string>& found = matches.value();
-  if (std::find(found.begin(), found.end(), name) != found.end()) return JoinPath(folder, name);
+  if (std::find(found.begin(), found.end(), name) != found.end()) return JoinName(folder, name);
   if (found.size() > 1) {
     ambiguous = true;
     return {};
   }
-  return JoinPath(folder, found.front());
+  return JoinName(folder, found.front());
 }
 
 // RestoreOne puts back source (shown as shown) from what was found beside
@@ -179,8 +179,8 @@ std::set<FileId> RestoreMissingSources(const std::string& dir, const std::vector
   for (const ProjectEntry& entry : entries) {
     auto listed = ListedFileName(entry);
     if (!listed) continue;
-    std::string relative = JoinPath("", listed.value());
-    if (!IsVisualBasicSource(relative) || !seen.insert(ToLowerAscii(relative)).second) continue;
+    const std::string relative = EntryRelativePath(listed.value(), names.codePage());
+    if (!IsVisualBasicSource(relative) || !seen.insert(ToLowerAsciiIn(relative, names.codePage())).second) continue;
     const std::string name = FileNameOf(relative);
     const std::string folderPart = DirectoryOf(relative);
     auto folder = folderPart.empty() ? Result<std::string>(dir) : ResolveCaseInsensitive(dir, folderPart, &names);
@@ -193,7 +193,7 @@ std::set<FileId> RestoreMissingSources(const std::string& dir, const std::vector
     if (present.value().size() == 1) {
       // There, unless it is a symbolic link whose file is gone: that file is
       // where the leftovers are.
-      const std::string path = JoinPath(folder.value(), present.value().front());
+      const std::string path = JoinName(folder.value(), present.value().front());
       auto target = FinalTarget(path);
       if (!target || target.value() == path || PathExists(target.value()) ||
           !IsVisualBasicSource(FileNameOf(target.value()))) {
@@ -210,10 +210,10 @@ std::set<FileId> RestoreMissingSources(const std::string& dir, const std::vector
       // last character.
       const std::string spelling = found.backup.empty() ? name : FileNameOf(found.backup);
       const std::string prefix = spelling.substr(0, spelling.size() - 1);
-      source = JoinPath(folder.value(), prefix + RestoreCase(name.back(), prefix.empty() ? 'a' : prefix.back()));
+      source = JoinName(folder.value(), prefix + RestoreCase(name.back(), prefix.empty() ? 'a' : prefix.back()));
     }
     if (found.backup.empty() && found.temporary.empty() && !found.ambiguous) continue;
-    RestoreOne(source, listed.value(), found, sink, keep);
+    RestoreOne(source, names.Shown(listed.value()), found, sink, keep);
     names.Forget(DirectoryOf(source));
   }
   return keep;

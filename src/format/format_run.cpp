@@ -59,10 +59,10 @@ FileOutcome Skip(FileOutcome outcome, std::string_view name, Error error, Progre
 }
 
 // DisplayName: the entry's file name as the log shows it, or the entry itself
-// when it names no usable file.
-std::string DisplayName(const ProjectEntry& entry) {
+// when it names no usable file, decoded from the code page of names.
+std::string DisplayName(const ProjectEntry& entry, const FolderNames& names) {
   auto name = ListedFileName(entry);
-  return name ? name.value() : std::string(entry);
+  return names.Shown(name ? name.value() : std::string(entry));
 }
 
 }  // namespace
@@ -129,7 +129,7 @@ std::string OwnerChangedLine(const std::string& name, const struct stat& old, co
 FileOutcome FormatOneFile(const std::string& dir, const ProjectEntry& entry, const FormatStyle& style, ProgressSink& sink,
                           FolderNames& names) {
   FileOutcome outcome;
-  const std::string name = DisplayName(entry);
+  const std::string name = DisplayName(entry, names);
   sink.Append("Processing " + name);
 
   auto path = ProjectEntryPath(dir, entry, &names);
@@ -344,9 +344,11 @@ std::vector<bool> DistinctSelection(const std::string& dir, const std::vector<Pr
     if (auto path = ProjectEntryPath(dir, entries[i], names); path && ::stat(path.value().c_str(), &st) == 0) {
       distinct[i] = files.insert({st.st_dev, st.st_ino}).second;
     } else {
-      std::string name = DisplayName(entries[i]);
-      std::replace(name.begin(), name.end(), '\\', '/');
-      distinct[i] = unfound.insert(ToLowerAscii(name)).second;
+      // Told apart by the listed name (its bytes, not its decoding).
+      const int codePage = names != nullptr ? names->codePage() : DefaultCodePage;
+      auto listed = ListedFileName(entries[i]);
+      const std::string name = EntryRelativePath(listed ? listed.value() : entries[i], codePage);
+      distinct[i] = unfound.insert(ToLowerAsciiIn(name, codePage)).second;
     }
   }
   return distinct;

@@ -2,8 +2,10 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <memory>
 
 #include "common/text.h"
 
@@ -200,6 +202,58 @@ void CodePageDecoder::Decode(std::string_view bytes, std::string& out) {
     iconv(Handle(m_handle), nullptr, nullptr, nullptr, nullptr);
   }
   if (m_multiByte) ReplaceBeyondUnicode(out);
+}
+
+bool IsLeadByte(int codePage, unsigned char byte) {
+  switch (codePage) {
+    case 932:
+      return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+    case 936:
+    case 950:
+      return byte >= 0x81 && byte <= 0xFE;
+    default:
+      return false;
+  }
+}
+
+std::string ToLowerAsciiIn(std::string_view text, int codePage) {
+  std::string out(text);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(out[i]);
+    if (IsLeadByte(codePage, byte)) {
+      ++i;  // the second byte belongs to the character
+    } else if (byte >= 'A' && byte <= 'Z') {
+      out[i] = static_cast<char>(byte - 'A' + 'a');
+    }
+  }
+  return out;
+}
+
+std::string DecodedText(std::string_view bytes, int codePage) {
+  if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) == 0; })) {
+    return std::string(bytes);
+  }
+  // One decoder per thread and code page, kept: opening one probes every
+  // byte of the code page.
+  struct Kept {
+    int codePage = 0;
+    std::unique_ptr<CodePageDecoder> decoder;
+  };
+  thread_local Kept kept;
+  if (!kept.decoder || kept.codePage != codePage) {
+    const CodePageInfo* page = FindCodePage(codePage);
+    auto opened = CodePageDecoder::Open(page != nullptr ? page->iconvName : Windows1252);
+    kept.decoder.reset();
+    if (opened) kept.decoder = std::make_unique<CodePageDecoder>(std::move(opened.value()));
+    kept.codePage = codePage;
+  }
+  std::string out;
+  if (kept.decoder) {
+    kept.decoder->Decode(bytes, out);
+  } else {
+    for (char c : bytes) AppendLatin1(static_cast<unsigned char>(c), out);
+  }
+  return out;
 }
 
 }  // namespace lw

@@ -48,6 +48,21 @@ std::span<const CodePageInfo> SourceCodePages();
 const CodePageInfo* FindCodePage(std::string_view name);
 const CodePageInfo* FindCodePage(int number);
 
+// IsLeadByte: byte starts a two-byte character of the code page (Shift-JIS,
+// GBK, Big5), so that the byte after it is part of that character even when
+// it reads as an ASCII letter or "\\". Never so in single-byte code pages and
+// UTF-8, whose bytes after the first are never ASCII.
+bool IsLeadByte(int codePage, unsigned char byte);
+
+// ToLowerAsciiIn: text with its single-byte ASCII letters lower-cased; the
+// second byte of a two-byte character of the code page stays as it is.
+std::string ToLowerAsciiIn(std::string_view text, int codePage);
+
+// DecodedText: bytes of the code page as UTF-8, for showing (names a project
+// lists, entries). Plain ASCII comes back as it is; a code page that is not
+// one of SourceCodePages decodes as Windows-1252. Safe from any thread.
+std::string DecodedText(std::string_view bytes, int codePage);
+
 class CodePageDecoder {
  public:
   // Open makes a decoder for the iconv code page name ("CP1252"); an error

@@ -16,6 +16,8 @@
 #include <optional>
 
 #include "common/text.h"
+#include "platform/code_page.h"
+#include "platform/name_folding.h"
 #include "platform/fault_point.h"
 
 #ifndef RENAME_NOREPLACE
@@ -58,6 +60,15 @@ std::string JoinPath(std::string_view dir, std::string_view name) {
   return out;
 }
 
+std::string JoinName(std::string_view dir, std::string_view name) {
+  std::string out;
+  out.reserve(dir.size() + 1 + name.size());
+  out.append(dir);
+  if (!out.empty() && out.back() != '/') out.push_back('/');
+  out.append(name);
+  return out;
+}
+
 bool IsAbsoluteEntryName(std::string_view name) {
   if (name.empty()) return false;
   if (name[0] == '\\' || name[0] == '/') return true;
@@ -83,13 +94,32 @@ Result<std::vector<std::string>> FolderNames::Matching(const std::string& dir, s
     auto names = ReadNames(key, "cannot locate source file");
     if (!names) return names.error();
     Folder folder;
-    for (std::string& entry : names.value()) folder[ToLowerAscii(entry)].push_back(std::move(entry));
+    for (std::string& entry : names.value()) folder.lowered[ToLowerAscii(entry)].push_back(std::move(entry));
     known = m_folders.emplace(key, std::move(folder)).first;
   }
-  const auto match = known->second.find(ToLowerAscii(name));
-  if (match == known->second.end()) return std::vector<std::string>();
+  Folder& folder = known->second;
+  if (const auto match = folder.lowered.find(ToLowerAscii(name)); match != folder.lowered.end()) return match->second;
+  const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) == 0; });
+  if (ascii) return std::vector<std::string>();
+
+  // Names in another script: decoded from the project's code page and
+  // compared with Unicode case folding (the folder's names are UTF-8).
+  if (!folder.foldedRead) {
+    for (const auto& [lowered, spellings] : folder.lowered) {
+      for (const std::string& spelling : spellings) {
+        if (auto folded = FoldedName(spelling)) folder.folded[*folded].push_back(spelling);
+      }
+    }
+    folder.foldedRead = true;
+  }
+  const auto wanted = FoldedName(DecodedText(name, m_codePage));
+  if (!wanted) return std::vector<std::string>();
+  const auto match = folder.folded.find(*wanted);
+  if (match == folder.folded.end()) return std::vector<std::string>();
   return match->second;
 }
+
+std::string FolderNames::Shown(std::string_view bytes) const { return DecodedText(bytes, m_codePage); }
 
 void FolderNames::Forget(const std::string& dir) {
   const std::lock_guard lock(m_mutex);
@@ -99,7 +129,7 @@ void FolderNames::Forget(const std::string& dir) {
 Result<std::string> ResolveCaseInsensitive(std::string_view base, std::string_view relative, FolderNames* names) {
   FolderNames once;
   FolderNames& folders = names != nullptr ? *names : once;
-  const std::string wanted = JoinPath(base, relative);
+  const std::string wanted = JoinName(base, folders.Shown(relative));
   std::string current(base);
   std::size_t start = 0;
   while (start <= relative.size()) {
@@ -109,7 +139,7 @@ Result<std::string> ResolveCaseInsensitive(std::string_view base, std::string_vi
     start = stop + 1;
     if (component.empty()) continue;  // "a//b" or a trailing "/"
 
-    std::string exact = JoinPath(current, component);
+    std::string exact = JoinName(current, component);
     if (component == "." || component == "..") {
       current = std::move(exact);
       continue;
@@ -136,9 +166,13 @@ Result<std::string> ResolveCaseInsensitive(std::string_view base, std::string_vi
     if (std::find(found.begin(), found.end(), component) != found.end()) {
       current = std::move(exact);
     } else if (found.size() == 1) {
-      current = JoinPath(current, found.front());
+      current = JoinName(current, found.front());
     } else {
-      return Error{"cannot locate source file", wanted, "several files match with letter case ignored"};
+      std::vector<std::string> sorted = found;
+      std::sort(sorted.begin(), sorted.end());
+      std::string both;
+      for (const std::string& spelling : sorted) both += (both.empty() ? "" : ", ") + spelling;
+      return Error{"cannot locate source file", wanted, "several files match with letter case ignored: " + both};
     }
   }
   return current;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/result.h"
+#include "platform/code_page.h"
 
 struct dirent;
 
@@ -26,6 +27,9 @@ namespace lw {
 // JoinPath returns dir + "/" + name, with every "\" of name turned into "/".
 // A dir that already ends in "/" gets no second one; an empty dir gives name.
 std::string JoinPath(std::string_view dir, std::string_view name);
+// JoinName is JoinPath for a name whose bytes all count: nothing in it is
+// turned (a "\" may be the second byte of a Shift-JIS character).
+std::string JoinName(std::string_view dir, std::string_view name);
 
 // IsAbsoluteEntryName: a drive letter ("c:..."), or a leading "\" or "/".
 // Such names point outside the project directory and are refused by callers.
@@ -36,26 +40,46 @@ bool IsAbsoluteEntryName(std::string_view name);
 // differs from their entries costs one read of their folder, not one per
 // file. Names that change after a folder was read are not seen until Forget.
 // One object serves one run; it may be used from several threads at once.
+//
+// It also knows the code page the project's names are written in (the
+// sources' code page): a project saved on Windows holds "Módulo1.bas" in
+// Windows-1252 bytes, while the disk holds UTF-8 names ("MÓDULO1.BAS").
 class FolderNames {
  public:
-  // Matching: the names of dir's entries that equal name with letter case
-  // ignored, in no particular order; an error when dir cannot be read.
+  explicit FolderNames(int codePage = DefaultCodePage) : m_codePage(codePage) {}
+
+  // Matching: the names of dir's entries that equal name with ASCII letter
+  // case ignored; when there is none and name has a byte beyond ASCII, those
+  // that equal it decoded from the code page with Unicode case folding and
+  // normalization (FoldedName). In no particular order; an error when dir
+  // cannot be read.
   Result<std::vector<std::string>> Matching(const std::string& dir, std::string_view name);
   // Forget drops what is known of dir, after its names were changed.
   void Forget(const std::string& dir);
 
+  int codePage() const { return m_codePage; }
+  // Shown: bytes of the project's text (an entry, a name it lists) as UTF-8
+  // for people to read.
+  std::string Shown(std::string_view bytes) const;
+
  private:
-  using Folder = std::unordered_map<std::string, std::vector<std::string>>;  // lower-cased name -> names
+  struct Folder {
+    std::unordered_map<std::string, std::vector<std::string>> lowered;  // ASCII lower case -> names
+    std::unordered_map<std::string, std::vector<std::string>> folded;   // FoldedName -> names, once needed
+    bool foldedRead = false;
+  };
+  const int m_codePage;
   std::mutex m_mutex;
   std::unordered_map<std::string, Folder> m_folders;
 };
 
 // ResolveCaseInsensitive resolves relative (components separated by "/") below
 // base, which must exist as given. Each component is taken as it is when that
-// name exists, else as the one directory entry that equals it with letter case
-// ignored (read through names when given). "." and ".." are kept. Several
-// case-insensitive matches, or none, is an error naming the path. The last
-// component must exist too.
+// name exists, else as the one directory entry that FolderNames::Matching
+// gives for it (read through names when given). "." and ".." are kept.
+// Several matches (the error names them), or none, is an error naming the
+// path, relative shown decoded from the names' code page. The last component
+// must exist too.
 Result<std::string> ResolveCaseInsensitive(std::string_view base, std::string_view relative,
                                            FolderNames* names = nullptr);
 

@@ -45,24 +45,24 @@ bool IsProjectEntryLine(std::string_view line) {
   return ContainsIgnoreCase(line, ".frm") || ContainsIgnoreCase(line, ".bas") || !MemberKeyOf(line).empty();
 }
 
-std::vector<ProjectEntry> ParseProjectText(std::string_view text) {
+std::vector<ProjectEntry> ParseProjectText(std::string_view text, int codePage) {
   std::vector<ProjectEntry> entries;
   for (const TextLine& line : SplitTextLines(WithoutByteOrderMark(text))) {
-    if (IsProjectEntryLine(line.content)) entries.push_back(ToLowerAscii(line.content));
+    if (IsProjectEntryLine(line.content)) entries.push_back(ToLowerAsciiIn(line.content, codePage));
   }
   // Sorted once: inserting each at its place is quadratic in the entries.
   std::sort(entries.begin(), entries.end());
   return entries;
 }
 
-Result<std::vector<ProjectEntry>> ReadProject(const std::string& path) {
+Result<std::vector<ProjectEntry>> ReadProject(const std::string& path, int codePage) {
   LineReader reader;
   if (Status opened = reader.Open(path); !opened) return opened.error();
   std::vector<ProjectEntry> entries;
   std::string_view line;
   for (bool first = true; reader.Next(line); first = false) {
     if (first) line = WithoutByteOrderMark(line);
-    if (IsProjectEntryLine(line)) entries.push_back(ToLowerAscii(line));
+    if (IsProjectEntryLine(line)) entries.push_back(ToLowerAsciiIn(line, codePage));
   }
   if (!reader.status()) return reader.status().error();
   std::sort(entries.begin(), entries.end());
@@ -95,12 +95,28 @@ Result<std::string> ListedFileName(std::string_view entry) {
   return std::string(name);
 }
 
+std::string EntryRelativePath(std::string_view listed, int codePage) {
+  std::string relative(listed);
+  for (std::size_t i = 0; i < relative.size(); ++i) {
+    if (IsLeadByte(codePage, static_cast<unsigned char>(relative[i]))) {
+      ++i;
+    } else if (relative[i] == '\\') {
+      relative[i] = '/';
+    }
+  }
+  return relative;
+}
+
 Result<std::string> ProjectEntryPath(std::string_view dir, std::string_view entry, FolderNames* names) {
+  const int codePage = names != nullptr ? names->codePage() : DefaultCodePage;
   auto name = ListedFileName(entry);
-  if (!name) return name.error();
-  std::string relative = name.value();
-  std::replace(relative.begin(), relative.end(), '\\', '/');
-  if (!IsVisualBasicSource(relative)) return NotASource(JoinPath(dir, relative));
+  if (!name) {
+    Error error = name.error();
+    error.path = DecodedText(error.path, codePage);
+    return error;
+  }
+  const std::string relative = EntryRelativePath(name.value(), codePage);
+  if (!IsVisualBasicSource(relative)) return NotASource(JoinName(dir, DecodedText(relative, codePage)));
   auto path = ResolveCaseInsensitive(dir, relative, names);
   if (!path) return path;
   // A symbolic link is read and rewritten through: what it points to must be

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/result.h"
+#include "platform/code_page.h"
 
 namespace lw {
 
@@ -36,13 +37,15 @@ inline constexpr std::array<std::string_view, 5> MemberKeys = {"Class", "UserCon
 bool IsProjectEntryLine(std::string_view line);
 
 // ParseProjectText reads entries from the text of a project file (any line
-// ends; a UTF-8 byte-order mark at its start is not part of the first line).
-std::vector<ProjectEntry> ParseProjectText(std::string_view text);
+// ends; a UTF-8 byte-order mark at its start is not part of the first line),
+// written in codePage: only single-byte ASCII letters are lower-cased, never
+// the second byte of a Shift-JIS, GBK or Big5 character.
+std::vector<ProjectEntry> ParseProjectText(std::string_view text, int codePage = DefaultCodePage);
 
 // ReadProject reads the project file at path as ParseProjectText does. A file
 // that cannot be opened or read, is not a regular file, or holds a NUL byte,
 // is an error with the reason.
-Result<std::vector<ProjectEntry>> ReadProject(const std::string& path);
+Result<std::vector<ProjectEntry>> ReadProject(const std::string& path, int codePage = DefaultCodePage);
 
 // IsVisualBasicSource: name ends in .frm, .bas, .cls, .ctl, .pag, .dob or
 // .dsr, letter case ignored. Only such files are ever read or rewritten for
@@ -59,13 +62,21 @@ inline constexpr std::string_view NotASourceReason = "not a Visual Basic source 
 // an error "cannot locate source file" naming the entry.
 Result<std::string> ListedFileName(std::string_view entry);
 
+// EntryRelativePath: a listed name as a path below the project's folder:
+// every "\\" turned into "/", but for the second bytes of the two-byte
+// characters of codePage.
+std::string EntryRelativePath(std::string_view listed, int codePage);
+
 // ProjectEntryPath: the path of the entry's source file below dir, each path
 // component found with letter case ignored (the entry is lower case, the file
-// on disk need not be); names reads folders through it when given (see
-// FolderNames). Errors: those of ListedFileName; "not a Visual Basic source
-// file" when the listed name, or the file a symbolic link of that name points
-// to, is not one (IsVisualBasicSource); and a file that does not exist (or
-// matches several names that differ only in case).
+// on disk need not be, and its name may be the UTF-8 spelling of a name the
+// entry holds in the code page of names); names reads folders through it when
+// given (see FolderNames), else the default code page applies. Errors: those
+// of ListedFileName; "not a Visual Basic source file" when the listed name,
+// or the file a symbolic link of that name points to, is not one
+// (IsVisualBasicSource); and a file that does not exist (or matches several
+// names, which the error names). The entry's text in errors is decoded from
+// the code page.
 Result<std::string> ProjectEntryPath(std::string_view dir, std::string_view entry, FolderNames* names = nullptr);
 
 }  // namespace lw

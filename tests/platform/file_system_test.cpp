@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/code_page.h"
 #include "platform/fault_point.h"
 #include "support/temp_dir.h"
 
@@ -116,6 +117,49 @@ TEST(Wildcard, DosWildcardMatch) {
   }
 }
 
+// Projects hold names in the code page of the Windows machine that saved
+// them; the disk holds UTF-8, often in another letter case (a zip made on
+// Windows, a checkout).
+TEST(ResolveNames, InAnyScriptFromTheProjectsCodePage) {
+  TempDir dir;
+  for (const char* name : {"M\u00D3DULO1.BAS", "Stra\u00DFe.frm", "\u8868\u793A.frm", "\u00E9t\u00E9.bas",
+                           "\u041C\u041E\u0414\u0423\u041B\u042C.BAS", "\u00DCNIT.bas", "\u00FCnit.bas",
+                           "Plain.bas"}) {
+    WriteBytes(dir / name, "x");
+  }
+  struct Case {
+    int codePage;
+    std::string relative;  // bytes of the code page
+    std::string found;     // the name on disk; empty: an error
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {1252, "m\xF3" "dulo1.bas", "M\u00D3DULO1.BAS", ""},
+      {1252, "STRA\xDF" "E.FRM", "Stra\u00DFe.frm", ""},                 // full folding: both are "strasse"
+      {932, "\x95\x5C\x8E\xA6.frm", "\u8868\u793A.frm", ""},         // a trail byte that reads as "\\"
+      {65001, "e\xCC\x81t\xC3\xA9.BAS", "\u00E9t\u00E9.bas", ""},     // a decomposed accent
+      {1251, "\xEC\xEE\xE4\xF3\xEB\xFC.bas", "\u041C\u041E\u0414\u0423\u041B\u042C.BAS", ""},
+      {1252, "plain.BAS", "Plain.bas", ""},                          // ASCII letter case, as always
+      {1252, "\xDCnit.bas", "", "several files match with letter case ignored: \u00DCNIT.bas, \u00FCnit.bas"},
+      // The same bytes in another code page are other letters.
+      {1251, "m\xF3" "dulo1.bas", "", std::strerror(ENOENT)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.relative);
+    FolderNames names(c.codePage);
+    auto resolved = ResolveCaseInsensitive(dir.path(), c.relative, &names);
+    if (c.found.empty()) {
+      ASSERT_FALSE(resolved.ok()) << resolved.value();
+      EXPECT_EQ(resolved.error().reason, c.reason);
+      // The error shows the name as the code page reads it.
+      EXPECT_EQ(resolved.error().path, dir / DecodedText(c.relative, c.codePage));
+    } else {
+      ASSERT_TRUE(resolved.ok()) << resolved.error().Message();
+      EXPECT_EQ(resolved.value(), dir / c.found);
+    }
+  }
+}
+
 class ResolveTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -157,13 +201,13 @@ TEST_F(ResolveTest, FindsFiles) {
 }
 
 TEST_F(ResolveTest, RefusesMissingAndAmbiguousNames) {
-  const std::string several = "several files match with letter case ignored";
+  const std::string several = "several files match with letter case ignored: ";
   struct Case {
     const char* relative;
     std::string reason;
   } const cases[] = {
-      {"a.FRM", several},
-      {"dup.bas", several},
+      {"a.FRM", several + "A.frm, a.frm"},
+      {"dup.bas", several + "DUP.bas, Dup.bas"},
       {"nosuch.frm", std::strerror(ENOENT)},
       {"nosuch/about.frm", std::strerror(ENOENT)},
       {"forms/nosuch.frm", std::strerror(ENOENT)},

@@ -1,0 +1,133 @@
+#include "project/project_group.h"
+
+#include <optional>
+#include <set>
+
+#include "common/text.h"
+#include "platform/file_system.h"
+#include "platform/line_reader.h"
+
+namespace lw {
+
+namespace {
+
+// ProjectLineValue: the value of a StartupProject= or Project= line, or
+// nothing for any other line.
+std::optional<std::string_view> ProjectLineValue(std::string_view line) {
+  const std::size_t equals = line.find('=');
+  if (equals == std::string_view::npos) return std::nullopt;
+  const std::string_view key = Trim(line.substr(0, equals), " \t");
+  if (!EqualsIgnoreCase(key, "Project") && !EqualsIgnoreCase(key, "StartupProject")) return std::nullopt;
+  const std::string_view value = Trim(line.substr(equals + 1), " \t");
+  if (value.empty()) return std::nullopt;
+  return value;
+}
+
+void AddProject(std::string_view value, std::vector<std::string>& projects, std::set<std::string>& seen) {
+  if (seen.insert(ToLowerAscii(value)).second) projects.emplace_back(value);
+}
+
+}  // namespace
+
+bool IsProjectGroup(std::string_view path) { return EndsWithIgnoreCase(path, GroupExtension); }
+
+std::string GroupFolder(std::string_view path) {
+  const std::string folder = DirectoryOf(path);
+  return folder.empty() ? std::string(".") : folder;
+}
+
+std::vector<std::string> ParseGroupText(std::string_view text) {
+  std::vector<std::string> projects;
+  std::set<std::string> seen;
+  for (const TextLine& line : SplitTextLines(WithoutByteOrderMark(text))) {
+    if (auto value = ProjectLineValue(line.content)) AddProject(*value, projects, seen);
+  }
+  return projects;
+}
+
+Result<std::vector<std::string>> ReadGroup(const std::string& path) {
+  LineReader reader;
+  if (Status opened = reader.Open(path); !opened) return opened.error();
+  std::vector<std::string> projects;
+  std::set<std::string> seen;
+  std::string_view line;
+  for (bool first = true; reader.Next(line); first = false) {
+    if (first) line = WithoutByteOrderMark(line);
+    if (auto value = ProjectLineValue(line)) AddProject(*value, projects, seen);
+  }
+  if (!reader.status()) return reader.status().error();
+  return projects;
+}
+
+Result<std::string> GroupProjectPath(std::string_view groupDir, std::string_view listed, FolderNames* names) {
+  const int codePage = names != nullptr ? names->codePage() : DefaultCodePage;
+  const std::string shown = DecodedText(listed, codePage);
+  if (IsAbsoluteEntryName(listed)) {
+    return Error{"cannot locate project", shown, "absolute path outside the group's folder"};
+  }
+  const std::string relative = EntryRelativePath(listed, codePage);
+  if (!EndsWithIgnoreCase(relative, ".vbp") && !EndsWithIgnoreCase(relative, ".mak")) {
+    return Error{"refused", JoinName(groupDir, shown), "not a project file (.vbp or .mak)"};
+  }
+  auto path = ResolveCaseInsensitive(groupDir, relative, names);
+  if (!path) {
+    Error error = path.error();
+    error.what = "cannot locate project";
+    return error;
+  }
+  return path;
+}
+
+std::string ProjectPrefix(std::string_view listed, int codePage) {
+  const std::string relative = EntryRelativePath(listed, codePage);
+  const std::size_t slash = relative.rfind('/');
+  if (slash == std::string::npos) return {};
+  // The folder part as the group line spells it, in entry form: "\" and
+  // lower case, so that the rebased entries read as the others.
+  std::string prefix = ToLowerAsciiIn(listed.substr(0, slash + 1), codePage);
+  if (prefix.back() == '/') prefix.back() = '\\';
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (IsLeadByte(codePage, static_cast<unsigned char>(prefix[i]))) {
+      ++i;
+    } else if (prefix[i] == '/') {
+      prefix[i] = '\\';
+    }
+  }
+  return prefix;
+}
+
+ProjectEntry RebasedEntry(std::string_view entry, std::string_view prefix) {
+  if (prefix.empty()) return ProjectEntry(entry);
+  auto listed = ListedFileName(entry);
+  if (!listed) return ProjectEntry(entry);
+  // The listed name is always the entry's tail.
+  const std::size_t start = entry.size() - listed.value().size();
+  ProjectEntry rebased(entry.substr(0, start));
+  rebased += prefix;
+  rebased += listed.value();
+  return rebased;
+}
+
+Result<std::vector<ProjectEntry>> GroupEntries(const std::string& path, FolderNames& names, std::vector<Error>& errors) {
+  auto projects = ReadGroup(path);
+  if (!projects) return projects.error();
+  const std::string groupDir = GroupFolder(path);
+  std::vector<ProjectEntry> entries;
+  for (const std::string& listed : projects.value()) {
+    auto project = GroupProjectPath(groupDir, listed, &names);
+    if (!project) {
+      errors.push_back(project.error());
+      continue;
+    }
+    auto read = ReadProject(project.value(), names.codePage());
+    if (!read) {
+      errors.push_back(read.error());
+      continue;
+    }
+    const std::string prefix = ProjectPrefix(listed, names.codePage());
+    for (const ProjectEntry& entry : read.value()) entries.push_back(RebasedEntry(entry, prefix));
+  }
+  return entries;
+}
+
+}  // namespace lw
