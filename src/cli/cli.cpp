@@ -185,14 +185,43 @@ std::optional<int> ScanArguments(const std::vector<std::string_view>& args, std:
   return std::nullopt;
 }
 
+// CodePageValue: the code page --codepage names, or a usage error.
+std::optional<int> CodePageValue(std::string_view value, bool missing, std::ostream& err, int& code) {
+  if (missing) {
+    code = UsageError(err, "--codepage needs one of " + CodePageChoices());
+    return std::nullopt;
+  }
+  const CodePageInfo* page = FindCodePage(value);
+  if (page == nullptr) {
+    code = UsageError(err, "--codepage: '" + std::string(value) + "' is not a code page; use one of " + CodePageChoices() +
+                               " (by number or a name such as shift-jis, gbk, big5, windows-1251, utf-8)");
+    return std::nullopt;
+  }
+  return page->number;
+}
+
 int RunList(const std::vector<std::string_view>& args, std::ostream& out, std::ostream& err) {
+  ListRequest request;
   std::vector<std::string_view> positional;
   const auto ended = ScanArguments(args, positional, out, [&](std::size_t& i) -> std::optional<int> {
-    return UsageError(err, "list: unknown option " + std::string(args[i]));
+    std::string_view value;
+    bool missing = false;
+    if (OptionValue(args, i, "--codepage", value, missing)) {
+      int code = 0;
+      request.codePage = CodePageValue(value, missing, err, code);
+      if (!request.codePage) return code;
+    } else if (OptionValue(args, i, "--ini", value, missing)) {
+      if (missing || value.empty()) return UsageError(err, "--ini needs a FILE");
+      request.ini = std::string(value);
+    } else {
+      return UsageError(err, "list: unknown option " + std::string(args[i]));
+    }
+    return std::nullopt;
   });
   if (ended) return *ended;
   if (positional.size() != 1) return UsageError(err, "list needs exactly one PROJECT");
-  return ListCommand(std::string(positional[0]), out, err);
+  request.project = std::string(positional[0]);
+  return ListCommand(request, out, err);
 }
 
 // AmongOptions: an argument before "--" for which is(argument) holds.
@@ -298,6 +327,13 @@ int RunFormat(const std::vector<std::string_view>& args, int inFd, std::ostream&
         return usageError("--comment-column: '" + std::string(value) + "' is not " + std::string(wanted));
       }
       At(request.flags, StyleKey::CommentColumn) = column;
+    } else if (OptionValue(args, i, "--codepage", value, missing)) {
+      int code = 0;
+      request.codePage = CodePageValue(value, missing, err, code);
+      if (!request.codePage) {
+        if (filter) EchoInput(input, out);
+        return code;
+      }
     } else if (OptionValue(args, i, "--assume-filename", value, missing)) {
       if (missing || value.empty()) return usageError("--assume-filename needs the PATH of the text");
       assumeFilename = std::string(value);
@@ -330,6 +366,7 @@ int RunFormat(const std::vector<std::string_view>& args, int inFd, std::ostream&
     if (!positional.empty()) return usageError("--stdin reads the source from standard input: give no PROJECT or FILE");
     if (diff) return usageError("--stdin and --diff cannot be used together (--check gives the exit status)");
     if (request.jobs) return usageError("--jobs has no use with --stdin");
+    if (request.codePage) return usageError("--codepage has no use with --stdin (formatting does not depend on it)");
     if (printStyle) return usageError("--print-style takes a PROJECT, not --stdin");
     FilterRequest filterRequest;
     filterRequest.flags = request.flags;
@@ -394,13 +431,9 @@ int RunPrint(const std::vector<std::string_view>& args, std::ostream& out, std::
       }
       (name == "--header-size" ? request.headerSize : request.codeSize) = size;
     } else if (text("--codepage", textValue)) {
-      if (missing) return UsageError(err, "--codepage needs one of " + CodePageChoices());
-      const CodePageInfo* page = FindCodePage(textValue);
-      if (page == nullptr) {
-        return UsageError(err, "--codepage: '" + textValue + "' is not a code page; use one of " + CodePageChoices() +
-                                   " (by number or a name such as shift-jis, gbk, big5, windows-1251, utf-8)");
-      }
-      request.codePage = page->number;
+      int code = 0;
+      request.codePage = CodePageValue(textValue, missing, err, code);
+      if (!request.codePage) return code;
     } else if (text("--paper", request.paper)) {
       if (missing || !IsPaperName(request.paper)) {
         return UsageError(err, std::string("--paper needs one of ") + PaperNames);

@@ -6,15 +6,20 @@
 #include <utility>
 
 #include "cli/console.h"
-#include "cli/project_selection.h"
 #include "cli/exit_codes.h"
+#include "cli/print_command.h"
+#include "cli/project_selection.h"
 #include "cli/unified_diff.h"
 #include "common/text.h"
 #include "format/format_run.h"
+#include "options/ini_file.h"
 #include "options/listing_options.h"
 #include "options/options_location.h"
 #include "options/options_store.h"
+#include "platform/code_page.h"
 #include "platform/file_system.h"
+#include "platform/profile.h"
+#include "project/project_group.h"
 #include "project/project_reader.h"
 
 namespace lw {
@@ -127,36 +132,69 @@ Result<StyleInForce> CommandStyle(const std::string& folder, const StyleValues& 
   return inForce;
 }
 
-int ListCommand(const std::string& project, std::ostream& out, std::ostream& err) {
-  auto entries = ReadProject(project);
-  if (!entries) {
-    PrintError(err, entries.error());
-    return ExitFailure;
+Result<int> SourceCodePage(std::optional<int> requested, const std::string& ini) {
+  if (requested) return *requested;
+  auto path = OptionsFilePath(ini);
+  if (!path) return path.error();
+  auto text = ReadProfileFile(path.value());
+  if (!text) return text.error();
+  const std::string stored = ProfileLookup(text.value(), OptionsSection, CodePageKey).value_or("");
+  if (stored.empty()) return DefaultCodePage;
+  const CodePageInfo* page = StoredCodePage(stored);
+  if (page == nullptr) {
+    // Loading takes such a value as the default; names or listings in a code
+    // page the user did not ask for would come out as wrong characters.
+    return Error{"CodePage=" + stored + " is not a code page (use --codepage with one of " + CodePageChoices() + ")",
+                 path.value(), ""};
   }
-  for (const ProjectEntry& entry : entries.value()) out << entry << '\n';
-  out.flush();
-  return ExitOk;
+  return page->number;
 }
 
-int FormatCommand(const FormatRequest& request, std::ostream& out, std::ostream& err) {
-  auto read = ReadProject(request.project);
-  if (!read) {
-    PrintError(err, read.error());
+int ListCommand(const ListRequest& request, std::ostream& out, std::ostream& err) {
+  const auto codePage = SourceCodePage(request.codePage, request.ini);
+  if (!codePage) {
+    PrintError(err, codePage.error());
     return ExitFailure;
   }
-  const std::vector<ProjectEntry>& entries = read.value();
-  const Place place = PlaceOf(request.project);
+  FolderNames names(codePage.value());
+  const auto projects = ProjectsOf(request.project, names, err);
+  if (!projects) return ExitFailure;
+  bool failed = projects->failed;
+  for (const std::string& project : projects->projects) {
+    auto entries = ReadProject(project, codePage.value());
+    if (!entries) {
+      PrintError(err, entries.error());
+      failed = true;
+      continue;
+    }
+    for (const ProjectEntry& entry : entries.value()) out << names.Shown(entry) << '\n';
+  }
+  out.flush();
+  return failed ? ExitFailure : ExitOk;
+}
 
-  // Each folder is read once for the whole command (to find names whatever
-  // their letter case).
-  FolderNames names;
-  // The wanted entries: all, or those the FILE arguments name.
-  auto wanted = SelectEntries(request.project, place, entries, request.files, err, &names);
-  if (!wanted) return ExitFailure;
-  std::vector<bool> selected = std::move(*wanted);
+namespace {
 
+// Worst: the exit code of a command made of two: a failure over changes
+// over success.
+int Worst(int a, int b) {
+  if (a == ExitFailure || b == ExitFailure) return ExitFailure;
+  return a == ExitChanges || b == ExitChanges ? ExitChanges : ExitOk;
+}
+
+// ProjectWork: one project of the command, read, with its wanted entries.
+struct ProjectWork {
+  std::string project;
+  Place place;
+  std::vector<ProjectEntry> entries;
+  std::vector<bool> selected;
+};
+
+int FormatProject(const FormatRequest& request, const ProjectWork& work, FolderNames& names, std::ostream& out,
+                  std::ostream& err) {
+  const Place& place = work.place;
   // Each file once, however often and under whichever names the project lists it.
-  selected = DistinctSelection(place.dir, entries, selected, &names);
+  const std::vector<bool> selected = DistinctSelection(place.dir, work.entries, work.selected, &names);
 
   const auto inForce = CommandStyle(place.dir, request.flags, request.ini);
   if (!inForce) {
@@ -166,28 +204,79 @@ int FormatCommand(const FormatRequest& request, std::ostream& out, std::ostream&
   const FormatStyle& style = inForce.value().style;
 
   if (request.mode != FormatMode::Write) {
-    if (entries.empty()) {
+    if (work.entries.empty()) {
       err << ProgramName << ": " << NoFilesToFormat << '\n';
       return ExitFailure;
     }
-    return Preview(place, entries, selected, style, request.mode, names, out, err);
+    return Preview(place, work.entries, selected, style, request.mode, names, out, err);
   }
 
   ConsoleProgress progress(out);
   ConsoleMessages messages(err);
   const int jobs = request.jobs ? *request.jobs : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-  const RunSummary summary =
-      FormatSelected(place.dir, entries, selected, style, progress, messages, jobs, &names);
+  const RunSummary summary = FormatSelected(place.dir, work.entries, selected, style, progress, messages, jobs, &names);
   out.flush();
   if (!summary.ran) return ExitFailure;
   for (const Error& error : summary.errors) PrintError(err, error);
   return summary.errors.empty() && summary.failed == 0 ? ExitOk : ExitFailure;
 }
 
+}  // namespace
+
+int FormatCommand(const FormatRequest& request, std::ostream& out, std::ostream& err) {
+  const auto codePage = SourceCodePage(request.codePage, request.ini);
+  if (!codePage) {
+    PrintError(err, codePage.error());
+    return ExitFailure;
+  }
+  // Each folder is read once for the whole command (to find names whatever
+  // their letter case).
+  FolderNames names(codePage.value());
+  const auto projects = ProjectsOf(request.project, names, err);
+  if (!projects) return ExitFailure;
+
+  // Every project is read and its wanted entries chosen first: a FILE that
+  // names nothing stops the command before any file is touched.
+  int code = projects->failed ? ExitFailure : ExitOk;
+  std::vector<ProjectWork> work;
+  std::vector<bool> found(request.files.size(), false);
+  for (const std::string& project : projects->projects) {
+    auto read = ReadProject(project, codePage.value());
+    if (!read) {
+      PrintError(err, read.error());
+      if (!projects->group) return ExitFailure;
+      code = ExitFailure;
+      continue;
+    }
+    ProjectWork one{project, PlaceOf(project), std::move(read.value()), {}};
+    auto wanted = SelectEntries(project, one.place, one.entries, request.files, err, &names,
+                                projects->group ? &found : nullptr);
+    if (!wanted) return ExitFailure;
+    one.selected = std::move(*wanted);
+    work.push_back(std::move(one));
+  }
+  if (projects->group) {
+    for (std::size_t f = 0; f < request.files.size(); ++f) {
+      if (!found[f]) {
+        NotInProject(err, request.files[f], request.project);
+        return ExitFailure;
+      }
+    }
+  }
+  for (const ProjectWork& one : work) {
+    // A group's project that has none of the FILEs is left alone.
+    if (std::find(one.selected.begin(), one.selected.end(), true) == one.selected.end() && !request.files.empty()) {
+      continue;
+    }
+    code = Worst(code, FormatProject(request, one, names, out, err));
+  }
+  return code;
+}
+
 int PrintStyleCommand(const std::string& project, const StyleValues& flags, const std::string& ini, std::ostream& out,
                       std::ostream& err) {
   // The project is read so that a wrong path gets the usual message.
-  if (auto read = ReadProject(project); !read) {
+  if (auto read = IsProjectGroup(project) ? ReadGroup(project).status() : ReadProject(project).status(); !read) {
     PrintError(err, read.error());
     return ExitFailure;
   }

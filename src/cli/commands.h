@@ -15,8 +15,23 @@
 
 namespace lw {
 
-// ListCommand prints the entries of the project, one a line, in list order.
-int ListCommand(const std::string& project, std::ostream& out, std::ostream& err);
+// SourceCodePage: the code page of the project's names and sources: requested
+// (from --codepage) when given, else the CodePage option of the options file
+// ini (empty: the usual place), which is only read. A missing file or key
+// gives the default; a file that cannot be read, or a CodePage that names no
+// code page, is an error.
+Result<int> SourceCodePage(std::optional<int> requested, const std::string& ini);
+
+struct ListRequest {
+  std::string project;          // a project, or a group of projects
+  std::optional<int> codePage;  // from --codepage
+  std::string ini;              // from --ini
+};
+
+// ListCommand prints the entries of the project, one a line, in list order,
+// decoded from the code page; for a group, those of each of its projects in
+// turn.
+int ListCommand(const ListRequest& request, std::ostream& out, std::ostream& err);
 
 enum class FormatMode {
   Write,  // re-indent the files in place, with backups
@@ -30,7 +45,8 @@ struct FormatRequest {
   StyleValues flags;               // the style flags (--indent and the others)
   std::string ini;                 // from --ini; empty: the usual place of kavro.ini
   FormatMode mode = FormatMode::Write;
-  std::optional<int> jobs;  // from --jobs; else one per processor
+  std::optional<int> jobs;      // from --jobs; else one per processor
+  std::optional<int> codePage;  // from --codepage; else the options file's CodePage
 };
 
 // StyleFlag: the command-line flag that sets key ("--indent").
@@ -44,8 +60,11 @@ std::string_view StyleFlag(StyleKey key);
 // overrides the value).
 Result<StyleInForce> CommandStyle(const std::string& folder, const StyleValues& flags, const std::string& ini);
 
-// FormatCommand formats (or previews) the wanted entries of the project. A
-// FILE that names no entry is a usage error. The options file is only read.
+// FormatCommand formats (or previews) the wanted entries of the project, or
+// of each project of a group in turn (each in its own style), with one exit
+// code for all. A FILE that names no entry (of any project of the group) is
+// a usage error, found before anything is done. The options file is only
+// read.
 int FormatCommand(const FormatRequest& request, std::ostream& out, std::ostream& err);
 
 // PrintStyleCommand prints the style in force for the project's sources, a

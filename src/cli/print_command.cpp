@@ -27,6 +27,7 @@
 #include "platform/file_system.h"
 #include "platform/profile.h"
 #include "print/print_job.h"
+#include "project/project_group.h"
 #include "project/project_reader.h"
 
 namespace lw {
@@ -112,25 +113,46 @@ bool OneFile(const std::string& output) {
   return output.size() > 4 && EndsWithIgnoreCase(output, ".pdf") && !IsDirectory(output);
 }
 
-// PdfNames: the file each selected entry is written to, in a folder.
-Result<std::vector<std::string>> PdfNames(const std::string& output, const std::vector<ProjectEntry>& entries,
-                                          const std::vector<bool>& selected) {
-  std::vector<std::string> names(entries.size());
+// Listing: one file to print: its project's work and its entry.
+struct Listing {
+  std::size_t project;  // in the command's projects
+  std::size_t entry;    // in that project's entries
+};
+
+// ProjectWork: one project of the command, read, with its wanted entries.
+struct ProjectWork {
+  std::string project;
+  Place place;
+  std::vector<ProjectEntry> entries;
+  std::vector<bool> selected;
+};
+
+// ShownName: the file name an entry lists (its last part), decoded, or the
+// entry itself when it lists none.
+std::string ShownName(const ProjectEntry& entry, const FolderNames& names) {
+  auto listed = ListedFileName(entry);
+  if (!listed) return names.Shown(entry);
+  return names.Shown(FileNameOf(EntryRelativePath(listed.value(), names.codePage())));
+}
+
+// PdfNames: the file each listing is written to, in a folder: the listed
+// name decoded, with ".pdf".
+Result<std::vector<std::string>> PdfNames(const std::string& output, const std::vector<ProjectWork>& work,
+                                          const std::vector<Listing>& listings, const FolderNames& names) {
+  std::vector<std::string> files;
   if (!IsDirectory(output)) {
     Status made = MakeDirectories(output);
     if (!made) return made.error();
   }
   std::map<std::string, int> used;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (!selected[i]) continue;
-    auto listed = ListedFileName(entries[i]);
-    std::string base = listed ? FileNameOf(JoinPath("", listed.value())) : entries[i];
+  for (const Listing& listing : listings) {
+    std::string base = ShownName(work[listing.project].entries[listing.entry], names);
     // Two entries of the same name in different folders get "name (2).pdf".
     const int seen = ++used[ToLowerAscii(base)];
     if (seen > 1) base += " (" + std::to_string(seen) + ")";
-    names[i] = JoinPath(output, base + ".pdf");
+    files.push_back(JoinName(output, base + ".pdf"));
   }
-  return names;
+  return files;
 }
 
 }  // namespace
@@ -147,25 +169,57 @@ std::string CodePageChoices() {
 }
 
 int PrintCommand(const PrintRequest& request, std::ostream& out, std::ostream& err) {
-  auto read = ReadProject(request.project);
-  if (!read) {
-    PrintError(err, read.error());
-    return ExitFailure;
-  }
-  const std::vector<ProjectEntry>& entries = read.value();
-  if (entries.empty()) return Fail(err, request.project + ": the project names no forms or modules");
-  const Place place = PlaceOf(request.project);
-  FolderNames names;  // each folder read once for the whole command
-  auto wanted = SelectEntries(request.project, place, entries, request.files, err, &names);
-  if (!wanted) return ExitFailure;
-  const std::vector<bool> selected = DistinctSelection(place.dir, entries, *wanted, &names);
-  const auto total = static_cast<std::size_t>(std::count(selected.begin(), selected.end(), true));
-
+  // The options come first: the project's names are read in their code page.
   auto options = OptionsFor(request);
   if (!options) {
     PrintError(err, options.error());
     return ExitFailure;
   }
+  FolderNames names(options.value().codePage);  // each folder read once for the whole command
+  const auto projects = ProjectsOf(request.project, names, err);
+  if (!projects) return ExitFailure;
+  bool anyFailed = projects->failed;
+
+  // Every project is read and its wanted entries chosen first: a FILE that
+  // names nothing stops the command before anything is printed.
+  std::vector<ProjectWork> work;
+  std::vector<bool> found(request.files.size(), false);
+  for (const std::string& project : projects->projects) {
+    auto read = ReadProject(project, names.codePage());
+    if (!read) {
+      PrintError(err, read.error());
+      if (!projects->group) return ExitFailure;
+      anyFailed = true;
+      continue;
+    }
+    if (read.value().empty()) {
+      if (!projects->group) return Fail(err, project + ": the project names no source files");
+      Fail(err, project + ": the project names no source files");
+      anyFailed = true;
+      continue;
+    }
+    ProjectWork one{project, PlaceOf(project), std::move(read.value()), {}};
+    auto wanted = SelectEntries(project, one.place, one.entries, request.files, err, &names,
+                                projects->group ? &found : nullptr);
+    if (!wanted) return ExitFailure;
+    one.selected = DistinctSelection(one.place.dir, one.entries, *wanted, &names);
+    work.push_back(std::move(one));
+  }
+  if (projects->group) {
+    for (std::size_t f = 0; f < request.files.size(); ++f) {
+      if (!found[f]) {
+        NotInProject(err, request.files[f], request.project);
+        return ExitFailure;
+      }
+    }
+  }
+  std::vector<Listing> listings;
+  for (std::size_t p = 0; p < work.size(); ++p) {
+    for (std::size_t i = 0; i < work[p].entries.size(); ++i) {
+      if (work[p].selected[i]) listings.push_back({p, i});
+    }
+  }
+  const std::size_t total = listings.size();
 
   GuiSession session;
   QtPrintEngine engine;
@@ -184,12 +238,12 @@ int PrintCommand(const PrintRequest& request, std::ostream& out, std::ostream& e
     }
     engine.SetOutput(book);
   } else if (toPdf) {
-    auto names = PdfNames(request.output, entries, selected);
-    if (!names) {
-      PrintError(err, names.error());
+    auto files = PdfNames(request.output, work, listings, names);
+    if (!files) {
+      PrintError(err, files.error());
       return ExitFailure;
     }
-    pdfNames = std::move(names.value());
+    pdfNames = std::move(files.value());
     engine.SetOutput(pdf);
   } else {
     Status chosen = ChoosePrinter(request.printer);
@@ -202,8 +256,6 @@ int PrintCommand(const PrintRequest& request, std::ostream& out, std::ostream& e
   engine.SetPageOrientation(request.landscape ? 1 : 0);
 
   PrintJob job;
-  job.projectDir = place.dir;
-  job.projectFileName = FileNameOf(request.project);
   job.options = options.value();
   job.printTime = LocalNow();
   job.names = &names;
@@ -212,33 +264,35 @@ int PrintCommand(const PrintRequest& request, std::ostream& out, std::ostream& e
   std::vector<PdfBookmark> outline;  // of the one file: a bookmark per listing, below it its procedures
 
   std::size_t done = 0;
-  bool anyFailed = false;
   std::vector<std::string> lacking;  // files printed partly in a fallback font
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (!selected[i]) continue;
+  for (std::size_t k = 0; k < listings.size(); ++k) {
+    const ProjectWork& project = work[listings[k].project];
+    const ProjectEntry& entry = project.entries[listings[k].entry];
+    job.projectDir = project.place.dir;
+    job.projectFileName = FileNameOf(project.project);
     ++done;
-    auto listedName = ListedFileName(entries[i]);
-    const std::string listed = listedName ? std::move(listedName.value()) : entries[i];
+    auto listedName = ListedFileName(entry);
+    const std::string listed = names.Shown(listedName ? listedName.value() : entry);
     if (request.progress) {
       engine.SetPageObserver([&err, done, total, &listed](int page) {
         err << "\rprinting " << done << " of " << total << ": " << listed << ", page " << page << "\x1b[K" << std::flush;
       });
     }
-    if (toPdf && !oneFile) pdf.SetPath(pdfNames[i]);
+    if (toPdf && !oneFile) pdf.SetPath(pdfNames[k]);
     const int firstPage = book.PagesWritten();
     ListingReport report;
-    Status printed = PrintListing(engine, job, entries[i], PrintMode::Print, &report);
+    Status printed = PrintListing(engine, job, entry, PrintMode::Print, &report);
     if (request.progress) err << "\r\x1b[K" << std::flush;
     if (!printed) {
       Error error = printed.error();
-      error.path = place.Shown(error.path);
+      error.path = project.place.Shown(error.path);
       PrintError(err, error);
       anyFailed = true;
       continue;
     }
     const int pages = engine.CurrentPage();
     const std::string where =
-        oneFile ? request.output : toPdf ? pdfNames[i] : ApplicationPrinter().printerName().toStdString();
+        oneFile ? request.output : toPdf ? pdfNames[k] : ApplicationPrinter().printerName().toStdString();
     if (oneFile) {
       PdfBookmark bookmark{report.listedName, firstPage, {}};
       for (const Procedure& procedure : report.procedures) {

@@ -5,9 +5,12 @@
 #include <string_view>
 #include <utility>
 
+#include "cli/console.h"
 #include "cli/exit_codes.h"
 #include "common/text.h"
 #include "platform/file_system.h"
+#include "platform/name_folding.h"
+#include "project/project_group.h"
 
 namespace lw {
 namespace {
@@ -27,14 +30,23 @@ std::optional<FileId> IdOf(const std::string& path) {
   return FileId{st.st_dev, st.st_ino};
 }
 
+// SameName: two names, the FILE typed (UTF-8) and one a project lists
+// (decoded), alike with letter case ignored in any script.
+bool SameName(const std::string& typed, const std::string& listed) {
+  if (EqualsIgnoreCase(typed, listed)) return true;
+  const auto a = FoldedName(typed);
+  return a && a == FoldedName(listed);
+}
+
 // Names: does a FILE argument name this entry? By its listed name or the last
 // part of it, letter case ignored, or by being the same file on disk.
-bool Names(const std::string& file, const ProjectEntry& entry, const std::optional<FileId>& entryId) {
+bool Names(const std::string& file, const ProjectEntry& entry, const std::optional<FileId>& entryId,
+           const FolderNames& names) {
   auto listed = ListedFileName(entry);
   if (listed) {
     const std::string want = Normalized(file);
-    const std::string have = Normalized(listed.value());
-    if (EqualsIgnoreCase(want, have) || EqualsIgnoreCase(FileNameOf(want), FileNameOf(have))) return true;
+    const std::string have = names.Shown(EntryRelativePath(listed.value(), names.codePage()));
+    if (SameName(want, have) || SameName(FileNameOf(want), FileNameOf(have))) return true;
   }
   if (entryId) {
     const auto fileId = IdOf(file);
@@ -63,32 +75,71 @@ Place PlaceOf(const std::string& project) {
   return Place{project.substr(0, slash), false};
 }
 
+void NotInProject(std::ostream& err, const std::string& file, const std::string& project) {
+  err << ProgramName << ": " << file << ": not a file of the project " << project << '\n';
+}
+
 std::optional<std::vector<bool>> SelectEntries(const std::string& project, const Place& place,
                                                const std::vector<ProjectEntry>& entries,
                                                const std::vector<std::string>& files, std::ostream& err,
-                                               FolderNames* names) {
+                                               FolderNames* names, std::vector<bool>* found) {
   std::vector<std::optional<FileId>> ids;
   if (files.empty()) return std::vector<bool>(entries.size(), true);
+  FolderNames once;
+  FolderNames& folders = names != nullptr ? *names : once;
   ids.reserve(entries.size());
   for (const ProjectEntry& entry : entries) {
-    auto path = ProjectEntryPath(place.dir, entry, names);
+    auto path = ProjectEntryPath(place.dir, entry, &folders);
     ids.push_back(path ? IdOf(path.value()) : std::nullopt);
   }
   std::vector<bool> selected(entries.size(), files.empty());
-  for (const std::string& file : files) {
-    bool found = false;
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    bool named = false;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-      if (Names(file, entries[i], ids[i])) {
+      if (Names(files[f], entries[i], ids[i], folders)) {
         selected[i] = true;
-        found = true;
+        named = true;
       }
     }
-    if (!found) {
-      err << ProgramName << ": " << file << ": not a form or module of " << project << '\n';
+    if (found != nullptr) {
+      if (named) (*found)[f] = true;
+    } else if (!named) {
+      NotInProject(err, files[f], project);
       return std::nullopt;
     }
   }
   return selected;
+}
+
+std::optional<CommandProjects> ProjectsOf(const std::string& argument, FolderNames& names, std::ostream& err) {
+  CommandProjects result;
+  if (!IsProjectGroup(argument)) {
+    result.projects.push_back(argument);
+    return result;
+  }
+  result.group = true;
+  auto listed = ReadGroup(argument);
+  if (!listed) {
+    PrintError(err, listed.error());
+    return std::nullopt;
+  }
+  const std::string folder = GroupFolder(argument);
+  // Paths as the user would type them: below the group's folder as given.
+  const auto shown = [&folder](const std::string& path) {
+    return folder == "." && path.starts_with("./") ? path.substr(2) : path;
+  };
+  for (const std::string& line : listed.value()) {
+    auto path = GroupProjectPath(folder, line, &names);
+    if (!path) {
+      Error error = path.error();
+      error.path = shown(error.path);
+      PrintError(err, error);
+      result.failed = true;
+      continue;
+    }
+    result.projects.push_back(shown(path.value()));
+  }
+  return result;
 }
 
 }  // namespace lw

@@ -27,12 +27,30 @@ struct Place {
 Place PlaceOf(const std::string& project);
 
 // SelectEntries: the entries the FILE arguments name (by their listed name,
-// its last part, letter case ignored, or by being the same file on disk), or
-// all entries when there are no FILE arguments. A FILE that names no entry is
-// reported on err and gives nothing.
+// its last part, letter case ignored, also in another script once decoded
+// from the code page of names, or by being the same file on disk), or all
+// entries when there are no FILE arguments. Without found, a FILE that names
+// no entry is reported on err and gives nothing; with found (one flag per
+// FILE), the FILEs that name an entry are marked there and the others are
+// left to the caller (a group's FILE need only be in one of its projects).
 std::optional<std::vector<bool>> SelectEntries(const std::string& project, const Place& place,
                                                const std::vector<ProjectEntry>& entries,
                                                const std::vector<std::string>& files, std::ostream& err,
-                                               FolderNames* names = nullptr);
+                                               FolderNames* names = nullptr, std::vector<bool>* found = nullptr);
+
+// NotInProject reports a FILE that names no entry of project (or group).
+void NotInProject(std::ostream& err, const std::string& file, const std::string& project);
+
+// ProjectsOf: the projects a PROJECT argument stands for: itself, or every
+// project of a group (.vbg) in the group's order, as paths the user can read
+// (below the group's folder as given). A project of the group that cannot be
+// located is reported on err and sets failed; a group that cannot be read is
+// reported and gives nothing.
+struct CommandProjects {
+  std::vector<std::string> projects;
+  bool group = false;
+  bool failed = false;
+};
+std::optional<CommandProjects> ProjectsOf(const std::string& argument, FolderNames& names, std::ostream& err);
 
 }  // namespace lw

@@ -96,18 +96,16 @@ Status RenderDocument(PrintEngine& engine, const PrintJob& job, const std::strin
 Status PrintListing(PrintEngine& engine, const PrintJob& job, const ProjectEntry& entry, PrintMode mode,
                     ListingReport* report) {
   const DefinitionSection omit = DefinitionSectionOf(entry, job.options.formDescription);
-  auto listed = ListedFileName(entry);
-  if (!listed) return listed.error();
-  auto path = ProjectEntryPath(job.projectDir, entry, job.names);
-  if (!path) return path.error();
-
-  SetUp(engine, job, listed.value(), mode);
-  auto saved = LastModified(path.value());
-  if (!saved) return saved.error();
   const CodePageInfo* page = FindCodePage(job.options.codePage);
+  FolderNames once(page != nullptr ? page->number : DefaultCodePage);
+  FolderNames* names = job.names != nullptr ? job.names : &once;
+  auto listed = ListedFileName(entry);
+  if (!listed) return Error{listed.error().what, names->Shown(entry), listed.error().reason};
   if (page == nullptr) {
-    return Error{"cannot decode", listed.value(), "unknown code page " + std::to_string(job.options.codePage)};
+    return Error{"cannot decode", names->Shown(listed.value()), "unknown code page " + std::to_string(job.options.codePage)};
   }
+  auto path = ProjectEntryPath(job.projectDir, entry, names);
+  if (!path) return path.error();
   auto decoder = CodePageDecoder::Open(page->iconvName);
   if (!decoder) return decoder.error();
 
@@ -121,6 +119,10 @@ Status PrintListing(PrintEngine& engine, const PrintJob& job, const ProjectEntry
   decode.Decode(listed.value(), listedText);
   if (!IsValidUtf8(job.options.projectTitle)) decode.Decode(job.options.projectTitle, shown.options.projectTitle);
   if (!IsValidUtf8(job.projectFileName)) decode.Decode(job.projectFileName, shown.projectFileName);
+
+  SetUp(engine, job, listedText, mode);
+  auto saved = LastModified(path.value());
+  if (!saved) return saved.error();
   engine.Settings().header = ListingHeader(listedText, shown, saved.value());
   engine.Settings().footer = ListingFooter(job);
 

@@ -281,7 +281,7 @@ TEST_F(CliTest, UsageErrorsExitTwoAndTouchNothing) {
       {{"format", "--print-style"}, "format needs a PROJECT"},
       {{"format", "--ini", vbp}, "format needs a PROJECT"},
       {{"format", vbp, "--ini="}, "--ini needs a FILE"},
-      {{"format", vbp, "nosuch.bas"}, "nosuch.bas: not a form or module of"},
+      {{"format", vbp, "nosuch.bas"}, "nosuch.bas: not a file of the project"},
       {{"list"}, "list needs exactly one PROJECT"},
       {{"list", vbp, vbp}, "list needs exactly one PROJECT"},
       {{"list", "--long", vbp}, "unknown option --long"},

@@ -191,7 +191,7 @@ TEST_F(PrintCliTest, FailuresAreReportedAndTheOtherFilesStillPrint) {
       {"unknown paper", "-o out --paper b9 " + Vbp(), "", 2, "--paper needs one of", {}},
       {"absurd size in the options file", "-o out " + Vbp(), (m_root / "bad.ini").string(), 2,
        "a font size of 500 points is outside 1 to 127", {}},
-      {"unknown FILE", "-o out " + Vbp() + " nosuch.frm", "", 2, "nosuch.frm: not a form or module of", {}},
+      {"unknown FILE", "-o out " + Vbp() + " nosuch.frm", "", 2, "nosuch.frm: not a file of the project", {}},
       {"missing and binary sources", "-o out " + ShellQuoted((m_root / "vb4" / "missing.vbp").string()), "", 2,
        "gone.frm: cannot locate source file: No such file or directory", {"orders.bas.pdf"}},
       {"missing and binary sources in one file", "-o out/all.pdf " + ShellQuoted((m_root / "vb4" / "missing.vbp").string()),

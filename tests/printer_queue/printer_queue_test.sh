@@ -315,7 +315,7 @@ done
 # label | printer | arguments | what stderr holds (one or more, split by |).
 refused_cases=(
   "3 unknown printer|NoSuchPrinter$$|vb4/OrderDesk.vbp|linewright: NoSuchPrinter$$: cannot print: no such printer (printers: |$queue"
-  "3 unknown file among known ones|$queue|vb4/OrderDesk.vbp orders.bas nosuch.bas|linewright: nosuch.bas: not a form or module of vb4/OrderDesk.vbp"
+  "3 unknown file among known ones|$queue|vb4/OrderDesk.vbp orders.bas nosuch.bas|linewright: nosuch.bas: not a file of the project vb4/OrderDesk.vbp"
 )
 for row in "${refused_cases[@]}"; do
   IFS='|' read -r label printer args messages <<<"$row"

@@ -1,0 +1,193 @@
+// Whole VB5/VB6 projects through the built program: groups of projects, and
+// projects whose file names are in another language than English, written in
+// the code page of the Windows machine that saved them while the disk holds
+// UTF-8 names (as a checkout or an unpacked zip does).
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/shell.h"
+#include "support/temp_dir.h"
+
+namespace lw {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::CommandOutcome;
+using testing::ReadBytes;
+using testing::ShellQuoted;
+using testing::TempDir;
+using testing::WriteBytes;
+
+const std::string Messy = "Sub A ()\r\nIf x Then\r\ny = 1\r\nEnd If\r\nEnd Sub\r\n";
+const std::string Formatted = "Sub A ()\r\n  If x Then\r\n    y = 1\r\n  End If\r\nEnd Sub\r\n";
+
+bool HavePoppler() { return std::system("command -v pdftotext >/dev/null 2>&1") == 0; }
+
+class WholeProjectsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_root = m_dir.path();
+    fs::create_directories(m_root / ".git");  // no project style file from above
+  }
+
+  CommandOutcome Run(const std::string& args) {
+    return testing::RunCommand("cd " + ShellQuoted(m_root.string()) + " && env LINEWRIGHT_INI=" +
+                                   ShellQuoted((m_root / "absent.ini").string()) + " " +
+                                   ShellQuoted(LW_LINEWRIGHT_BIN) + " " + args,
+                               m_root);
+  }
+  void Write(const std::string& relative, const std::string& bytes) {
+    fs::create_directories((m_root / relative).parent_path());
+    WriteBytes(m_root / relative, bytes);
+  }
+  std::string Read(const std::string& relative) const { return ReadBytes(m_root / relative); }
+
+  std::map<std::string, std::string> Snapshot() const {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(m_root)) {
+      if (entry.is_regular_file()) files[entry.path().string()] = ReadBytes(entry.path());
+    }
+    return files;
+  }
+
+  TempDir m_dir;
+  fs::path m_root;
+};
+
+// A group of two projects in two folders, and one that is missing.
+TEST_F(WholeProjectsTest, AGroupWorksOnEachOfItsProjects) {
+  Write("App/App.vbp", "Type=Exe\r\nForm=Main.frm\r\nClass=cItem; cItem.cls\r\n");
+  Write("App/Main.frm", "VERSION 5.00\r\nBegin VB.Form Main\r\nCaption = \"x\"\r\nEnd\r\n" + Messy);
+  Write("App/cItem.cls", "VERSION 1.0 CLASS\r\nBEGIN\r\nMultiUse = -1\r\nEND\r\n" + Messy);
+  Write("Lib/Lib.vbp", "Type=OleDll\r\nModule=Util; Util.bas\r\n");
+  Write("Lib/Util.bas", Messy);
+  Write("All.vbg", "VBGROUP 5.0\r\nStartupProject=App\\App.vbp\r\nProject=Lib\\Lib.vbp\r\n");
+
+  const CommandOutcome listed = Run("list All.vbg");
+  EXPECT_EQ(listed.code, 0) << listed.err;
+  EXPECT_EQ(listed.out, "class=citem; citem.cls\nform=main.frm\nmodule=util; util.bas\n");
+
+  const CommandOutcome check = Run("format --check All.vbg");
+  EXPECT_EQ(check.code, 1) << check.err;
+  EXPECT_EQ(check.out, "App/cItem.cls\nApp/Main.frm\nLib/Util.bas\n");
+
+  // FILEs of a group: each may be in any of its projects.
+  const auto before = Snapshot();
+  const CommandOutcome unknown = Run("format All.vbg util.bas nosuch.bas");
+  EXPECT_EQ(unknown.code, 2);
+  EXPECT_EQ(unknown.err, "linewright: nosuch.bas: not a file of the project All.vbg\n");
+  EXPECT_EQ(Snapshot(), before);
+  const CommandOutcome some = Run("format All.vbg util.bas citem.cls");
+  EXPECT_EQ(some.code, 0) << some.err;
+  EXPECT_EQ(some.out,
+            "Processing citem.cls\nRenaming citem.cls\nRenaming citem.@$@\nProcessing Completed!\n"
+            "Processing util.bas\nRenaming util.bas\nRenaming util.@$@\nProcessing Completed!\n");
+  EXPECT_EQ(Read("Lib/Util.bas"), Formatted);
+  EXPECT_EQ(Read("App/Main.frm").find(Formatted), std::string::npos);  // not asked for
+
+  // A project the group names that is missing fails alone.
+  Write("All.vbg", Read("All.vbg") + "Project=Gone\\Gone.vbp\r\n");
+  const CommandOutcome missing = Run("format All.vbg");
+  EXPECT_EQ(missing.code, 2);
+  EXPECT_EQ(missing.err, "linewright: Gone/Gone.vbp: cannot locate project: No such file or directory\n");
+  EXPECT_NE(Read("App/Main.frm").find(Formatted), std::string::npos);
+  EXPECT_EQ(Run("list All.vbg").code, 2);
+
+  if (!HavePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
+  const CommandOutcome printed = Run("print -o out/all.pdf All.vbg");
+  EXPECT_EQ(printed.code, 2);  // the missing project
+  EXPECT_EQ(printed.out,
+            "citem.cls: 1 page to out/all.pdf\nmain.frm: 1 page to out/all.pdf\nutil.bas: 1 page to out/all.pdf\n");
+  const CommandOutcome pages = testing::RunCommand("pdfinfo " + ShellQuoted((m_root / "out/all.pdf").string()), m_root);
+  EXPECT_NE(pages.out.find("Pages:           3"), std::string::npos) << pages.out;
+  const CommandOutcome text =
+      testing::RunCommand("pdftotext " + ShellQuoted((m_root / "out/all.pdf").string()) + " -", m_root);
+  EXPECT_NE(text.out.find("citem.cls (App.vbp)"), std::string::npos);
+  EXPECT_NE(text.out.find("util.bas (Lib.vbp)"), std::string::npos);
+}
+
+// A Spanish project saved on Windows: its lines hold Windows-1252 bytes,
+// the disk UTF-8 names in capitals.
+TEST_F(WholeProjectsTest, Windows1252NamesFindTheirUtf8Files) {
+  Write("Es/Ventas.vbp", "Form=Pedido.frm\r\nModule=M\xF3" "dulo1; M\xF3" "dulo1.bas\r\nClass=Se\xF1" "al; Se\xF1" "al.cls\r\n");
+  Write("Es/PEDIDO.FRM", Messy);
+  Write("Es/M\u00D3DULO1.BAS", Messy);
+  const CommandOutcome listed = Run("list Es/Ventas.vbp");
+  EXPECT_EQ(listed.code, 0) << listed.err;
+  EXPECT_EQ(listed.out, "class=se\u00F1al; se\u00F1al.cls\nform=pedido.frm\nmodule=m\u00F3dulo1; m\u00F3dulo1.bas\n");
+
+  const CommandOutcome o = Run("format Es/Ventas.vbp");
+  EXPECT_EQ(o.code, 2);  // Señal.cls is missing
+  EXPECT_NE(o.out.find("Processing m\u00F3dulo1.bas\nRenaming m\u00F3dulo1.bas\nRenaming m\u00F3dulo1.@$@\n"),
+            std::string::npos)
+      << o.out;
+  EXPECT_NE(o.out.find("Skipped se\u00F1al.cls: cannot locate source file: No such file or directory"),
+            std::string::npos)
+      << o.out;
+  EXPECT_NE(o.err.find("Es/se\u00F1al.cls: cannot locate source file"), std::string::npos) << o.err;
+  EXPECT_EQ(Read("Es/M\u00D3DULO1.BAS"), Formatted);
+  EXPECT_EQ(Read("Es/M\u00D3DULO1.BA!"), Messy);
+
+  // A FILE typed in UTF-8, in any letter case.
+  Write("Es/M\u00D3DULO1.BAS", Messy);
+  EXPECT_EQ(Run("format --check Es/Ventas.vbp M\u00D3DULO1.bas").code, 1);
+
+  if (!HavePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
+  const CommandOutcome printed = Run("print -o out Es/Ventas.vbp m\u00F3dulo1.bas");
+  EXPECT_EQ(printed.code, 0) << printed.err;
+  EXPECT_EQ(printed.out, "m\u00F3dulo1.bas: 1 page to out/m\u00F3dulo1.bas.pdf\n");
+  EXPECT_TRUE(fs::exists(m_root / "out/m\u00F3dulo1.bas.pdf"));
+}
+
+// A Japanese project in Shift-JIS: "ア" (83 41) has an "A" as its second
+// byte, "表" (95 5C) and "ソ" (83 5C) a "\".
+TEST_F(WholeProjectsTest, ShiftJisNamesKeepTheirSecondBytes) {
+  const std::string app = "\x83\x41\x83\x76\x83\x8A";             // アプリ
+  const std::string folder = "\x95\x5C\x8E\xA6";                  // 表示
+  const std::string source = "\x83\x5C\x81\x5B\x83\x58";          // ソース
+  Write("Jp/Jp.vbp", "Form=" + app + ".frm\r\nModule=Main; " + folder + "\\" + source + ".bas\r\n");
+  Write("Jp/\u30A2\u30D7\u30EA.frm", Messy);
+  Write("Jp/\u8868\u793A/\u30BD\u30FC\u30B9.BAS", Messy);
+
+  const CommandOutcome listed = Run("list --codepage 932 Jp/Jp.vbp");
+  EXPECT_EQ(listed.code, 0) << listed.err;
+  EXPECT_EQ(listed.out, "form=\u30A2\u30D7\u30EA.frm\nmodule=main; \u8868\u793A\\\u30BD\u30FC\u30B9.bas\n");
+
+  const CommandOutcome o = Run("format --codepage shift-jis Jp/Jp.vbp");
+  EXPECT_EQ(o.code, 0) << o.err << o.out;
+  EXPECT_EQ(Read("Jp/\u30A2\u30D7\u30EA.frm"), Formatted);
+  EXPECT_EQ(Read("Jp/\u8868\u793A/\u30BD\u30FC\u30B9.BAS"), Formatted);
+  EXPECT_NE(o.out.find("Processing \u8868\u793A\\\u30BD\u30FC\u30B9.bas\n"), std::string::npos) << o.out;
+  // The project file keeps its bytes.
+  EXPECT_EQ(Read("Jp/Jp.vbp"), "Form=" + app + ".frm\r\nModule=Main; " + folder + "\\" + source + ".bas\r\n");
+
+  // Listings: their files and headers name the files as they read.
+  if (!HavePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
+  const CommandOutcome printed = Run("print --codepage 932 -o out Jp/Jp.vbp");
+  EXPECT_EQ(printed.code, 0) << printed.err;
+  const std::string pdf = (m_root / "out/\u30BD\u30FC\u30B9.bas.pdf").string();
+  ASSERT_TRUE(fs::exists(pdf)) << printed.out;
+  EXPECT_TRUE(fs::exists(m_root / "out/\u30A2\u30D7\u30EA.frm.pdf")) << printed.out;
+  const CommandOutcome text = testing::RunCommand("pdftotext " + ShellQuoted(pdf) + " -", m_root);
+  EXPECT_NE(text.out.find("\u8868\u793A\\\u30BD\u30FC\u30B9.bas (Jp.vbp)"), std::string::npos) << text.out;
+}
+
+TEST_F(WholeProjectsTest, NamesThatMatchTwoFilesAreAnError) {
+  Write("Am/Am.vbp", "Form=\xDCnit.frm\r\n");
+  Write("Am/\u00DCNIT.frm", Messy);
+  Write("Am/\u00FCnit.frm", Messy);
+  const auto before = Snapshot();
+  const CommandOutcome o = Run("format Am/Am.vbp");
+  EXPECT_EQ(o.code, 2);
+  EXPECT_NE(o.err.find("several files match with letter case ignored: \u00DCNIT.frm, \u00FCnit.frm"), std::string::npos)
+      << o.err;
+  EXPECT_EQ(Snapshot(), before);
+}
+
+}  // namespace
+}  // namespace lw
