@@ -125,4 +125,13 @@ std::string JoinedList(const std::vector<std::string>& items) {
   return text;
 }
 
+std::string JoinedLines(const std::vector<std::string>& items) {
+  std::string text;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) text += '\n';
+    text += items[i];
+  }
+  return text;
+}
+
 }  // namespace lw

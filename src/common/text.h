@@ -69,6 +69,8 @@ struct TextLine {
 
 // JoinedList: "a", "a and b", "a, b and c" (for messages that name files).
 std::string JoinedList(const std::vector<std::string>& items);
+// JoinedLines: the items, one a line ("\n" between them).
+std::string JoinedLines(const std::vector<std::string>& items);
 
 // SplitTextLines cuts text at CRLF, lone LF and lone CR; a last line without
 // an end is a line, an empty text has none.

@@ -34,7 +34,10 @@ class FormatRun {
   FormatRun(const FormatRun&) = delete;
   FormatRun& operator=(const FormatRun&) = delete;
 
-  void Start(std::string dir, std::vector<ProjectEntry> entries, std::vector<bool> selected, FormatStyle style);
+  // Start runs FormatSelected for the entries in dir, their names written in
+  // codePage.
+  void Start(std::string dir, std::vector<ProjectEntry> entries, std::vector<bool> selected, FormatStyle style,
+             int codePage);
   bool running() const { return m_running; }
 
  private:

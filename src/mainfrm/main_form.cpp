@@ -37,6 +37,7 @@
 #include "platform/code_page.h"
 #include "platform/date_time.h"
 #include "platform/file_system.h"
+#include "project/project_group.h"
 #include "version.h"
 #include "windows/display_text.h"
 #include "windows/font_picker.h"
@@ -57,7 +58,7 @@ namespace {
 constexpr int ContentWidth = 9480;
 constexpr int ContentHeight = 6690;
 
-constexpr std::string_view ProjectPattern = "*.mak;*.vbp";
+constexpr std::string_view ProjectPattern = "*.mak;*.vbp;*.vbg";
 constexpr std::string_view NoProjectSelected = "No MAK/VBP file selected!";
 constexpr std::string_view NoFilesToPrint = "There are no files to print!";
 constexpr std::string_view OnePreviewOnly = "Cannot preview more than one file!";
@@ -275,6 +276,7 @@ void MainForm::BuildControls() {
           [this](int) { m_options.headerSize = NumericValue(DisplayBytes(m_headerSize->currentText())); });
   connect(m_codeSize, &QComboBox::activated, this,
           [this](int) { m_options.codeSize = NumericValue(DisplayBytes(m_codeSize->currentText())); });
+  connect(m_codePage, &QComboBox::activated, this, [this](int) { CodePageChosen(); });
   connect(m_exit, &QPushButton::clicked, this, &QWidget::close);
 }
 
@@ -393,19 +395,65 @@ bool MainForm::LoadProjectList() {
   }
   ClearProject();
   const std::string path = DisplayBytes(QDir(m_files->path()).filePath(name));
-  auto read = ReadProject(path);
+  auto read = ReadEntries(path);
   if (!read) {
     m_services.messages->Fail(read.error().Message());
     return false;
   }
   m_entries = std::move(read.value());
   m_projectFile = name;
-  for (const ProjectEntry& entry : m_entries) m_list->addItem(DisplayText(entry));
+  ShowEntries();
   EnableCommands();
   // A project style file that cannot be used is said now; Format refuses it.
   if (const Status style = ShowProjectStyle(); !style) m_services.messages->Fail(style.error().Message());
   return true;
 }
+
+Result<std::vector<ProjectEntry>> MainForm::ReadEntries(const std::string& path) {
+  const int codePage = CurrentCodePage();
+  if (!IsProjectGroup(path)) return ReadProject(path, codePage);
+  // A group lists the members of all its projects, as entries of the group's
+  // folder; a project of it that cannot be read is said, the others stay.
+  FolderNames names(codePage);
+  std::vector<Error> errors;
+  auto entries = GroupEntries(path, names, errors);
+  if (entries && !errors.empty()) {
+    std::vector<std::string> lines;
+    for (const Error& error : errors) lines.push_back(error.Message());
+    m_services.messages->Fail(JoinedLines(lines));
+  }
+  return entries;
+}
+
+void MainForm::ShowEntries() {
+  const int codePage = CurrentCodePage();
+  const std::vector<bool> selected = Selection();
+  m_list->clear();
+  for (const ProjectEntry& entry : m_entries) m_list->addItem(DisplayText(DecodedText(entry, codePage)));
+  for (std::size_t i = 0; i < selected.size() && i < m_entries.size(); ++i) {
+    m_list->item(static_cast<int>(i))->setSelected(selected[i]);
+  }
+}
+
+void MainForm::CodePageChosen() {
+  // The entries are the project's text in that code page: read it again,
+  // keeping the selection where the list stays the same.
+  if (m_projectFile.isEmpty()) return;
+  const std::vector<bool> selected = Selection();
+  auto read = ReadEntries(DisplayBytes(QDir(m_files->path()).filePath(m_projectFile)));
+  if (!read) {
+    m_services.messages->Fail(read.error().Message());
+    return;
+  }
+  const bool same = read.value().size() == m_entries.size();
+  m_entries = std::move(read.value());
+  ShowEntries();
+  if (same) {
+    for (std::size_t i = 0; i < selected.size(); ++i) m_list->item(static_cast<int>(i))->setSelected(selected[i]);
+  }
+}
+
+int MainForm::CurrentCodePage() const { return m_codePage->currentData().toInt(); }
 
 bool MainForm::OpenPath(const QString& path) {
   const QFileInfo info(path);
@@ -461,7 +509,8 @@ void MainForm::FormatCommand() {
     m_run = std::make_unique<FormatRun>(
         this,
         [this]() -> QObject* {
-          auto* window = new ProgressWindow(DisplayBytes(ProjectDirectory()), *m_services.messages, this, m_entries);
+          auto* window = new ProgressWindow(DisplayBytes(ProjectDirectory()), *m_services.messages, this, m_entries,
+                                            CurrentCodePage());
           window->setAttribute(Qt::WA_DeleteOnClose);
           m_progress = window;
           return window;
@@ -475,7 +524,7 @@ void MainForm::FormatCommand() {
   // No input from the start of the run; the progress window keeps the
   // window disabled until it closes.
   setEnabled(false);
-  m_run->Start(DisplayBytes(ProjectDirectory()), m_entries, selected, style);
+  m_run->Start(DisplayBytes(ProjectDirectory()), m_entries, selected, style, CurrentCodePage());
 }
 
 void MainForm::PrintCommand(PrintMode mode) {
@@ -498,7 +547,7 @@ void MainForm::PrintCommand(PrintMode mode) {
   job.projectFileName = DisplayBytes(m_projectFile);
   job.options = CurrentOptions();
   job.printTime = LocalNow();
-  FolderNames names;  // each folder read once for the whole command
+  FolderNames names(job.options.codePage);  // each folder read once for the whole command
   job.names = &names;
 
   // A printer that writes a PDF file (the print dialog offers one) gets all
@@ -556,7 +605,7 @@ bool MainForm::PrintOne(const PrintJob& job, const ProjectEntry& entry, PrintMod
   m_print[0]->setEnabled(false);
   m_print[1]->setEnabled(false);
   auto listed = ListedFileName(entry);
-  const QString name = DisplayText(listed ? listed.value() : entry);
+  const QString name = DisplayText(DecodedText(listed ? listed.value() : entry, job.options.codePage));
   // The printing window shows the pages as they go out, and lets the user
   // cancel. A preview shows it too, but only once laying out takes longer
   // than a moment (a listing of thousands of pages).

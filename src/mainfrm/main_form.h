@@ -89,6 +89,13 @@ class MainForm : public QMainWindow {
   // ShowProjectStyle finds and reads the project style file of the loaded
   // project and shows it; an error when it cannot be used.
   Status ShowProjectStyle();
+  // ReadEntries: the entries of the project, or of every project of a group
+  // (rebased to the group's folder), read in the chosen code page.
+  Result<std::vector<ProjectEntry>> ReadEntries(const std::string& path);
+  // ShowEntries fills List1 from the entries, decoded, keeping the selection.
+  void ShowEntries();
+  void CodePageChosen();
+  int CurrentCodePage() const;
   void SetAllSelected(bool selected);
   void DriveChosen(const QString& root);
   void DirectoryChanged(const QString& path);

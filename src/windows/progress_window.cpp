@@ -36,10 +36,11 @@ QPushButton* Button(QWidget* window, const char* name, const char* caption, cons
 }  // namespace
 
 ProgressWindow::ProgressWindow(std::string projectDir, MessageService& messages, QWidget* mainWindow,
-                               std::vector<ProjectEntry> entries)
+                               std::vector<ProjectEntry> entries, int codePage)
     : QDialog(nullptr),
       m_projectDir(std::move(projectDir)),
       m_entries(std::move(entries)),
+      m_codePage(codePage),
       m_messages(messages),
       m_mainWindow(mainWindow) {
   setObjectName(QStringLiteral("prog_frm"));
@@ -111,7 +112,7 @@ void ProgressWindow::DeleteBackupsPressed() {
   Status deleted;
   {
     BusyPointer busy;
-    FolderNames names;
+    FolderNames names(m_codePage);
     // A source missing since an interrupted run is put back first (a line
     // says so): its backup may be the only copy of its text.
     deleted = CleanUpLeftovers(m_projectDir, m_entries, names, *this);

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "format/progress_sink.h"
+#include "platform/code_page.h"
 #include "project/project_reader.h"
 
 class QCloseEvent;
@@ -38,8 +39,9 @@ class ProgressWindow : public QDialog, public ProgressSink {
   // projectDir is where "&Delete BAK" deletes, after putting back any source
   // of entries that an interrupted run left missing; messages asks its
   // question; mainWindow (may be null) is disabled while this window exists.
+  // codePage: the one the entries' names are written in.
   ProgressWindow(std::string projectDir, MessageService& messages, QWidget* mainWindow,
-                 std::vector<ProjectEntry> entries = {});
+                 std::vector<ProjectEntry> entries = {}, int codePage = DefaultCodePage);
   ~ProgressWindow() override;
 
   // Open sets the caption, places the window over the main window, shows it
@@ -65,6 +67,7 @@ class ProgressWindow : public QDialog, public ProgressSink {
 
   std::string m_projectDir;
   std::vector<ProjectEntry> m_entries;
+  int m_codePage;
   MessageService& m_messages;
   QPointer<QWidget> m_mainWindow;
   QListWidget* m_list = nullptr;

@@ -680,6 +680,65 @@ TEST_F(MainFormTest, FormattingShowsItsLogAndTheMainWindowWaitsForIt) {
   EXPECT_TRUE(form->isEnabled());
 }
 
+// A group: its projects' members in one list, each entry found below the
+// group's folder; a project of it that is missing is said, the rest listed.
+TEST_F(MainFormTest, AGroupListsAndFormatsTheMembersOfAllItsProjects) {
+  fs::create_directory(Path(".git"));
+  const std::string group = Path("examples/vb6/Inventory.vbg");
+  WriteBytes(group, ReadBytes(group) + "Project=Gone\\Gone.vbp\r\n");
+  auto form = Open();
+  ASSERT_TRUE(form->OpenPath(QString::fromStdString(group)));
+  ASSERT_EQ(messages.failures.size(), 1u);
+  EXPECT_NE(messages.failures[0].find("Gone.vbp: cannot locate project"), std::string::npos) << messages.failures[0];
+  auto* list = Find<QListWidget>(*form, "List1");
+  QStringList shown;
+  for (int i = 0; i < list->count(); ++i) shown << list->item(i)->text();
+  EXPECT_EQ(shown.join('|').toStdString(),
+            "class=cstock; app\\cstock.cls|form=app\\frmmain.frm|module=modmain; app\\modmain.bas|"
+            "userdocument=app\\docstock.dob|class=ccell; controls\\ccell.cls|propertypage=controls\\ppgrid.pag|"
+            "usercontrol=controls\\ctlgrid.ctl");
+
+  Find<QPushButton>(*form, "sel_all_btn")->click();
+  form->FormatCommand();
+  ASSERT_TRUE(WaitFor([&] { return form->progressWindow() != nullptr && !form->running(); }));
+  for (const char* backup : {"App/cStock.cl!", "App/frmMain.fr!", "App/modMain.ba!", "App/docStock.do!",
+                             "Controls/cCell.cl!", "Controls/ppGrid.pa!", "Controls/ctlGrid.ct!"}) {
+    EXPECT_TRUE(fs::exists(Path("examples/vb6/") + backup)) << backup;
+  }
+  EXPECT_NE(ReadBytes(Path("examples/vb6/Controls/ppGrid.pag")).find("\r\n  For Each grid In SelectedControls\r\n"),
+            std::string::npos);
+}
+
+// Names a project holds in Windows-1252 bytes are shown as that code page
+// reads them, and found on a disk that holds them in UTF-8 capitals.
+TEST_F(MainFormTest, NamesAreShownAndFoundInTheChosenCodePage) {
+  fs::create_directories(Path("es"));
+  WriteBytes(Path("es/Ventas.vbp"), "Module=M\xF3" "dulo1; M\xF3" "dulo1.bas\r\n");
+  WriteBytes(Path("es/M\u00D3DULO1.BAS"), "Sub A ()\r\nx = 1\r\nEnd Sub\r\n");
+  auto form = Open();
+  ASSERT_TRUE(form->OpenPath(QString::fromStdString(Path("es/Ventas.vbp"))));
+  auto* list = Find<QListWidget>(*form, "List1");
+  ASSERT_EQ(list->count(), 1);
+  EXPECT_EQ(list->item(0)->text(), QString::fromUtf8("module=m\u00F3dulo1; m\u00F3dulo1.bas"));
+
+  // Another code page reads other letters; the selection stays.
+  list->item(0)->setSelected(true);
+  auto* pages = Find<QComboBox>(*form, "code_page_cbo");
+  pages->setCurrentIndex(pages->findData(1251));
+  emit pages->activated(pages->currentIndex());
+  EXPECT_EQ(list->item(0)->text(), QString::fromUtf8("module=m\u0443dulo1; m\u0443dulo1.bas"));
+  EXPECT_TRUE(list->item(0)->isSelected());
+  pages->setCurrentIndex(pages->findData(1252));
+  emit pages->activated(pages->currentIndex());
+
+  form->FormatCommand();
+  ASSERT_TRUE(WaitFor([&] { return form->progressWindow() != nullptr && !form->running(); }));
+  auto* log = form->progressWindow()->findChild<QListWidget*>("List1");
+  ASSERT_NE(log, nullptr);
+  EXPECT_EQ(log->item(0)->text(), QString::fromUtf8("Processing m\u00F3dulo1.bas"));
+  EXPECT_EQ(ReadBytes(Path("es/M\u00D3DULO1.BAS")), "Sub A ()\r\n  x = 1\r\nEnd Sub\r\n");
+}
+
 TEST_F(MainFormTest, FontButtonsExchangeTheNameWithTheFontPicker) {
   auto form = Open();
   auto* button = Find<QPushButton>(*form, "font_btn_1");
