@@ -483,10 +483,10 @@ TEST(CliInfo, HelpVersionAndNoArguments) {
   const Outcome help = Invoke({"--help"});
   EXPECT_EQ(help.code, 0);
   EXPECT_EQ(help.out, UsageText());
-  for (const char* part : {"linewright list PROJECT", "linewright format", "--indent N", "--check", "--diff",
+  for (const char* part : {"linewright list [--codepage CP] [--ini FILE] PROJECT", "linewright format", "--indent N", "--check", "--diff",
                            "--ini FILE", "--jobs N", "LINEWRIGHT_INI", "Exit status", "--indent-case",
                            "--continuation-indent N", "--directives-column1", "--comment-column COL",
-                           "--print-style", "--assume-filename PATH", ".linewright.ini"}) {
+                           "--print-style", "--assume-filename PATH", ".linewright.ini", ".vbg", ".cls"}) {
     EXPECT_NE(help.out.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(Invoke({"format", "--help"}).out, UsageText());
