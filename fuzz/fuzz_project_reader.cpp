@@ -1,21 +1,35 @@
-// fuzz_project_reader: the project file reader over any bytes.
+// fuzz_project_reader: the project file and group readers over any bytes.
 //
-// The input is the text of a .mak or .vbp file. Aborts when an entry is not
-// a lower-case line naming a form or module, when the entries are out of
-// byte order, or when ListedFileName hands back a name that is empty,
-// absolute or not part of its entry. ProjectEntryPath below a directory that
-// does not exist must fail for every entry.
+// The input's first byte chooses the code page of names (one of the source
+// code pages), the rest is the text of a .mak, .vbp or .vbg file. Aborts when
+//  - an entry is not a line naming a member, holds a line end, or has an
+//    ASCII capital outside a two-byte character of the code page, or the
+//    entries are out of byte order;
+//  - ListedFileName hands back a name that is empty, absolute or not the
+//    entry's tail;
+//  - an entry rebased to a group's folder (and not kept as it was) lists
+//    another name than the prefix and its own, or a rebased entry of the
+//    group's own folder changes;
+//  - EntryRelativePath changes the length of a name or leaves a "\" that is
+//    no second byte of a two-byte character;
+//  - a group's project path is empty or listed twice;
+//  - ProjectEntryPath or GroupProjectPath finds a path below a directory that
+//    does not exist.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/text.h"
+#include "platform/code_page.h"
 #include "platform/file_system.h"
+#include "project/project_group.h"
 #include "project/project_reader.h"
 
 namespace {
@@ -28,31 +42,73 @@ namespace {
 
 constexpr std::string_view kMissingDir = "/nonexistent-linewright-fuzz-dir";
 
+// CapitalOutsideCharacters: an ASCII capital that is no second byte of a
+// two-byte character of the code page.
+bool CapitalOutsideCharacters(std::string_view text, int codePage) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (lw::IsLeadByte(codePage, byte)) {
+      ++i;
+    } else if (byte >= 'A' && byte <= 'Z') {
+      return true;
+    }
+  }
+  return false;
+}
+
+void CheckRelativePath(std::string_view listed, int codePage) {
+  const std::string relative = lw::EntryRelativePath(listed, codePage);
+  if (relative.size() != listed.size()) Fail("relative path of another length", listed);
+  for (std::size_t i = 0; i < relative.size(); ++i) {
+    if (lw::IsLeadByte(codePage, static_cast<unsigned char>(relative[i]))) {
+      ++i;
+    } else if (relative[i] == '\\') {
+      Fail("a separator left in the relative path", listed);
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const std::vector<lw::ProjectEntry> entries = lw::ParseProjectText(text);
-  if (!std::is_sorted(entries.begin(), entries.end())) Fail("entries out of order", entries.front());
+  if (size == 0) return 0;
+  const auto pages = lw::SourceCodePages();
+  const int codePage = pages[data[0] % pages.size()].number;
+  const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
+  lw::FolderNames names(codePage);
 
+  const std::vector<lw::ProjectEntry> entries = lw::ParseProjectText(text, codePage);
+  if (!std::is_sorted(entries.begin(), entries.end())) Fail("entries out of order", entries.front());
   for (const lw::ProjectEntry& entry : entries) {
-    if (!lw::IsProjectEntryLine(entry)) Fail("entry names no form or module", entry);
+    if (!lw::IsProjectEntryLine(entry)) Fail("entry names no member", entry);
     if (entry.find_first_of("\r\n") != std::string::npos) Fail("entry holds a line end", entry);
-    if (std::any_of(entry.begin(), entry.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
-      Fail("entry not lower case", entry);
-    }
+    if (CapitalOutsideCharacters(entry, codePage)) Fail("entry not lower case", entry);
 
     const lw::Result<std::string> name = lw::ListedFileName(entry);
     if (name) {
       if (name.value().empty()) Fail("empty file name", entry);
       if (lw::IsAbsoluteEntryName(name.value())) Fail("absolute file name accepted", entry);
-      if (entry.find(name.value()) == std::string::npos) Fail("file name not taken from the entry", entry);
+      if (!std::string_view(entry).ends_with(name.value())) Fail("file name not the entry's tail", entry);
+      CheckRelativePath(name.value(), codePage);
+
+      if (lw::RebasedEntry(entry, "") != entry) Fail("rebasing to the same folder changed the entry", entry);
+      const lw::ProjectEntry rebased = lw::RebasedEntry(entry, "sub\\");
+      const lw::Result<std::string> moved = lw::ListedFileName(rebased);
+      if (rebased != entry && (!moved || moved.value() != "sub\\" + name.value())) {
+        Fail("rebased entry lists another name", entry);
+      }
     } else if (name.error().Message().empty()) {
       Fail("error without a message", entry);
     }
-
-    if (lw::ProjectEntryPath(kMissingDir, entry)) Fail("path found below a missing directory", entry);
+    if (lw::ProjectEntryPath(kMissingDir, entry, &names)) Fail("path found below a missing directory", entry);
   }
 
+  std::set<std::string> seen;
+  for (const std::string& project : lw::ParseGroupText(text)) {
+    if (project.empty()) Fail("empty project path", project);
+    if (!seen.insert(lw::ToLowerAscii(project)).second) Fail("project listed twice", project);
+    CheckRelativePath(project, codePage);
+    if (lw::GroupProjectPath(kMissingDir, project, &names)) Fail("project found below a missing directory", project);
+  }
   return 0;
 }

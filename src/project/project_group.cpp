@@ -105,6 +105,10 @@ ProjectEntry RebasedEntry(std::string_view entry, std::string_view prefix) {
   ProjectEntry rebased(entry.substr(0, start));
   rebased += prefix;
   rebased += listed.value();
+  // An odd line whose name starts inside the words that tell its kind
+  // ("=m;module=...") would read otherwise once rebased: it stays as it is.
+  auto moved = ListedFileName(rebased);
+  if (!moved || moved.value().size() != prefix.size() + listed.value().size()) return ProjectEntry(entry);
   return rebased;
 }
 

@@ -47,8 +47,8 @@ Result<std::string> GroupProjectPath(std::string_view groupDir, std::string_view
 // group's folder, "\" separators, ending in "\"; empty for the group's own
 // folder) as an entry of the group's folder: the prefix goes before the file
 // name the entry lists, so that ProjectEntryPath below the group's folder
-// finds the same file. An entry whose listed name is absolute, or that lists
-// none, stays as it is (it cannot be located either way).
+// finds the same file. An entry whose listed name is absolute, that lists
+// none, or that would list another name once rebased, stays as it is.
 ProjectEntry RebasedEntry(std::string_view entry, std::string_view prefix);
 
 // ProjectPrefix: the folder part of a group's project line, lower-cased in
