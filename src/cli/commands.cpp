@@ -182,14 +182,6 @@ int Worst(int a, int b) {
   return a == ExitChanges || b == ExitChanges ? ExitChanges : ExitOk;
 }
 
-// ProjectWork: one project of the command, read, with its wanted entries.
-struct ProjectWork {
-  std::string project;
-  Place place;
-  std::vector<ProjectEntry> entries;
-  std::vector<bool> selected;
-};
-
 int FormatProject(const FormatRequest& request, const ProjectWork& work, FolderNames& names, std::ostream& out,
                   std::ostream& err) {
   const Place& place = work.place;
@@ -237,33 +229,11 @@ int FormatCommand(const FormatRequest& request, std::ostream& out, std::ostream&
 
   // Every project is read and its wanted entries chosen first: a FILE that
   // names nothing stops the command before any file is touched.
-  int code = projects->failed ? ExitFailure : ExitOk;
-  std::vector<ProjectWork> work;
-  std::vector<bool> found(request.files.size(), false);
-  for (const std::string& project : projects->projects) {
-    auto read = ReadProject(project, codePage.value());
-    if (!read) {
-      PrintError(err, read.error());
-      if (!projects->group) return ExitFailure;
-      code = ExitFailure;
-      continue;
-    }
-    ProjectWork one{project, PlaceOf(project), std::move(read.value()), {}};
-    auto wanted = SelectEntries(project, one.place, one.entries, request.files, err, &names,
-                                projects->group ? &found : nullptr);
-    if (!wanted) return ExitFailure;
-    one.selected = std::move(*wanted);
-    work.push_back(std::move(one));
-  }
-  if (projects->group) {
-    for (std::size_t f = 0; f < request.files.size(); ++f) {
-      if (!found[f]) {
-        NotInProject(err, request.files[f], request.project);
-        return ExitFailure;
-      }
-    }
-  }
-  for (const ProjectWork& one : work) {
+  bool failed = projects->failed;
+  const auto work = ReadProjects(*projects, request.project, request.files, names, false, err, failed);
+  if (!work) return ExitFailure;
+  int code = failed ? ExitFailure : ExitOk;
+  for (const ProjectWork& one : *work) {
     // A group's project that has none of the FILEs is left alone.
     if (std::find(one.selected.begin(), one.selected.end(), true) == one.selected.end() && !request.files.empty()) {
       continue;

@@ -43,11 +43,6 @@ const std::map<std::string, QPageSize::PageSizeId>& PaperIds() {
   return ids;
 }
 
-int Fail(std::ostream& err, const std::string& message) {
-  err << ProgramName << ": " << message << '\n';
-  return ExitFailure;
-}
-
 // Options: the options file's values with the command line's over them.
 Result<ListingOptions> OptionsFor(const PrintRequest& request) {
   auto path = OptionsFilePath(request.ini);
@@ -119,14 +114,6 @@ struct Listing {
   std::size_t entry;    // in that project's entries
 };
 
-// ProjectWork: one project of the command, read, with its wanted entries.
-struct ProjectWork {
-  std::string project;
-  Place place;
-  std::vector<ProjectEntry> entries;
-  std::vector<bool> selected;
-};
-
 // ShownName: the file name an entry lists (its last part), decoded, or the
 // entry itself when it lists none.
 std::string ShownName(const ProjectEntry& entry, const FolderNames& names) {
@@ -182,37 +169,10 @@ int PrintCommand(const PrintRequest& request, std::ostream& out, std::ostream& e
 
   // Every project is read and its wanted entries chosen first: a FILE that
   // names nothing stops the command before anything is printed.
-  std::vector<ProjectWork> work;
-  std::vector<bool> found(request.files.size(), false);
-  for (const std::string& project : projects->projects) {
-    auto read = ReadProject(project, names.codePage());
-    if (!read) {
-      PrintError(err, read.error());
-      if (!projects->group) return ExitFailure;
-      anyFailed = true;
-      continue;
-    }
-    if (read.value().empty()) {
-      if (!projects->group) return Fail(err, project + ": the project names no source files");
-      Fail(err, project + ": the project names no source files");
-      anyFailed = true;
-      continue;
-    }
-    ProjectWork one{project, PlaceOf(project), std::move(read.value()), {}};
-    auto wanted = SelectEntries(project, one.place, one.entries, request.files, err, &names,
-                                projects->group ? &found : nullptr);
-    if (!wanted) return ExitFailure;
-    one.selected = DistinctSelection(one.place.dir, one.entries, *wanted, &names);
-    work.push_back(std::move(one));
-  }
-  if (projects->group) {
-    for (std::size_t f = 0; f < request.files.size(); ++f) {
-      if (!found[f]) {
-        NotInProject(err, request.files[f], request.project);
-        return ExitFailure;
-      }
-    }
-  }
+  auto read = ReadProjects(*projects, request.project, request.files, names, true, err, anyFailed);
+  if (!read) return ExitFailure;
+  std::vector<ProjectWork>& work = *read;
+  for (ProjectWork& one : work) one.selected = DistinctSelection(one.place.dir, one.entries, one.selected, &names);
   std::vector<Listing> listings;
   for (std::size_t p = 0; p < work.size(); ++p) {
     for (std::size_t i = 0; i < work[p].entries.size(); ++i) {

@@ -142,4 +142,38 @@ std::optional<CommandProjects> ProjectsOf(const std::string& argument, FolderNam
   return result;
 }
 
+std::optional<std::vector<ProjectWork>> ReadProjects(const CommandProjects& projects, const std::string& argument,
+                                                     const std::vector<std::string>& files, FolderNames& names,
+                                                     bool emptyRefused, std::ostream& err, bool& failed) {
+  std::vector<ProjectWork> work;
+  std::vector<bool> found(files.size(), false);
+  for (const std::string& project : projects.projects) {
+    auto read = ReadProject(project, names.codePage());
+    if (!read) {
+      PrintError(err, read.error());
+      if (!projects.group) return std::nullopt;
+      failed = true;
+      continue;
+    }
+    if (emptyRefused && read.value().empty()) {
+      err << ProgramName << ": " << project << ": the project names no source files\n";
+      if (!projects.group) return std::nullopt;
+      failed = true;
+      continue;
+    }
+    ProjectWork one{project, PlaceOf(project), std::move(read.value()), {}};
+    auto wanted = SelectEntries(project, one.place, one.entries, files, err, &names, projects.group ? &found : nullptr);
+    if (!wanted) return std::nullopt;
+    one.selected = std::move(*wanted);
+    work.push_back(std::move(one));
+  }
+  for (std::size_t f = 0; f < files.size() && projects.group; ++f) {
+    if (!found[f]) {
+      NotInProject(err, files[f], argument);
+      return std::nullopt;
+    }
+  }
+  return work;
+}
+
 }  // namespace lw

@@ -53,4 +53,22 @@ struct CommandProjects {
 };
 std::optional<CommandProjects> ProjectsOf(const std::string& argument, FolderNames& names, std::ostream& err);
 
+// ProjectWork: one project of a command, read, with its wanted entries.
+struct ProjectWork {
+  std::string project;
+  Place place;
+  std::vector<ProjectEntry> entries;
+  std::vector<bool> selected;
+};
+
+// ReadProjects reads every project of the command and picks the entries the
+// FILE arguments name (SelectEntries), before anything is done: a FILE that
+// names no entry (of any project of a group) stops the command. A project
+// that cannot be read, or that names no file when emptyRefused, is reported;
+// it stops the command when it is the command's one project, else it sets
+// failed and is left out. Nothing: the command stops (exit 2).
+std::optional<std::vector<ProjectWork>> ReadProjects(const CommandProjects& projects, const std::string& argument,
+                                                     const std::vector<std::string>& files, FolderNames& names,
+                                                     bool emptyRefused, std::ostream& err, bool& failed);
+
 }  // namespace lw
