@@ -29,7 +29,7 @@ constexpr const char* Usage =
     "  linewright format --stdin [--assume-filename PATH] [STYLE]\n"
     "                    [--eol lf|crlf|keep] [--check] [--ini FILE]\n"
     "  linewright format --print-style [STYLE] [--ini FILE] PROJECT\n"
-    "  linewright print [-o OUT] [--printer NAME] [options] PROJECT [FILE...]\n"
+    "  linewright print [-o OUT] [--printer NAME] [--jobs N] [options] PROJECT [FILE...]\n"
     "  linewright --help | --version\n"
     "\n"
     "Re-indents the forms (.frm), modules (.bas), classes (.cls), user controls\n"
@@ -119,6 +119,10 @@ constexpr const char* Usage =
     "  --paper NAME          a4, a5, a3, letter or legal (default: the printer's\n"
     "                        paper; for PDF, A4 or Letter by locale)\n"
     "  --landscape           print across the long side of the paper\n"
+    "  --jobs N              lay out and write up to N PDF files at once, 1 to 64\n"
+    "                        (default: one per processor, at most 8); the files\n"
+    "                        and messages are the same for every N. A printer\n"
+    "                        gets one job after the other\n"
     "  --ini FILE            read the options from FILE (never written)\n"
     "\n"
     "Exit status: 0 done (nesting errors are reported but leave it 0),\n"
@@ -440,6 +444,12 @@ int RunPrint(const std::vector<std::string_view>& args, std::ostream& out, std::
       int code = 0;
       request.codePage = CodePageValue(textValue, missing, err, code);
       if (!request.codePage) return code;
+    } else if (OptionValue(args, i, "--jobs", value, missing)) {
+      int jobs = 0;
+      if (missing || !ParseNumber(value, 1, 64, jobs)) {
+        return UsageError(err, "--jobs needs a number from 1 to 64");
+      }
+      request.jobs = jobs;
     } else if (text("--paper", request.paper)) {
       if (missing || !IsPaperName(request.paper)) {
         return UsageError(err, std::string("--paper needs one of ") + PaperNames);

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <algorithm>
 #include <map>
+#include <memory>
+#include <optional>
 #include <utility>
 
 #include "cli/console.h"
@@ -17,6 +19,7 @@
 #include "common/text.h"
 #include "components/pdf_book_output.h"
 #include "components/qt_outputs.h"
+#include "components/print_stations.h"
 #include "components/qt_print_engine.h"
 #include "format/format_run.h"
 #include "options/ini_file.h"
@@ -27,6 +30,7 @@
 #include "platform/file_system.h"
 #include "platform/profile.h"
 #include "print/print_job.h"
+#include "print/print_run.h"
 #include "project/project_group.h"
 #include "project/project_reader.h"
 
@@ -179,15 +183,13 @@ int PrintCommand(const PrintRequest& request, std::ostream& out, std::ostream& e
       if (work[p].selected[i]) listings.push_back({p, i});
     }
   }
-  const std::size_t total = listings.size();
 
   GuiSession session;
   QtPrintEngine engine;
   const bool toPdf = !request.output.empty();
   QPageSize paper = DefaultPageSize();
   if (!request.paper.empty()) paper = QPageSize(PaperIds().at(ToLowerAscii(request.paper)));
-  PdfFileOutput pdf("", paper);
-  PdfBookOutput book(request.output, paper);
+  const int orientation = request.landscape ? 1 : 0;
   const bool oneFile = toPdf && OneFile(request.output);
   std::vector<std::string> pdfNames;
   if (oneFile) {
@@ -196,7 +198,6 @@ int PrintCommand(const PrintRequest& request, std::ostream& out, std::ostream& e
       PrintError(err, made.error());
       return ExitFailure;
     }
-    engine.SetOutput(book);
   } else if (toPdf) {
     auto files = PdfNames(request.output, work, listings, names);
     if (!files) {
@@ -204,7 +205,6 @@ int PrintCommand(const PrintRequest& request, std::ostream& out, std::ostream& e
       return ExitFailure;
     }
     pdfNames = std::move(files.value());
-    engine.SetOutput(pdf);
   } else {
     Status chosen = ChoosePrinter(request.printer);
     if (!chosen) {
@@ -213,62 +213,94 @@ int PrintCommand(const PrintRequest& request, std::ostream& out, std::ostream& e
     }
     if (!request.paper.empty()) ApplicationPrinter().setPageSize(paper);
   }
-  engine.SetPageOrientation(request.landscape ? 1 : 0);
+  engine.SetPageOrientation(orientation);
 
-  PrintJob job;
-  job.options = options.value();
-  job.printTime = LocalNow();
-  job.names = &names;
-  // In one file a listing must not stop halfway: it is laid out once first.
-  job.checkFirst = oneFile;
-  std::vector<PdfBookmark> outline;  // of the one file: a bookmark per listing, below it its procedures
-
-  std::size_t done = 0;
-  std::vector<std::string> lacking;  // files printed partly in a fallback font
-  for (std::size_t k = 0; k < listings.size(); ++k) {
-    const ProjectWork& project = work[listings[k].project];
-    const ProjectEntry& entry = project.entries[listings[k].entry];
-    job.projectDir = project.place.dir;
-    job.projectFileName = FileNameOf(project.project);
-    ++done;
-    auto listedName = ListedFileName(entry);
-    const std::string listed = names.Shown(listedName ? listedName.value() : entry);
-    if (request.progress) {
-      engine.SetPageObserver([&err, done, total, &listed](int page) {
-        err << "\rprinting " << done << " of " << total << ": " << listed << ", page " << page << "\x1b[K" << std::flush;
-      });
-    }
-    if (toPdf && !oneFile) pdf.SetPath(pdfNames[k]);
-    const int firstPage = book.PagesWritten();
-    ListingReport report;
-    Status printed = PrintListing(engine, job, entry, PrintMode::Print, &report);
-    if (request.progress) err << "\r\x1b[K" << std::flush;
-    if (!printed) {
-      Error error = printed.error();
-      error.path = project.place.Shown(error.path);
-      PrintError(err, error);
-      anyFailed = true;
-      continue;
-    }
-    const int pages = engine.CurrentPage();
-    const std::string where =
-        oneFile ? request.output : toPdf ? pdfNames[k] : ApplicationPrinter().printerName().toStdString();
-    if (oneFile) {
-      PdfBookmark bookmark{report.listedName, firstPage, {}};
-      for (const Procedure& procedure : report.procedures) {
-        bookmark.children.push_back(PdfBookmark{procedure.name, firstPage + procedure.page - 1, {}});
-      }
-      outline.push_back(std::move(bookmark));
-    }
-    out << listed << ": " << pages << (pages == 1 ? " page" : " pages") << " to " << where << '\n';
-    if (engine.MissingGlyphs()) lacking.push_back(listed);
+  // A job per project: where its files are and how its headers name it.
+  std::vector<PrintJob> jobs(work.size());
+  for (std::size_t p = 0; p < work.size(); ++p) {
+    PrintJob& job = jobs[p];
+    job.options = options.value();
+    job.printTime = LocalNow();
+    job.names = &names;
+    job.projectDir = work[p].place.dir;
+    job.projectFileName = FileNameOf(work[p].project);
+    // In one file a listing must not stop halfway: it is laid out once first.
+    job.checkFirst = oneFile;
   }
+  if (!jobs.empty()) {
+    for (PrintJob& job : jobs) job.printTime = jobs.front().printTime;  // one time for the whole command
+  }
+  std::vector<PrintItem> items;
+  for (std::size_t k = 0; k < listings.size(); ++k) {
+    const ProjectEntry& entry = work[listings[k].project].entries[listings[k].entry];
+    auto listedName = ListedFileName(entry);
+    items.push_back(PrintItem{&jobs[listings[k].project], entry, toPdf && !oneFile ? pdfNames[k] : std::string(),
+                              names.Shown(listedName ? listedName.value() : entry)});
+  }
+
+  std::optional<PdfBookStation> book;
+  EngineStation printer(engine);
+  PrintRunSettings settings;
   if (oneFile) {
-    if (Status finished = book.Finish(std::move(outline)); !finished) {
+    book.emplace(engine, request.output, paper);
+    settings.station = &*book;
+  } else if (toPdf) {
+    settings.makeStation = [paper, orientation] { return std::make_unique<PdfFilesStation>(paper, orientation); };
+    settings.jobs = request.jobs ? *request.jobs : DefaultPrintJobs();
+  } else {
+    settings.station = &printer;
+  }
+
+  // CommandObserver: the command's lines, a listing at a time in list order.
+  struct CommandObserver : PrintObserver {
+    const PrintRequest& request;
+    const std::vector<PrintItem>& items;
+    const std::vector<ProjectWork>& work;
+    const std::vector<Listing>& listings;
+    const std::string where;  // the one file or the printer; empty: the listing's own file
+    std::ostream& out;
+    std::ostream& err;
+    bool failed = false;
+    std::vector<std::string> lacking;  // files printed partly in a fallback font
+
+    CommandObserver(const PrintRequest& r, const std::vector<PrintItem>& i, const std::vector<ProjectWork>& w,
+                    const std::vector<Listing>& l, std::string at, std::ostream& o, std::ostream& e)
+        : request(r), items(i), work(w), listings(l), where(std::move(at)), out(o), err(e) {}
+
+    bool PageDone(std::size_t k, int page) override {
+      if (request.progress && page > 0) {
+        err << "\rprinting " << k + 1 << " of " << items.size() << ": " << items[k].shownName << ", page " << page
+            << "\x1b[K" << std::flush;
+      }
+      return true;
+    }
+    void Done(std::size_t k, const ListingOutcome& outcome) override {
+      if (request.progress) err << "\r\x1b[K" << std::flush;
+      const PrintItem& item = items[k];
+      if (!outcome.status) {
+        Error error = outcome.status.error();
+        error.path = work[listings[k].project].place.Shown(error.path);
+        PrintError(err, error);
+        failed = true;
+        return;
+      }
+      out << item.shownName << ": " << outcome.pages << (outcome.pages == 1 ? " page" : " pages") << " to "
+          << (where.empty() ? item.file : where) << '\n';
+      if (outcome.missingGlyphs) lacking.push_back(item.shownName);
+    }
+  };
+  const std::string where =
+      oneFile ? request.output : toPdf ? std::string() : ApplicationPrinter().printerName().toStdString();
+  CommandObserver observer(request, items, work, listings, where, out, err);
+  RunPrints(items, settings, observer);
+  anyFailed = anyFailed || observer.failed;
+  if (book) {
+    if (Status finished = book->Finish(); !finished) {
       PrintError(err, finished.error());
       anyFailed = true;
     }
   }
+  const std::vector<std::string>& lacking = observer.lacking;
   out.flush();
   if (!lacking.empty()) {
     // One note for the run. The header's font may be the one lacking them

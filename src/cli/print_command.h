@@ -32,6 +32,7 @@ struct PrintRequest {
   // Paper: the printer's own (or A4/Letter by locale for PDF) unless given.
   std::string paper;  // "a4", "letter", "legal", "a3", "a5"
   bool landscape = false;
+  std::optional<int> jobs;  // --jobs: listings laid out at once for PDF files (default: one per processor, at most 8)
   bool progress = false;  // report pages on err as they are done
 };
 

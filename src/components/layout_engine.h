@@ -29,8 +29,7 @@ class LayoutEngine : public PrintEngine {
   // SetOutput changes where the next document, or commands 8 and 11, print.
   void SetOutput(PageOutput& output) { m_output = &output; }
   PageOutput& Output() const { return *m_output; }
-  // SetPageObserver: called with the page number after each completed page.
-  void SetPageObserver(std::function<void(int)> observer) { m_observer = std::move(observer); }
+  void SetPageObserver(std::function<void(int)> observer) override { m_observer = std::move(observer); }
 
   void DoCommand(int command) override;
   void AbandonDocument() override;

@@ -132,6 +132,10 @@ class PrintEngine {
   // rest of the document's calls then do nothing.
   virtual void CancelDocument() = 0;
 
+  // SetPageObserver: called with the page number after each completed page
+  // (and from CancelDocument's caller's page on, no more).
+  virtual void SetPageObserver(std::function<void(int)> observer) = 0;
+
   virtual void Text(std::string_view utf8) = 0;
   virtual void Paragraph(std::string_view utf8) = 0;
   // Polyline draws straight lines through points "x y, x y ..." on the page

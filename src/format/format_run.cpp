@@ -354,14 +354,6 @@ std::vector<bool> DistinctSelection(const std::string& dir, const std::vector<Pr
   return distinct;
 }
 
-std::string_view FormatRefusal(const std::vector<ProjectEntry>& entries, const std::vector<bool>& selected) {
-  if (entries.empty()) return NoFilesToFormat;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (i < selected.size() && selected[i]) return {};
-  }
-  return NothingSelected;
-}
-
 RunSummary FormatSelected(const std::string& dir, const std::vector<ProjectEntry>& entries,
                           const std::vector<bool>& selected, const FormatStyle& style, ProgressSink& sink,
                           MessageService& messages, int jobs, FolderNames* names) {

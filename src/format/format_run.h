@@ -25,6 +25,7 @@
 #include "format/format_style.h"
 #include "format/progress_sink.h"
 #include "platform/file_system.h"
+#include "project/command_refusals.h"
 #include "project/project_reader.h"
 
 namespace lw {
@@ -34,8 +35,6 @@ class LineReader;
 inline constexpr std::string_view FormatProgressCaption = "Format Progress";
 inline constexpr std::string_view NestingErrorLine = "'<<<<< Nesting error detected!";
 inline constexpr std::string_view CompletedLine = "Processing Completed!";
-inline constexpr std::string_view NoFilesToFormat = "There are no files to format!";
-inline constexpr std::string_view NothingSelected = "Select files to print!";
 inline constexpr std::string_view ReadOnlyReason = "the file is read-only";
 
 // FormattedLineSink receives every line of a formatting pass.
@@ -103,11 +102,6 @@ struct RunSummary {
 // by its listed name).
 std::vector<bool> DistinctSelection(const std::string& dir, const std::vector<ProjectEntry>& entries,
                                     const std::vector<bool>& selected, FolderNames* names = nullptr);
-
-// FormatRefusal: the message the Format command refuses with for this list
-// and selection: NoFilesToFormat for an empty list, NothingSelected when no
-// entry is selected; empty when the command can run.
-std::string_view FormatRefusal(const std::vector<ProjectEntry>& entries, const std::vector<bool>& selected);
 
 // FormatSelected: the Format command. Refuses an empty list or an empty
 // selection through messages; otherwise opens the log, puts back sources an

@@ -18,12 +18,16 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
 
 #include "common/message_service.h"
 #include "common/text.h"
 #include "components/help_tips.h"
 #include "components/layout_engine.h"
 #include "components/pdf_book_output.h"
+#include "components/print_stations.h"
 #include "components/qt_outputs.h"
 #include "help/help_access.h"
 #include "mainfrm/directory_list.h"
@@ -37,6 +41,8 @@
 #include "platform/code_page.h"
 #include "platform/date_time.h"
 #include "platform/file_system.h"
+#include "print/print_run.h"
+#include "project/command_refusals.h"
 #include "project/project_group.h"
 #include "version.h"
 #include "windows/display_text.h"
@@ -59,9 +65,6 @@ constexpr int ContentWidth = 9480;
 constexpr int ContentHeight = 6690;
 
 constexpr std::string_view ProjectPattern = "*.mak;*.vbp;*.vbg";
-constexpr std::string_view NoProjectSelected = "No MAK/VBP file selected!";
-constexpr std::string_view NoFilesToPrint = "There are no files to print!";
-constexpr std::string_view OnePreviewOnly = "Cannot preview more than one file!";
 constexpr std::string_view Trademark = "Visual Basic\u00ae is a registered trademark of the Microsoft Corporation.";
 constexpr int FontCaptionLength = 15;
 // A preview that takes longer than this to lay out shows its progress.
@@ -527,19 +530,110 @@ void MainForm::FormatCommand() {
   m_run->Start(DisplayBytes(ProjectDirectory()), m_entries, selected, style, CurrentCodePage());
 }
 
+namespace {
+
+// WindowPrintObserver follows a print run in the window: the printing window
+// shows each listing's pages and lets the user cancel, a preview opens once
+// its listing is laid out, and the failures and fallback fonts of the whole
+// command are said once each at its end.
+class WindowPrintObserver : public PrintObserver {
+ public:
+  WindowPrintObserver(QWidget* parent, LayoutEngine& engine, QPrinter* printer, MessageService& messages,
+                      PrintMode mode, const std::vector<PrintItem>& items, std::function<void(bool)> busy)
+      : m_parent(parent), m_engine(engine), m_printer(printer), m_messages(messages), m_mode(mode), m_items(items),
+        m_busy(std::move(busy)) {}
+
+  void Starting(std::size_t k, std::size_t /*count*/) override {
+    m_busy(true);
+    const QString name = DisplayText(m_items[k].shownName);
+    // A preview shows the printing window too, but only once laying out
+    // takes longer than a moment (a listing of thousands of pages).
+    m_printing = std::make_unique<PrintingWindow>(m_parent);
+    m_name = name;
+    m_started.start();
+    m_shown = m_mode == PrintMode::Print;
+    if (m_shown) m_printing->Begin(QStringLiteral("Printing...") + name);
+  }
+
+  bool PageDone(std::size_t /*k*/, int page) override {
+    if (!m_printing) return true;
+    if (!m_shown && m_started.elapsed() >= PreviewProgressDelayMs) {
+      m_shown = true;
+      m_printing->Begin(QStringLiteral("Preparing preview...") + m_name);
+    }
+    return !m_shown || m_printing->PageDone(page);
+  }
+
+  void Done(std::size_t k, const ListingOutcome& outcome) override {
+    EndPrinting();
+    const std::string name = m_items[k].shownName;
+    if (!outcome.status) {
+      // Failures with the same reason (a printer that refuses every job) are
+      // said once, naming every file.
+      const std::string reason = outcome.status.error().Message();
+      auto same = std::find_if(m_failures.begin(), m_failures.end(), [&](const auto& f) { return f.second == reason; });
+      if (same == m_failures.end()) {
+        m_failures.push_back({{name}, reason});
+      } else {
+        same->first.push_back(name);
+      }
+      return;
+    }
+    if (outcome.missingGlyphs) m_lacking.push_back(name);
+    if (m_mode == PrintMode::Preview) {
+      SayLacking();
+      PreviewWindow preview(m_engine, m_printer, m_messages, m_parent);
+      preview.setWindowModality(Qt::WindowModal);  // the help window stays usable
+      PlaceOver(&preview, m_parent);
+      preview.exec();
+    }
+  }
+
+  // Finish: what the whole command has to say, once the run is over.
+  void Finish() {
+    EndPrinting();
+    for (const auto& [names, reason] : m_failures) m_messages.Fail("Cannot print " + JoinedList(names) + ":\n" + reason);
+    SayLacking();
+  }
+
+ private:
+  void EndPrinting() {
+    if (m_printing) {
+      m_printing->End();
+      m_printing.reset();
+      m_busy(false);
+    }
+  }
+
+  void SayLacking() {
+    if (m_lacking.empty()) return;
+    // One note for the command, however many files need the fallback font.
+    m_messages.Inform("The chosen fonts lack characters of " + JoinedList(m_lacking) + "; they print in a fallback font.");
+    m_lacking.clear();
+  }
+
+  QWidget* m_parent;
+  LayoutEngine& m_engine;
+  QPrinter* m_printer;
+  MessageService& m_messages;
+  PrintMode m_mode;
+  const std::vector<PrintItem>& m_items;
+  std::function<void(bool)> m_busy;
+  std::unique_ptr<PrintingWindow> m_printing;
+  QString m_name;
+  QElapsedTimer m_started;
+  bool m_shown = false;
+  std::vector<std::pair<std::vector<std::string>, std::string>> m_failures;
+  std::vector<std::string> m_lacking;  // files printed partly in a fallback font
+};
+
+}  // namespace
+
 void MainForm::PrintCommand(PrintMode mode) {
-  if (m_list->count() == 0) {
-    m_services.messages->Refuse(NoFilesToPrint);
-    return;
-  }
   const std::vector<bool> selected = Selection();
-  const auto count = std::count(selected.begin(), selected.end(), true);
-  if (count == 0) {
-    m_services.messages->Refuse(NothingSelected);
-    return;
-  }
-  if (mode == PrintMode::Preview && count > 1) {
-    m_services.messages->Refuse(OnePreviewOnly);
+  if (const std::string_view refusal = PrintRefusal(m_entries, selected, mode == PrintMode::Preview);
+      !refusal.empty()) {
+    m_services.messages->Refuse(refusal);
     return;
   }
   PrintJob job;
@@ -551,106 +645,40 @@ void MainForm::PrintCommand(PrintMode mode) {
   job.names = &names;
 
   // A printer that writes a PDF file (the print dialog offers one) gets all
-  // the command's listings in that one file, with an outline of them; each
-  // listing is laid out once first, so that none stops halfway in it.
+  // the command's listings in that one file, with an outline of them.
+  LayoutEngine& engine = *m_services.engine;
   QPrinter* printer = m_services.printer;
-  std::unique_ptr<PdfBookOutput> book;
-  PageOutput* printerOutput = &m_services.engine->Output();
+  EngineStation station(engine);
+  std::optional<PdfBookStation> book;
+  PrintRunSettings settings;
+  settings.mode = mode;
+  settings.station = &station;
   if (mode == PrintMode::Print && printer != nullptr && printer->outputFormat() == QPrinter::PdfFormat &&
       !printer->outputFileName().isEmpty()) {
     const QPageSize size = printer->pageLayout().pageSize();
-    book = std::make_unique<PdfBookOutput>(DisplayBytes(printer->outputFileName()),
-                                           size.isValid() ? size : DefaultPageSize());
-    m_services.engine->SetOutput(*book);
+    book.emplace(engine, DisplayBytes(printer->outputFileName()), size.isValid() ? size : DefaultPageSize());
+    settings.station = &*book;
     job.checkFirst = true;
   }
-  std::vector<PdfBookmark> outline;
-  std::vector<std::string> lacking;  // files printed partly in a fallback font
-  bool stopped = false;
-  for (std::size_t i = 0; i < m_entries.size() && !stopped; ++i) {
+  std::vector<PrintItem> items;
+  for (std::size_t i = 0; i < m_entries.size() && i < selected.size(); ++i) {
     if (!selected[i]) continue;
-    const int firstPage = book ? book->PagesWritten() : 0;
-    ListingReport report;
-    stopped = !PrintOne(job, m_entries[i], mode, lacking, &report);
-    if (book && report.pages > 0) {
-      PdfBookmark bookmark{report.listedName, firstPage, {}};
-      for (const Procedure& procedure : report.procedures) {
-        bookmark.children.push_back(PdfBookmark{procedure.name, firstPage + procedure.page - 1, {}});
-      }
-      outline.push_back(std::move(bookmark));
-    }
+    auto listed = ListedFileName(m_entries[i]);
+    items.push_back(PrintItem{&job, m_entries[i], {}, DecodedText(listed ? listed.value() : m_entries[i], job.options.codePage)});
   }
-  if (book) {
-    m_services.engine->SetOutput(*printerOutput);
-    // A cancelled or failed command leaves no file (and says why elsewhere).
-    if (!stopped) {
-      if (const Status finished = book->Finish(std::move(outline)); !finished) {
-        m_services.messages->Fail(finished.error().Message());
-      }
-    }
-  }
-  if (!lacking.empty()) {
-    // One note for the command, however many files need the fallback font.
-    m_services.messages->Inform("The chosen fonts lack characters of " + JoinedList(lacking) +
-                                "; they print in a fallback font.");
-  }
-}
-
-// PrintOne runs one print job; false when the rest of the command should stop
-// (the user cancelled the printing). A file that needs a fallback font is
-// added to lacking; a preview, which shows one file, says so before it opens.
-bool MainForm::PrintOne(const PrintJob& job, const ProjectEntry& entry, PrintMode mode,
-                        std::vector<std::string>& lacking, ListingReport* report) {
-  LayoutEngine& engine = *m_services.engine;
-  m_print[0]->setEnabled(false);
-  m_print[1]->setEnabled(false);
-  auto listed = ListedFileName(entry);
-  const QString name = DisplayText(DecodedText(listed ? listed.value() : entry, job.options.codePage));
-  // The printing window shows the pages as they go out, and lets the user
-  // cancel. A preview shows it too, but only once laying out takes longer
-  // than a moment (a listing of thousands of pages).
-  PrintingWindow printing(this);
-  QElapsedTimer started;
-  started.start();
-  bool shown = mode == PrintMode::Print;
-  bool cancelled = false;
-  int pagesDone = 0;  // the document started (a file that cannot be read starts none)
-  if (shown) printing.Begin(QStringLiteral("Printing...") + name);
-  engine.SetPageObserver([&](int page) {
-    ++pagesDone;
-    if (!shown && started.elapsed() >= PreviewProgressDelayMs) {
-      shown = true;
-      printing.Begin(QStringLiteral("Preparing preview...") + name);
-    }
-    if (shown && !cancelled && !printing.PageDone(page)) {
-      cancelled = true;
-      engine.CancelDocument();
-    }
+  WindowPrintObserver observer(this, engine, printer, *m_services.messages, mode, items, [this](bool printing) {
+    m_print[0]->setEnabled(!printing);
+    m_print[1]->setEnabled(!printing);
+    if (!printing) EnableCommands();
   });
-  const Status printed = PrintListing(engine, job, entry, mode, report);
-  engine.SetPageObserver(nullptr);
-  printing.End();
-  EnableCommands();
-  if (cancelled) return false;
-  if (!printed) {
-    m_services.messages->Fail("Cannot print " + DisplayBytes(name) + ":\n" + printed.error().Message());
-    // A printer that failed fails the files after it too: one message is
-    // enough. A file that could not be read leaves the others to print.
-    return pagesDone == 0 || engine.ResultCode() == 0;
-  }
-  if (engine.MissingGlyphs()) lacking.push_back(DisplayBytes(name));
-  if (mode == PrintMode::Preview) {
-    if (!lacking.empty()) {
-      m_services.messages->Inform("The chosen fonts lack characters of " + JoinedList(lacking) +
-                                  "; they print in a fallback font.");
-      lacking.clear();
+  const PrintRunSummary summary = RunPrints(items, settings, observer);
+  if (book && !summary.cancelled) {
+    // A cancelled command leaves no file; a listing that failed is said below.
+    if (const Status finished = book->Finish(); !finished) {
+      m_services.messages->Fail(finished.error().Message());
     }
-    PreviewWindow preview(engine, m_services.printer, *m_services.messages, this);
-    preview.setWindowModality(Qt::WindowModal);  // the help window stays usable
-    PlaceOver(&preview, this);
-    preview.exec();
   }
-  return true;
+  observer.Finish();
 }
 
 void MainForm::ExchangeFont(int index) {

@@ -104,8 +104,6 @@ class MainForm : public QMainWindow {
   void PrinterSetup();
   void ShowAbout();
   void RunFinished();
-  bool PrintOne(const PrintJob& job, const ProjectEntry& entry, PrintMode mode, std::vector<std::string>& lacking,
-                ListingReport* report);
   QString ProjectDirectory() const;
 
   MainFormServices m_services;

@@ -1,6 +1,5 @@
 #include "print/print_job.h"
 
-#include "common/busy_pointer.h"
 #include "common/text.h"
 #include "components/print_engine.h"
 #include "platform/code_page.h"
@@ -126,7 +125,6 @@ Status PrintListing(PrintEngine& engine, const PrintJob& job, const ProjectEntry
   engine.Settings().header = ListingHeader(listedText, shown, saved.value());
   engine.Settings().footer = ListingFooter(job);
 
-  BusyPointer busy;
   ProcedureIndex index;
   if (job.options.pageOfPages || job.checkFirst) {
     // The footer's text takes no room of the body: the count of a first

@@ -609,6 +609,7 @@ TEST_F(MainFormTest, APrintThatFailsSaysWhyAndTheOtherFilesStillPrint) {
   EXPECT_EQ(Documents(), std::vector<std::string>{"orders.bas"});
 }
 
+// Every file is tried; the failures that share a reason make one message.
 TEST_F(MainFormTest, APrinterThatFailsIsReportedOnceForTheWholeCommand) {
   output.failBegin = true;
   auto form = Open();
@@ -616,8 +617,9 @@ TEST_F(MainFormTest, APrinterThatFailsIsReportedOnceForTheWholeCommand) {
   SelectRows(Find<QListWidget>(*form, "List1"), {0, 1, 2});
   Find<QPushButton>(*form, "print_btn_0")->click();
   ASSERT_EQ(messages.failures.size(), 1u);
-  EXPECT_EQ(messages.failures[0], "Cannot print mainfrm.frm:\nQueue: cannot open the printer: refused");
-  EXPECT_EQ(Documents(), std::vector<std::string>{"mainfrm.frm"});
+  EXPECT_EQ(messages.failures[0],
+            "Cannot print mainfrm.frm, orders.bas and report.bas:\nQueue: cannot open the printer: refused");
+  EXPECT_EQ(Documents(), (std::vector<std::string>{"mainfrm.frm", "orders.bas", "report.bas"}));
 }
 
 TEST_F(MainFormTest, ListingsWithCharactersTheFontsLackSaySoOncePerCommand) {

@@ -1,0 +1,71 @@
+#pragma once
+
+// The stations a print run sends its listings to (print/print_run.h): a
+// printer or a preview through an engine the caller keeps, one PDF file of
+// all listings with an outline, or one PDF file per listing on an engine of
+// the station's own, one per worker. Need a QGuiApplication.
+
+#include <QPageSize>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "components/layout_engine.h"
+#include "components/pdf_book_output.h"
+#include "components/qt_outputs.h"
+#include "components/qt_text_measurer.h"
+#include "print/print_run.h"
+
+namespace lw {
+
+// EngineStation: listings go where the caller's engine prints them (the
+// printer, or held for a preview).
+class EngineStation : public PrintStation {
+ public:
+  explicit EngineStation(PrintEngine& engine) : m_engine(engine) {}
+  PrintEngine& Engine() override { return m_engine; }
+
+ private:
+  PrintEngine& m_engine;
+};
+
+// PdfBookStation: every listing into the one PDF file at path, on the
+// caller's engine (its output is the book while the station lives). The
+// file's outline has a bookmark per listing and below it its procedures.
+// The jobs must lay each listing out once first (PrintJob::checkFirst), so
+// that none stops halfway in the file. Finish puts the file in place.
+class PdfBookStation : public PrintStation {
+ public:
+  PdfBookStation(LayoutEngine& engine, std::string path, QPageSize paper);
+  ~PdfBookStation() override;
+  PdfBookStation(const PdfBookStation&) = delete;
+  PdfBookStation& operator=(const PdfBookStation&) = delete;
+
+  PrintEngine& Engine() override { return m_engine; }
+  void Begin(std::size_t k, const PrintItem& item) override;
+  void Printed(std::size_t k, const ListingOutcome& outcome) override;
+  Status Finish();
+
+ private:
+  LayoutEngine& m_engine;
+  PageOutput& m_previousOutput;
+  PdfBookOutput m_book;
+  int m_firstPage = 0;
+  std::vector<PdfBookmark> m_outline;
+};
+
+// PdfFilesStation: each listing into its own PDF file (PrintItem::file),
+// replaced whole or not at all, on an engine of the station's own.
+class PdfFilesStation : public PrintStation {
+ public:
+  PdfFilesStation(QPageSize paper, int orientation);
+  PrintEngine& Engine() override { return m_engine; }
+  void Begin(std::size_t k, const PrintItem& item) override;
+
+ private:
+  QtTextMeasurer m_measurer;
+  PdfFileOutput m_output;
+  LayoutEngine m_engine;
+};
+
+}  // namespace lw
