@@ -1,6 +1,7 @@
 #include "cli/gui_session.h"
 
 #include <QGuiApplication>
+#include <QHashFunctions>
 #include <cstdlib>
 
 #include "components/qt_message_filter.h"
@@ -19,6 +20,9 @@ GuiSession::GuiSession() {
   // The command line opens no window, whatever display the session has.
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   InstallQtMessageFilter();
+  // Qt orders the objects of a PDF by its hashes: one seed for every run, so
+  // that the same listings give the same bytes.
+  QHashSeed::setDeterministicGlobalSeed();
   m_app = std::make_unique<QGuiApplication>(g_argc, g_argv);
 }
 

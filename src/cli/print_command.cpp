@@ -234,8 +234,10 @@ int PrintCommand(const PrintRequest& request, std::ostream& out, std::ostream& e
   for (std::size_t k = 0; k < listings.size(); ++k) {
     const ProjectEntry& entry = work[listings[k].project].entries[listings[k].entry];
     auto listedName = ListedFileName(entry);
-    items.push_back(PrintItem{&jobs[listings[k].project], entry, toPdf && !oneFile ? pdfNames[k] : std::string(),
-                              names.Shown(listedName ? listedName.value() : entry)});
+    const PrintJob& job = jobs[listings[k].project];
+    items.push_back(PrintItem{&job, entry, toPdf && !oneFile ? pdfNames[k] : std::string(),
+                              names.Shown(listedName ? listedName.value() : entry),
+                              toPdf && !oneFile ? SourceBytes(job, entry) : 0});
   }
 
   std::optional<PdfBookStation> book;
@@ -245,7 +247,10 @@ int PrintCommand(const PrintRequest& request, std::ostream& out, std::ostream& e
     book.emplace(engine, request.output, paper);
     settings.station = &*book;
   } else if (toPdf) {
-    settings.makeStation = [paper, orientation] { return std::make_unique<PdfFilesStation>(paper, orientation); };
+    const std::tm created = jobs.empty() ? LocalNow() : jobs.front().printTime;
+    settings.makeStation = [paper, orientation, created] {
+      return std::make_unique<PdfFilesStation>(paper, orientation, created);
+    };
     settings.jobs = request.jobs ? *request.jobs : DefaultPrintJobs();
   } else {
     settings.station = &printer;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <exception>
 #include <optional>
+#include <set>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -162,9 +163,17 @@ Status Structure(QPDF& pdf, const std::string& path, const PdfStructure& structu
 
 // WriteBeside writes pdf to a new file in target's folder, with target's
 // permission bits, synced, and returns its name; on failure nothing is left.
-Result<std::string> WriteBeside(QPDF& pdf, const std::string& target) {
+Result<std::string> WriteBeside(QPDF& pdf, const std::string& target, bool mayBeNew = false) {
   struct stat info {};
-  if (::stat(target.c_str(), &info) != 0) return SystemError("cannot write", target);
+  if (::stat(target.c_str(), &info) != 0) {
+    if (!mayBeNew || errno != ENOENT) return SystemError("cannot write", target);
+    // A new file gets the rights any new file of this user gets.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    info.st_mode = 0666 & ~mask;
+    info.st_uid = ::geteuid();
+    info.st_gid = ::getegid();
+  }
   // A file its owner made read-only stays as it is, as for any other output.
   if (IsReadOnly(target, info.st_mode)) return SystemError("cannot write", target, EACCES);
   const std::string dir = DirectoryOf(target);
@@ -260,6 +269,79 @@ Status AddPdfStructure(const std::string& path, const PdfStructure& structure) {
     // Only what no step expects (no memory left): nothing was replaced.
     return Error{StructureStep, path, e.what()};
   }
+}
+
+namespace {
+
+std::string PdfDate(const std::tm& t) {
+  char text[32];
+  std::strftime(text, sizeof text, "D:%Y%m%d%H%M%S", &t);
+  return text;
+}
+
+// WritePart makes one part of source a file of its own.
+Status WritePart(const std::vector<QPDFPageObjectHelper>& pages, const PdfPart& part,
+                 const std::string& producer, const std::tm& created) {
+  QPDF pdf;
+  pdf.emptyPDF();
+  QPDFPageDocumentHelper document(pdf);
+  for (int i = 0; i < part.pages; ++i) document.addPage(pages[static_cast<std::size_t>(part.firstPage + i)], false);
+  QPDFObjectHandle info = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
+  info.replaceKey("/Title", QPDFObjectHandle::newUnicodeString(part.title));
+  info.replaceKey("/Creator", QPDFObjectHandle::newUnicodeString("Linewright"));
+  if (!producer.empty()) info.replaceKey("/Producer", QPDFObjectHandle::newUnicodeString(producer));
+  info.replaceKey("/CreationDate", QPDFObjectHandle::newString(PdfDate(created)));
+  pdf.getTrailer().replaceKey("/Info", info);
+  if (!part.links.empty()) {
+    if (Status added = Structure(pdf, part.path, PdfStructure{{}, part.links}); !added) return added;
+  }
+  auto written = WriteBeside(pdf, part.path, true);
+  if (!written) return written.error();
+  if (Status replaced = ReplaceFile(written.value(), part.path); !replaced) {
+    ::unlink(written.value().c_str());
+    return replaced;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::vector<Status> SplitPdf(const std::string& source, const std::vector<PdfPart>& parts, const std::tm& created) {
+  std::vector<Status> results(parts.size());
+  const auto failAll = [&](const Error& error) {
+    for (std::size_t i = 0; i < parts.size(); ++i) results[i] = Error{error.what, parts[i].path, error.reason};
+    return results;
+  };
+  try {
+    QPDF pdf;
+    pdf.setSuppressWarnings(true);
+    pdf.setAttemptRecovery(false);
+    pdf.processFile(source.c_str());
+    const std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
+    std::string producer;
+    if (QPDFObjectHandle info = pdf.getTrailer().getKey("/Info"); info.isDictionary()) {
+      if (QPDFObjectHandle value = info.getKey("/Producer"); value.isString()) producer = value.getUTF8Value();
+    }
+    std::set<std::string> folders;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      const PdfPart& part = parts[i];
+      if (part.firstPage < 0 || part.pages < 1 || part.firstPage + part.pages > static_cast<int>(pages.size())) {
+        results[i] = Error{"cannot write", part.path, "its pages are not in the file"};
+        continue;
+      }
+      try {
+        results[i] = WritePart(pages, part, producer, created);
+      } catch (const std::exception& e) {
+        results[i] = Error{"cannot write", part.path, Reason(e)};
+      }
+      if (results[i]) folders.insert(DirectoryOf(part.path).empty() ? "." : DirectoryOf(part.path));
+    }
+    // The files are in place; a folder that cannot be synced loses nothing of them.
+    for (const std::string& folder : folders) SyncDirectory(folder);
+  } catch (const std::exception& e) {
+    return failAll(Error{"cannot write", source, "the listings could not be read back: " + Reason(e)});
+  }
+  return results;
 }
 
 }  // namespace lw

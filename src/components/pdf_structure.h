@@ -10,6 +10,7 @@
 // from the top-left corner of the page's own MediaBox (a landscape page has
 // its own size). Pages with a /Rotate are taken as unrotated (Qt writes none).
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -54,5 +55,22 @@ struct PdfStructure {
 // add the outline and links" (a page number out of range); "cannot write" or
 // "cannot rename" (a read-only file or folder, a full disk).
 Status AddPdfStructure(const std::string& path, const PdfStructure& structure);
+
+// PdfPart: pages of a PDF that become a file of their own.
+struct PdfPart {
+  std::string path;            // the file written
+  std::string title;           // its document title (UTF-8)
+  int firstPage = 0;           // in the source, from 0
+  int pages = 0;
+  std::vector<PdfLink> links;  // pages counted from the part's first page
+};
+
+// SplitPdf writes each part of the PDF at source to its own file: its
+// pages (with the fonts and images they use), its title, "Linewright" as
+// creator, created (local time) as creation date, and its links. Each file
+// is replaced whole, as AddPdfStructure replaces one, or not at all; a new
+// one gets the usual permission bits. The same pages, title and date always
+// give the same bytes. Returns a status per part, in order.
+std::vector<Status> SplitPdf(const std::string& source, const std::vector<PdfPart>& parts, const std::tm& created);
 
 }  // namespace lw

@@ -24,11 +24,11 @@ void PdfBookStation::Printed(std::size_t /*k*/, const ListingOutcome& outcome) {
 
 Status PdfBookStation::Finish() { return m_book.Finish(std::move(m_outline)); }
 
-PdfFilesStation::PdfFilesStation(QPageSize paper, int orientation)
-    : m_output("", std::move(paper)), m_engine(m_measurer, m_output) {
+PdfFilesStation::PdfFilesStation(QPageSize paper, int orientation, std::tm created)
+    : m_output(std::move(paper), created), m_engine(m_measurer, m_output) {
   m_engine.SetPageOrientation(orientation);
 }
 
-void PdfFilesStation::Begin(std::size_t /*k*/, const PrintItem& item) { m_output.SetPath(item.file); }
+void PdfFilesStation::Begin(std::size_t k, const PrintItem& item) { m_output.Aim(k, item.file); }
 
 }  // namespace lw

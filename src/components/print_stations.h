@@ -6,11 +6,13 @@
 // the station's own, one per worker. Need a QGuiApplication.
 
 #include <QPageSize>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "components/layout_engine.h"
+#include "components/pdf_batch_output.h"
 #include "components/pdf_book_output.h"
 #include "components/qt_outputs.h"
 #include "components/qt_text_measurer.h"
@@ -55,16 +57,26 @@ class PdfBookStation : public PrintStation {
 };
 
 // PdfFilesStation: each listing into its own PDF file (PrintItem::file),
-// replaced whole or not at all, on an engine of the station's own.
+// replaced whole or not at all, on an engine of the station's own. The
+// files of a batch are written when it settles (PdfBatchOutput); every file
+// gets created (the print time) as its creation date.
 class PdfFilesStation : public PrintStation {
  public:
-  PdfFilesStation(QPageSize paper, int orientation);
+  // A batch: enough listings that fonts are embedded rarely, few enough
+  // (and small enough) that workers share a run's listings evenly.
+  static constexpr std::size_t ListingsPerBatch = 16;
+  static constexpr std::uintmax_t BytesPerBatch = 128 * 1024;
+
+  PdfFilesStation(QPageSize paper, int orientation, std::tm created);
   PrintEngine& Engine() override { return m_engine; }
+  std::size_t BatchSize() const override { return ListingsPerBatch; }
+  std::uintmax_t BatchBytes() const override { return BytesPerBatch; }
   void Begin(std::size_t k, const PrintItem& item) override;
+  std::vector<std::pair<std::size_t, Error>> Settle() override { return m_output.Settle(); }
 
  private:
   QtTextMeasurer m_measurer;
-  PdfFileOutput m_output;
+  PdfBatchOutput m_output;
   LayoutEngine m_engine;
 };
 

@@ -1,5 +1,7 @@
 #include "print/print_run.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -9,6 +11,7 @@
 
 #include "common/busy_pointer.h"
 #include "components/print_engine.h"
+#include "platform/file_system.h"
 #include "project/command_refusals.h"
 
 namespace lw {
@@ -53,14 +56,41 @@ void Count(const ListingOutcome& outcome, PrintRunSummary& summary) {
   }
 }
 
+// Batch: listings first to end (not included).
+struct Batch {
+  std::size_t first = 0;
+  std::size_t end = 0;
+};
+
+// Batches cuts items as station's BatchSize and BatchBytes say: the same
+// batches for any number of workers.
+std::vector<Batch> Batches(const std::vector<PrintItem>& items, const PrintStation& station) {
+  const std::size_t most = std::max<std::size_t>(1, station.BatchSize());
+  const std::uintmax_t bytes = station.BatchBytes();
+  std::vector<Batch> batches;
+  std::uintmax_t sum = 0;
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    const bool full = !batches.empty() && (batches.back().end - batches.back().first >= most ||
+                                           (bytes != 0 && sum + items[k].bytes > bytes));
+    if (batches.empty() || full) {
+      batches.push_back(Batch{k, k});
+      sum = 0;
+    }
+    ++batches.back().end;
+    sum += items[k].bytes;
+  }
+  return batches;
+}
+
 // RunInTurn: every listing on the caller's thread, one after the other.
 PrintRunSummary RunInTurn(const std::vector<PrintItem>& items, const PrintRunSettings& settings,
                           PrintObserver& observer) {
   PrintRunSummary summary{true};
   PrintStation& station = *settings.station;
-  const std::size_t batch = std::max<std::size_t>(1, station.BatchSize());
-  for (std::size_t first = 0; first < items.size() && !summary.cancelled; first += batch) {
-    const std::size_t end = std::min(items.size(), first + batch);
+  for (const Batch& batch : Batches(items, station)) {
+    if (summary.cancelled) break;
+    const std::size_t first = batch.first;
+    const std::size_t end = batch.end;
     std::vector<ListingOutcome> outcomes;
     for (std::size_t k = first; k < end; ++k) {
       observer.Starting(k, items.size());
@@ -91,9 +121,9 @@ PrintRunSummary RunInTurn(const std::vector<PrintItem>& items, const PrintRunSet
 // RunOnWorkers: batches of listings on worker threads; the caller hears of
 // them in list order as they are done.
 PrintRunSummary RunOnWorkers(const std::vector<PrintItem>& items, const PrintRunSettings& settings,
-                             std::size_t batch, PrintObserver& observer) {
+                             const std::vector<Batch>& cut, PrintObserver& observer) {
   const std::size_t count = items.size();
-  const std::size_t batches = (count + batch - 1) / batch;
+  const std::size_t batches = cut.size();
   std::mutex mutex;
   std::condition_variable doneChanged;
   std::vector<ListingOutcome> outcomes(count);
@@ -106,8 +136,8 @@ PrintRunSummary RunOnWorkers(const std::vector<PrintItem>& items, const PrintRun
   const auto worker = [&] {
     std::unique_ptr<PrintStation> station = settings.makeStation();
     for (std::size_t b = nextBatch++; b < batches; b = nextBatch++) {
-      const std::size_t first = b * batch;
-      const std::size_t end = std::min(count, first + batch);
+      const std::size_t first = cut[b].first;
+      const std::size_t end = cut[b].end;
       std::vector<ListingOutcome> done;
       for (std::size_t k = first; k < end && !cancel; ++k) {
         PrintEngine& engine = station->Engine();
@@ -182,6 +212,13 @@ PrintRunSummary RunOnWorkers(const std::vector<PrintItem>& items, const PrintRun
 
 }  // namespace
 
+std::uintmax_t SourceBytes(const PrintJob& job, const ProjectEntry& entry) {
+  auto path = ProjectEntryPath(job.projectDir, entry, job.names);
+  if (!path) return 0;
+  struct stat info {};
+  return ::stat(path.value().c_str(), &info) == 0 && S_ISREG(info.st_mode) ? static_cast<std::uintmax_t>(info.st_size) : 0;
+}
+
 int DefaultPrintJobs() { return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)); }
 
 PrintRunSummary RunPrints(const std::vector<PrintItem>& items, const PrintRunSettings& settings, PrintObserver& observer) {
@@ -199,12 +236,12 @@ PrintRunSummary RunPrints(const std::vector<PrintItem>& items, const PrintRunSet
     inTurn.station = station.get();
     return RunInTurn(items, inTurn, observer);
   }
-  std::size_t batch = 1;
+  std::vector<Batch> batches;
   {
     std::unique_ptr<PrintStation> probe = settings.makeStation();
-    batch = std::max<std::size_t>(1, probe->BatchSize());
+    batches = Batches(items, *probe);
   }
-  return RunOnWorkers(items, settings, batch, observer);
+  return RunOnWorkers(items, settings, batches, observer);
 }
 
 PrintRunSummary PrintSelected(const PrintJob& job, const std::vector<ProjectEntry>& entries,

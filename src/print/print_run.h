@@ -19,6 +19,7 @@
 // the same batches (PrintStation::BatchSize) whatever the workers.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,7 +41,11 @@ struct PrintItem {
   ProjectEntry entry;
   std::string file;               // the PDF file it is written to, for stations that write one per listing
   std::string shownName;          // the listed name as a person reads it (UTF-8), for progress and messages
+  std::uintmax_t bytes = 0;       // the source's size, which batches are cut by (SourceBytes)
 };
+
+// SourceBytes: the size of the entry's source file, 0 when it cannot be found.
+std::uintmax_t SourceBytes(const PrintJob& job, const ProjectEntry& entry);
 
 // ListingOutcome: what one listing came out as.
 struct ListingOutcome {
@@ -56,9 +61,12 @@ class PrintStation {
  public:
   virtual ~PrintStation() = default;
   virtual PrintEngine& Engine() = 0;
-  // BatchSize: how many consecutive listings a worker takes at a time; a
-  // station may write a batch's files together (in Settle).
+  // BatchSize and BatchBytes: a worker takes consecutive listings at a time,
+  // at most BatchSize of them and, unless it is 0, sources of at most
+  // BatchBytes together (a larger one alone); a station may write a batch's
+  // files together (in Settle).
   virtual std::size_t BatchSize() const { return 1; }
+  virtual std::uintmax_t BatchBytes() const { return 0; }
   // Begin: item (number k of the run) is printed next.
   virtual void Begin(std::size_t /*k*/, const PrintItem& /*item*/) {}
   // Printed: listing k came out as outcome says (its status still may
