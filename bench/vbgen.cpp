@@ -689,7 +689,7 @@ void RemoveScratchDirectory(const std::string& dir) {
 }
 
 Status WriteProject(const std::string& dir, std::size_t files, std::size_t linesPerFile, std::uint32_t seed,
-                    Dialect dialect) {
+                    Dialect dialect, std::size_t maxLinesPerFile) {
   if (::mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) return SystemError("cannot create directory", dir);
   struct stat info {};
   if (::stat(dir.c_str(), &info) != 0) return SystemError("cannot create directory", dir);
@@ -702,8 +702,11 @@ Status WriteProject(const std::string& dir, std::size_t files, std::size_t lines
     const std::string name = Numbered(form ? "Form" : "Module", i);
     const std::string fileName = name + (form ? ".frm" : ".bas");
     const std::uint32_t fileSeed = FileSeed(seed, i);
-    std::string text = form ? Generator(fileSeed, linesPerFile, true, name, dialect).Form()
-                            : Generator(fileSeed, linesPerFile, true, name, dialect).Module();
+    const std::size_t lines = maxLinesPerFile > linesPerFile
+                                  ? linesPerFile + fileSeed % (maxLinesPerFile - linesPerFile + 1)
+                                  : linesPerFile;
+    std::string text = form ? Generator(fileSeed, lines, true, name, dialect).Form()
+                            : Generator(fileSeed, lines, true, name, dialect).Module();
     if (Status status = WriteTextFile(dir + "/" + fileName, text); !status) return status;
     if (form) {
       project += "Form=" + fileName + "\r\n";

@@ -51,8 +51,10 @@ std::string GenerateForm(std::uint32_t seed, std::size_t lines, bool balanced, D
 // names on disk are mixed case, the project names them in its own way
 // ("Module=Module0001; Module0001.bas", "Form=Form0004.frm"). Fails with the
 // path and the system's reason; a file that exists already is replaced.
+// With maxLinesPerFile above linesPerFile, each file gets a length of its
+// own from linesPerFile to maxLinesPerFile, chosen by the seed.
 Status WriteProject(const std::string& dir, std::size_t files, std::size_t linesPerFile, std::uint32_t seed,
-                    Dialect dialect = Dialect::Vb4);
+                    Dialect dialect = Dialect::Vb4, std::size_t maxLinesPerFile = 0);
 
 // WriteTextFile writes text to path as it is, replacing a file that exists;
 // a failed write leaves no file.
