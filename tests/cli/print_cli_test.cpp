@@ -22,6 +22,7 @@ namespace fs = std::filesystem;
 using testing::CaptureOutput;
 using testing::ShellQuoted;
 using testing::TempDir;
+using testing::ReadBytes;
 using testing::WriteBytes;
 
 using Outcome = testing::CommandOutcome;
@@ -189,6 +190,7 @@ TEST_F(PrintCliTest, FailuresAreReportedAndTheOtherFilesStillPrint) {
       {"PDF and printer", "-o out --printer P " + Vbp(), "", 2, "-o and --printer cannot be used together", {}},
       {"absurd size", "-o out --code-size 0 " + Vbp(), "", 2, "--code-size needs a number of points from 1 to 127", {}},
       {"unknown paper", "-o out --paper b9 " + Vbp(), "", 2, "--paper needs one of", {}},
+      {"absurd jobs", "-o out --jobs 0 " + Vbp(), "", 2, "--jobs needs a number from 1 to 64", {}},
       {"absurd size in the options file", "-o out " + Vbp(), (m_root / "bad.ini").string(), 2,
        "a font size of 500 points is outside 1 to 127", {}},
       {"unknown FILE", "-o out " + Vbp() + " nosuch.frm", "", 2, "nosuch.frm: not a file of the project", {}},
@@ -214,6 +216,37 @@ TEST_F(PrintCliTest, FailuresAreReportedAndTheOtherFilesStillPrint) {
   }
   const Outcome binary = Run("-o out " + ShellQuoted((m_root / "vb4" / "missing.vbp").string()));
   EXPECT_NE(binary.err.find("bin.bas: cannot read: not a text file"), std::string::npos) << binary.err;
+}
+
+// Listings laid out on workers: the same lines in the same order, and the
+// same files, whatever the number of workers; only the print time, which
+// the creation date and the file's identifier follow, may differ between
+// two runs.
+TEST_F(PrintCliTest, EveryNumberOfJobsPrintsTheSame) {
+  std::string project;
+  for (int k = 0; k < 21; ++k) {
+    const std::string name = "Mod" + std::to_string(k) + ".bas";
+    std::string text;
+    for (int i = 0; i <= k * 40; ++i) text += "Sub P" + std::to_string(i) + " ()\r\nEnd Sub\r\n";
+    WriteBytes((m_root / name).string(), text);
+    project += "Module=M" + std::to_string(k) + "; " + name + "\r\n";
+  }
+  WriteBytes((m_root / "many.vbp").string(), project);
+  const Outcome one = Run("-o one --jobs 1 --index many.vbp");
+  const Outcome five = Run("-o five --jobs 5 --index many.vbp");
+  ASSERT_EQ(one.code, 0) << one.err;
+  ASSERT_EQ(five.code, 0) << five.err;
+  EXPECT_EQ(std::regex_replace(five.out, std::regex(" to five/"), " to one/"), one.out);
+  const std::regex timed("/CreationDate \\([^)]*\\)|/ID \\[[^\\]]*\\]");
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(m_root / "one")) {
+    SCOPED_TRACE(entry.path().string());
+    ++files;
+    const std::string bytes = ReadBytes(entry.path().string());
+    EXPECT_EQ(std::regex_replace(ReadBytes((m_root / "five" / entry.path().filename()).string()), timed, ""),
+              std::regex_replace(bytes, timed, ""));
+  }
+  EXPECT_EQ(files, 21);
 }
 
 // One PDF for a project: every listing from a new page with its own page
