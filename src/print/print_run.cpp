@@ -102,7 +102,10 @@ PrintRunSummary RunInTurn(const std::vector<PrintItem>& items, const PrintRunSet
           engine.CancelDocument();
         }
       };
-      outcomes.push_back(PrintOne(station, k, items[k], settings.mode, pageDone));
+      {
+        BusyPointer busy;  // while the listing is laid out, not while the caller shows it
+        outcomes.push_back(PrintOne(station, k, items[k], settings.mode, pageDone));
+      }
       if (stopped && !outcomes.back().status) {
         summary.cancelled = true;
         outcomes.pop_back();
@@ -177,6 +180,7 @@ PrintRunSummary RunOnWorkers(const std::vector<PrintItem>& items, const PrintRun
   std::size_t k = 0;
   for (; k < count; ++k) {
     observer.Starting(k, count);
+    auto busy = std::make_unique<BusyPointer>();
     std::unique_lock lock(mutex);
     while (finished[k] == 0) {
       doneChanged.wait_for(lock, WaitStep);
@@ -193,6 +197,7 @@ PrintRunSummary RunOnWorkers(const std::vector<PrintItem>& items, const PrintRun
     const ListingOutcome outcome = std::move(outcomes[k]);
     const bool printed = finished[k] == 1;
     lock.unlock();
+    busy.reset();
     if (!printed) continue;
     Count(outcome, summary);
     observer.Done(k, outcome);
@@ -222,7 +227,6 @@ std::uintmax_t SourceBytes(const PrintJob& job, const ProjectEntry& entry) {
 int DefaultPrintJobs() { return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)); }
 
 PrintRunSummary RunPrints(const std::vector<PrintItem>& items, const PrintRunSettings& settings, PrintObserver& observer) {
-  BusyPointer busy;
   if (items.empty()) return PrintRunSummary{true};
   if (settings.station != nullptr || !settings.makeStation) {
     if (settings.station == nullptr) return PrintRunSummary{};

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/busy_pointer.h"
 #include "components/layout_engine.h"
 #include "project/command_refusals.h"
 #include "support/fake_print_parts.h"
@@ -221,6 +222,48 @@ TEST_F(PrintRunTest, TheUsersCancelStopsTheRunWithoutAFailure) {
   EXPECT_TRUE(stopped.cancelled);
   EXPECT_EQ(stopped.failed, 0);
   EXPECT_TRUE(cancelling.lines.empty()) << ::testing::PrintToString(cancelling.lines);
+}
+
+// The hourglass shows while listings are laid out, not while the caller
+// shows one (a preview opens from Done).
+TEST_F(PrintRunTest, TheBusyPointerShowsWhileListingsAreLaidOut) {
+  struct Pointer : PointerService {
+    void SetBusy() override { ++depth; }
+    void SetNormal() override { --depth; }
+    int depth = 0;
+  } pointer;
+  struct Watching : RecordingObserver {
+    explicit Watching(const Pointer& p) : pointer(p) {}
+    bool PageDone(std::size_t, int) override {
+      busyPages = busyPages && pointer.depth > 0;
+      return true;
+    }
+    void Done(std::size_t k, const ListingOutcome& outcome) override {
+      normalDone = normalDone && pointer.depth == 0;
+      RecordingObserver::Done(k, outcome);
+    }
+    const Pointer& pointer;
+    bool busyPages = true;
+    bool normalDone = true;
+  };
+  SetPointerService(&pointer);
+  const std::vector<PrintItem> items = Items(4, 300);
+  FakeStation station(1, {});
+  PrintRunSettings inTurn;
+  inTurn.station = &station;
+  PrintRunSettings parallel;
+  parallel.jobs = 3;
+  parallel.makeStation = [] { return std::make_unique<FakeStation>(1, std::set<std::size_t>{}); };
+  for (const PrintRunSettings* settings : {&inTurn, &parallel}) {
+    Watching observer(pointer);
+    observer.expectedCount = items.size();
+    RunPrints(items, *settings, observer);
+    EXPECT_EQ(observer.lines.size(), items.size());
+    EXPECT_TRUE(observer.busyPages);
+    EXPECT_TRUE(observer.normalDone);
+    EXPECT_EQ(pointer.depth, 0);
+  }
+  SetPointerService(nullptr);
 }
 
 TEST_F(PrintRunTest, TheWindowsCommandRefusesWhatItCannotPrint) {
