@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDrag>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -117,6 +118,15 @@ void FileList::mouseDoubleClickEvent(QMouseEvent* event) {
   m_pressed = false;
   QListWidget::mouseDoubleClickEvent(event);
   emit doubleClicked();
+}
+
+void FileList::keyPressEvent(QKeyEvent* event) {
+  const bool choose = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
+  if (choose && event->modifiers() == Qt::NoModifier && currentItem() != nullptr) {
+    emit doubleClicked();
+    return;
+  }
+  QListWidget::keyPressEvent(event);
 }
 
 void FileList::StartDrag() {

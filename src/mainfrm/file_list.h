@@ -63,7 +63,8 @@ class FileList : public QListWidget {
 
  signals:
   void pathChanged(const QString& path);
-  // doubleClicked: any double-click in the list, on an entry or not.
+  // doubleClicked: any double-click in the list, on an entry or not, and
+  // Enter or Space on its current entry (loading by keyboard).
   void doubleClicked();
   // dragStarting: the drag is set up and about to run (QDrag::exec); it is
   // disposed of afterwards.
@@ -74,6 +75,7 @@ class FileList : public QListWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   Status Fill(const QString& path, const QString& keep);

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPrintDialog>
@@ -186,6 +187,9 @@ void MainForm::BuildControls() {
   place(m_files, 960, 3120, 1815, 1395);
   m_files->setDragPictures(ProgramPicture(32), DropSheetPicture(32));
   m_exit = button(content, "cmdExit", "E&xit", "Quit Linewright", 120, 4080, 615, 375);
+  // The menu's "E&xit" answers Alt+X: the same key on the button too would
+  // make Qt only move the focus between the two at the first press.
+  m_exit->setShortcut(QKeySequence());
 
   // "Files to Process".
   QGroupBox* files = frame(content, "Frame1_0", "Files to Process", 2880, 0, 3255, 4575);

@@ -524,6 +524,33 @@ TEST_F(MainFormTest, DropsOnTheListLoadTheProject) {
   EXPECT_EQ(list->count(), 2);
 }
 
+// Without a mouse: Enter or Space on a project file loads it, and one Alt+X
+// (the menu item and the button share the key) closes the window.
+TEST_F(MainFormTest, AProjectLoadsByKeyboardAndOneAltXExits) {
+  auto form = Open();
+  QApplication::setActiveWindow(form.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  auto* files = Find<FileList>(*form, "filList");
+  auto* list = Find<QListWidget>(*form, "List1");
+  struct Case {
+    const char* dir;
+    const char* file;
+    Qt::Key key;
+    int entries;
+  };
+  const Case cases[] = {{"examples/vb4", "OrderDesk.vbp", Qt::Key_Return, 3}, {"examples/vb3", "TALLY.MAK", Qt::Key_Space, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Find<DirectoryList>(*form, "dirList")->setPath(QString::fromStdString(Path(c.dir)));
+    ASSERT_TRUE(files->selectFile(QString::fromUtf8(c.file)));
+    files->setFocus();
+    QTest::keyClick(files, c.key);
+    EXPECT_EQ(list->count(), c.entries);
+  }
+  QTest::keyClick(form.get(), Qt::Key_X, Qt::AltModifier);
+  EXPECT_TRUE(WaitFor([&] { return !form->isVisible(); }));
+}
+
 TEST_F(MainFormTest, CommandsRefuseWithTheirMessages) {
   struct Case {
     const char* name;
