@@ -207,14 +207,25 @@ void PrepareFile(const std::string& dir, const ProjectEntry& entry, const Format
 // cut (format/backup_files.h): every file synced, every backup linked, each
 // folder synced, every temporary file renamed over its source, each folder
 // synced. A file whose step fails is skipped with its reason and left as it
-// was; the others go on.
-void CommitFiles(const std::vector<PendingFile*>& batch) {
-  for (PendingFile* file : batch) {
-    if (!file->pending) continue;
-    if (Status synced = file->writer.Sync(); !synced) {
-      file->writer.Abandon();
-      Fail(*file, synced.error());
+// was; the others go on. The files are synced on up to jobs threads.
+void CommitFiles(const std::vector<PendingFile*>& batch, std::size_t jobs) {
+  // On jobs threads: syncs that run together share the file system's
+  // journal commits, where one after the other each would wait for its own.
+  std::atomic<std::size_t> next{0};
+  const auto syncFiles = [&] {
+    for (std::size_t i = next++; i < batch.size(); i = next++) {
+      PendingFile& file = *batch[i];
+      if (!file.pending) continue;
+      if (Status synced = file.writer.Sync(); !synced) {
+        file.writer.Abandon();
+        Fail(file, synced.error());
+      }
     }
+  };
+  {
+    std::vector<std::jthread> helpers;
+    for (std::size_t t = 1; t < std::min(jobs, batch.size()); ++t) helpers.emplace_back(syncFiles);
+    syncFiles();
   }
   for (PendingFile* file : batch) {
     if (!file->pending) continue;
@@ -272,7 +283,7 @@ FileOutcome FormatOneFile(const std::string& dir, const ProjectEntry& entry, con
   PendingFile file;
   file.log = &sink;
   PrepareFile(dir, entry, style, names, file);
-  CommitFiles({&file});
+  CommitFiles({&file}, 1);
   return std::move(file.outcome);
 }
 
@@ -416,7 +427,7 @@ void FormatInBatches(const std::string& dir, const std::vector<const ProjectEntr
     if (next && !batches[b + 1].afterPrevious) start(b + 1);
     std::vector<PendingFile*> files;
     for (std::size_t i = batches[b].begin; i < batches[b].end; ++i) files.push_back(&slots[i]->file);
-    CommitFiles(files);
+    CommitFiles(files, jobs);
     if (next && batches[b + 1].afterPrevious) start(b + 1);
     for (std::size_t i = batches[b].begin; i < batches[b].end; ++i) {
       slots[i]->log.ReplayInto(sink);
