@@ -342,10 +342,12 @@ std::vector<Batch> Batches(const std::string& dir, const std::vector<const Proje
       }
     }
     const auto usedIn = [&used](const std::set<std::string>& batch) {
-      return std::any_of(used.begin(), used.end(), [&batch](const std::string& name) { return batch.count(name) != 0; });
+      return std::any_of(used.begin(), used.end(),
+                         [&batch](const std::string& name) { return batch.count(name) != 0; });
     };
-    if (batches.empty() || usedIn(current) || batches.back().end - batches.back().begin >= std::max<std::size_t>(limits.files, 1) ||
-        (bytes > 0 && bytes + size > limits.bytes)) {
+    const bool full = !batches.empty() && (batches.back().end - batches.back().begin >= limits.files ||
+                                           (bytes > 0 && bytes + size > limits.bytes));
+    if (batches.empty() || full || usedIn(current)) {
       batches.push_back(Batch{i, i, false});
       previous = std::move(current);
       current.clear();
@@ -377,6 +379,7 @@ void FormatInBatches(const std::string& dir, const std::vector<const ProjectEntr
     const std::size_t room = open.rlim_cur > 2 * 64 ? static_cast<std::size_t>(open.rlim_cur - 64) / 2 : 1;
     limits.files = std::min(limits.files, room);
   }
+  limits.files = std::max<std::size_t>(limits.files, 1);
   const std::vector<Batch> batches = Batches(dir, work, limits, names);
   std::vector<std::unique_ptr<Slot>> slots(work.size());
   std::vector<std::size_t> unprepared(batches.size());

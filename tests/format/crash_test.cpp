@@ -349,7 +349,8 @@ class PowerCut : public ::testing::Test {
   }
 
   bool Mount() {
-    m_mounted = std::system(("mount -o loop,data=writeback,noauto_da_alloc " + m_image + " " + m_mount + " >/dev/null 2>&1").c_str()) == 0;
+    const std::string options = "loop,data=writeback,noauto_da_alloc";
+    m_mounted = std::system(("mount -o " + options + " " + m_image + " " + m_mount + " >/dev/null 2>&1").c_str()) == 0;
     if (m_mounted) s_root = m_mount;
     return m_mounted;
   }
