@@ -120,22 +120,41 @@ Status ClearLeftovers(const Replacement& names) {
   return ClearLeftover(names.temporary, "temporary");
 }
 
-Status ReplaceThroughBackup(const Replacement& names, LineWriter& writer, ProgressSink& sink,
-                            std::string_view firstLine, std::string_view secondLine) {
-  const auto taken = [&] {
-    writer.Abandon();
-    return Error{"cannot rename", names.temporary,
-                 "the temporary file " + FileNameOf(names.temporary) + " was replaced by another program"};
-  };
+namespace {
+
+Error Taken(const Replacement& names, LineWriter& writer) {
+  writer.Abandon();
+  return Error{"cannot rename", names.temporary,
+               "the temporary file " + FileNameOf(names.temporary) + " was replaced by another program"};
+}
+
+}  // namespace
+
+Status LinkBackup(const Replacement& names, LineWriter& writer, ProgressSink& sink, std::string_view firstLine,
+                  BackupStep& step) {
   sink.Append(firstLine);
   LinkOutcome linked = LinkFile(names.target, names.backup);
   if (linked.status) {
+    step = BackupStep::Linked;
+    return {};
+  }
+  if (linked.unsupported) {
+    step = BackupStep::ByRename;
+    return {};
+  }
+  writer.Abandon();
+  return linked.status;
+}
+
+Status PlaceNewText(const Replacement& names, LineWriter& writer, ProgressSink& sink, std::string_view secondLine,
+                    BackupStep step) {
+  if (step == BackupStep::Linked) {
     sink.Append(secondLine);
     // Another program may have put its own file under the temporary name
     // meanwhile: only this writer's file may take the source's place.
     if (!writer.IsStillAt(names.temporary)) {
       RemoveFile(names.backup);
-      return taken();
+      return Taken(names, writer);
     }
     if (Status placed = ReplaceFile(names.temporary, names.target); !placed) {
       RemoveFile(names.backup);  // a second name of the untouched source
@@ -145,10 +164,6 @@ Status ReplaceThroughBackup(const Replacement& names, LineWriter& writer, Progre
     writer.Release();
     return {};
   }
-  if (!linked.unsupported) {
-    writer.Abandon();
-    return linked.status;
-  }
 
   // No hard links here: two renames, between which only the backup name
   // holds the old text (see RestoreMissingSources).
@@ -157,7 +172,8 @@ Status ReplaceThroughBackup(const Replacement& names, LineWriter& writer, Progre
     return moved;
   }
   sink.Append(secondLine);
-  Status placed = writer.IsStillAt(names.temporary) ? RenameNoReplace(names.temporary, names.target) : taken();
+  Status placed = writer.IsStillAt(names.temporary) ? RenameNoReplace(names.temporary, names.target)
+                                                    : Status(Taken(names, writer));
   if (!placed) {
     // Put the old text back under its own name; should that fail too, the
     // old text is the backup, which the next run puts back.

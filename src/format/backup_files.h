@@ -16,6 +16,16 @@
 // the next run's clean-up (RestoreMissingSources) puts it back before it
 // deletes any leftover. Killed at any other moment, a run leaves the source
 // as it was or formatted, and at most stale leftovers beside it.
+//
+// Flushes, so that a power cut loses nothing either: the temporary file is
+// synced before its backup is linked (a rename must never be on the disk
+// before the data it names), and the folder is synced after the links and
+// again after the renames, so that a source's new name is never on the disk
+// without its backup's. One file at a time that is two folder syncs a file;
+// a batch of files (format_run.h) takes the steps for all its files
+// together: every temporary file synced, then every backup linked
+// (LinkBackup), each folder synced once, every temporary file renamed
+// (PlaceNewText), each folder synced once more.
 
 #include <set>
 #include <string>
@@ -57,14 +67,26 @@ Replacement ReplacementOf(const std::string& target);
 // run that is still going, is an error, and nothing is deleted.
 Status ClearLeftovers(const Replacement& names);
 
-// ReplaceThroughBackup makes the synced file of writer, at names.temporary,
-// the new text of names.target, and the old text its backup. firstLine is
-// logged before the first step and secondLine before the second. On failure
-// the target holds its old text under its own name and the temporary file is
-// gone; should even that not be possible, the error says where the old text is.
-// The caller syncs the folder (SyncDirectory) once the names are in place.
-Status ReplaceThroughBackup(const Replacement& names, LineWriter& writer, ProgressSink& sink,
-                            std::string_view firstLine, std::string_view secondLine);
+// BackupStep: what LinkBackup did. ByRename: the file system has no hard
+// links, nothing was changed, and PlaceNewText renames the target to the
+// backup name first.
+enum class BackupStep { Linked, ByRename };
+
+// Replacing names.target with the synced file of writer, at names.temporary,
+// takes two steps: LinkBackup, then PlaceNewText.
+//
+// LinkBackup, logged as firstLine, makes the target's old text its backup.
+// On failure nothing is changed and the temporary file is gone.
+Status LinkBackup(const Replacement& names, LineWriter& writer, ProgressSink& sink, std::string_view firstLine,
+                  BackupStep& step);
+// PlaceNewText, logged as secondLine, after a LinkBackup that took step,
+// makes the new text the target's. On failure the target holds its old text
+// under its own name and the temporary file is gone; should even that not be
+// possible, the error says where the old text is. The caller syncs the
+// folder before (so that the backup is on the disk before the rename that
+// needs it) and after.
+Status PlaceNewText(const Replacement& names, LineWriter& writer, ProgressSink& sink, std::string_view secondLine,
+                    BackupStep step);
 
 // RestoreMissingSources: for every entry whose source file is missing while
 // its backup exists (a run stopped between the two renames of the fallback),

@@ -1,11 +1,14 @@
 #include "format/format_run.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -124,76 +127,164 @@ std::string OwnerChangedLine(const std::string& name, const struct stat& old, co
   return line;
 }
 
-// FormatOneFile: FormatFile without the busy pointer, which belongs to the
-// window's thread (parallel runs hold it once around the whole run).
-FileOutcome FormatOneFile(const std::string& dir, const ProjectEntry& entry, const FormatStyle& style, ProgressSink& sink,
-                          FolderNames& names) {
+// PendingFile: one file on its way to its new text. PrepareFile writes its
+// temporary file, which stays open and locked; CommitFiles then takes the
+// steps that make the new text durable, for many such files at once.
+struct PendingFile {
+  ProgressSink* log = nullptr;  // where the file's lines go
   FileOutcome outcome;
-  const std::string name = DisplayName(entry, names);
-  sink.Append("Processing " + name);
+  std::string name;            // as the log shows it
+  std::string temporaryShown;  // the temporary file as the log shows it
+  Replacement files;
+  struct stat sourceStat {};
+  bool sameOwner = true;
+  LineWriter writer;
+  BackupStep step = BackupStep::Linked;
+  bool pending = false;  // written, and neither failed nor placed yet
+};
+
+void Fail(PendingFile& file, Error error) {
+  file.pending = false;
+  file.outcome = Skip(std::move(file.outcome), file.name, std::move(error), *file.log);
+}
+
+// PrepareFile: everything up to a complete temporary file (not yet synced,
+// but on its way to the disk), with the source's owner and permissions;
+// or the file skipped with its reason.
+void PrepareFile(const std::string& dir, const ProjectEntry& entry, const FormatStyle& style, FolderNames& names,
+                 PendingFile& file) {
+  ProgressSink& sink = *file.log;
+  file.name = DisplayName(entry, names);
+  sink.Append("Processing " + file.name);
 
   auto path = ProjectEntryPath(dir, entry, &names);
-  if (!path) return Skip(std::move(outcome), name, path.error(), sink);
+  if (!path) return Fail(file, path.error());
   const std::string& source = path.value();
-  outcome.sourcePath = source;
+  file.outcome.sourcePath = source;
   auto target = FinalTarget(source);
-  if (!target) return Skip(std::move(outcome), name, target.error(), sink);
-  const Replacement files = ReplacementOf(target.value());
+  if (!target) return Fail(file, target.error());
+  file.files = ReplacementOf(target.value());
+  const Replacement& files = file.files;
 
-  struct stat sourceStat {};
-  if (::stat(files.target.c_str(), &sourceStat) != 0) {
-    return Skip(std::move(outcome), name, SystemError("cannot open", source), sink);
-  }
-  if (!S_ISREG(sourceStat.st_mode)) {
-    return Skip(std::move(outcome), name, Error{"cannot open", source, "not a regular file"}, sink);
-  }
+  if (::stat(files.target.c_str(), &file.sourceStat) != 0) return Fail(file, SystemError("cannot open", source));
+  if (!S_ISREG(file.sourceStat.st_mode)) return Fail(file, Error{"cannot open", source, "not a regular file"});
   // Replacing works through the folder, so a file marked read-only would be
   // rewritten all the same: such marks are meant (source control sets them).
-  if (IsReadOnly(files.target, sourceStat.st_mode)) {
-    return Skip(std::move(outcome), name, Error{"cannot write", source, std::string(ReadOnlyReason)}, sink);
+  if (IsReadOnly(files.target, file.sourceStat.st_mode)) {
+    return Fail(file, Error{"cannot write", source, std::string(ReadOnlyReason)});
   }
-  if (Status cleared = ClearLeftovers(files); !cleared) return Skip(std::move(outcome), name, cleared.error(), sink);
+  if (Status cleared = ClearLeftovers(files); !cleared) return Fail(file, cleared.error());
 
   LineReader reader;
-  if (Status opened = reader.Open(files.target); !opened) return Skip(std::move(outcome), name, opened.error(), sink);
-  LineWriter writer;
+  if (Status opened = reader.Open(files.target); !opened) return Fail(file, opened.error());
   // Only this user may read the new text until it has the source's rights:
   // a source that others may not read must not show through its temporary file.
-  if (Status created = writer.Create(files.temporary, 0600); !created) {
-    return Skip(std::move(outcome), name, created.error(), sink);
-  }
+  if (Status created = file.writer.Create(files.temporary, 0600); !created) return Fail(file, created.error());
 
-  WritingSink lines(writer, sink);
+  WritingSink lines(file.writer, sink);
   const PassOutcome pass = FormatLines(reader, style, lines, &sink);
   reader.Close();
-  outcome.nestingErrors = pass.nestingErrors;
-  outcome.changed = pass.changed;
+  file.outcome.nestingErrors = pass.nestingErrors;
+  file.outcome.changed = pass.changed;
   if (!pass.status) {
-    writer.Abandon();
-    return Skip(std::move(outcome), name, pass.status.error(), sink);
+    file.writer.Abandon();
+    return Fail(file, pass.status.error());
   }
-  if (Status synced = writer.Sync(); !synced) {
-    writer.Abandon();
-    return Skip(std::move(outcome), name, synced.error(), sink);
+  if (Status flushed = file.writer.StartSync(); !flushed) {
+    file.writer.Abandon();
+    return Fail(file, flushed.error());
   }
-  const bool sameOwner = writer.AdoptOwnerAndMode(sourceStat);
-
+  // Before the sync, so that the rights are on the disk with the text.
+  file.sameOwner = file.writer.AdoptOwnerAndMode(file.sourceStat);
   // The log names the temporary file that is really used: beside the file a
   // link points to, that is another folder's.
-  const std::string temporaryShown = files.target == source ? TemporaryName(name) : Shown(dir, files.temporary);
-  if (Status replaced = ReplaceThroughBackup(files, writer, sink, "Renaming " + name, "Renaming " + temporaryShown);
-      !replaced) {
-    return Skip(std::move(outcome), name, replaced.error(), sink);
+  file.temporaryShown = files.target == source ? TemporaryName(file.name) : Shown(dir, files.temporary);
+  file.pending = true;
+}
+
+// CommitFiles makes the prepared temporary files the new texts of their
+// sources, in the order that keeps every text on the disk through a power
+// cut (format/backup_files.h): every file synced, every backup linked, each
+// folder synced, every temporary file renamed over its source, each folder
+// synced. A file whose step fails is skipped with its reason and left as it
+// was; the others go on. The files are synced on up to jobs threads.
+void CommitFiles(const std::vector<PendingFile*>& batch, std::size_t jobs) {
+  // On jobs threads: syncs that run together share the file system's
+  // journal commits, where one after the other each would wait for its own.
+  std::atomic<std::size_t> next{0};
+  const auto syncFiles = [&] {
+    for (std::size_t i = next++; i < batch.size(); i = next++) {
+      PendingFile& file = *batch[i];
+      if (!file.pending) continue;
+      if (Status synced = file.writer.Sync(); !synced) {
+        file.writer.Abandon();
+        Fail(file, synced.error());
+      }
+    }
+  };
+  {
+    std::vector<std::jthread> helpers;
+    for (std::size_t t = 1; t < std::min(jobs, batch.size()); ++t) helpers.emplace_back(syncFiles);
+    syncFiles();
   }
-  outcome.formatted = true;
-  if (!sameOwner) sink.Append(OwnerChangedLine(name, sourceStat, files.target));
-  if (Status synced = SyncDirectory(DirectoryOf(files.target)); !synced) {
-    // The file is in place; only the durability of its new name is in doubt.
-    sink.Append("Cannot sync the folder of " + name + ": " + synced.error().reason);
-    outcome.failed = true;
-    outcome.error = synced.error();
+  for (PendingFile* file : batch) {
+    if (!file->pending) continue;
+    if (Status kept = LinkBackup(file->files, file->writer, *file->log, "Renaming " + file->name, file->step); !kept) {
+      Fail(*file, kept.error());
+    }
   }
-  return outcome;
+  // syncFolders: each folder of the files that pass test synced once; a
+  // failure goes to every such file of that folder.
+  const auto syncFolders = [&batch](auto test, auto failed) {
+    std::map<std::string, Status> folders;
+    for (PendingFile* file : batch) {
+      if (test(*file)) folders.emplace(DirectoryOf(file->files.target), Status());
+    }
+    for (auto& [folder, status] : folders) status = SyncDirectory(folder);
+    for (PendingFile* file : batch) {
+      if (!test(*file)) continue;
+      if (const Status& status = folders[DirectoryOf(file->files.target)]; !status) failed(*file, status.error());
+    }
+  };
+  // The backups on the disk before any rename that needs them.
+  syncFolders([](const PendingFile& file) { return file.pending && file.step == BackupStep::Linked; },
+              [](PendingFile& file, const Error& error) {
+                RemoveFile(file.files.backup);
+                file.writer.Abandon();
+                Fail(file, error);
+              });
+  std::vector<bool> placed(batch.size(), false);
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    PendingFile& file = *batch[i];
+    if (!file.pending) continue;
+    if (Status done = PlaceNewText(file.files, file.writer, *file.log, "Renaming " + file.temporaryShown, file.step);
+        !done) {
+      Fail(file, done.error());
+      continue;
+    }
+    file.pending = false;
+    placed[i] = true;
+    file.outcome.formatted = true;
+    if (!file.sameOwner) file.log->Append(OwnerChangedLine(file.name, file.sourceStat, file.files.target));
+  }
+  syncFolders([&](const PendingFile& file) { return file.outcome.formatted && !file.outcome.failed; },
+              [](PendingFile& file, const Error& error) {
+                // The file is in place; only the durability of its new name is in doubt.
+                file.log->Append("Cannot sync the folder of " + file.name + ": " + error.reason);
+                file.outcome.failed = true;
+                file.outcome.error = error;
+              });
+}
+
+// FormatOneFile: FormatFile without the busy pointer, which belongs to the
+// window's thread. One file, all its steps, its lines straight to sink.
+FileOutcome FormatOneFile(const std::string& dir, const ProjectEntry& entry, const FormatStyle& style, ProgressSink& sink,
+                          FolderNames& names) {
+  PendingFile file;
+  file.log = &sink;
+  PrepareFile(dir, entry, style, names, file);
+  CommitFiles({&file}, 1);
+  return std::move(file.outcome);
 }
 
 // RecordingSink keeps the log of one file formatted on a worker thread, to be
@@ -219,81 +310,138 @@ class RecordingSink : public ProgressSink {
   std::vector<std::string> m_events;
 };
 
-// Chains groups the files that must be formatted one after the other: those
-// that share a temporary or backup name (mainfrm.frm and mainfrm.bas both use
-// mainfrm.@$@), each chain in list order. Files of different chains touch no
-// common name.
-std::vector<std::vector<std::size_t>> Chains(const std::string& dir, const std::vector<const ProjectEntry*>& work,
-                                             FolderNames& names) {
-  // Union-find over the files: two files that share a name share a root.
-  std::vector<std::size_t> root(work.size());
-  for (std::size_t i = 0; i < work.size(); ++i) root[i] = i;
-  auto find = [&root](std::size_t i) {
-    while (root[i] != i) i = root[i] = root[root[i]];
-    return i;
-  };
-  std::map<std::string, std::size_t> firstUser;
-  for (std::size_t i = 0; i < work.size(); ++i) {
-    auto path = ProjectEntryPath(dir, *work[i], &names);
-    if (!path) continue;  // fails at once; touches nothing
-    auto target = FinalTarget(path.value());
-    if (!target) continue;
-    const Replacement files = ReplacementOf(target.value());
-    for (std::string name : {files.temporary, files.backup}) {
-      const auto [place, added] = firstUser.emplace(std::move(name), i);
-      if (!added) root[find(i)] = find(place->second);
-    }
-  }
-  std::vector<std::vector<std::size_t>> chains;
-  std::map<std::size_t, std::size_t> chainOfRoot;
-  for (std::size_t i = 0; i < work.size(); ++i) {
-    const auto [place, added] = chainOfRoot.emplace(find(i), chains.size());
-    if (added) chains.emplace_back();
-    chains[place->second].push_back(i);
-  }
-  return chains;
-}
+// Batch: a run of consecutive files of the list whose durable steps are
+// taken together. afterPrevious: one of its files shares a temporary or
+// backup name with a file of the batch before, so none of it may start
+// before that batch is done.
+struct Batch {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  bool afterPrevious = false;
+};
 
-// FormatInParallel formats the files on up to jobs worker threads, each chain
-// of files (see Chains) on one thread in list order. The log reads exactly as
-// a run one file after the other: each file's lines are passed on, in list
-// order, once that file is done. Files are otherwise independent (the engine
-// keeps its state per file), so only the hand-over is shared.
-template <typename Add>
-void FormatInParallel(const std::string& dir, const std::vector<const ProjectEntry*>& work, const FormatStyle& style,
-                      std::size_t jobs, ProgressSink& sink, FolderNames& names, Add add) {
-  struct Slot {
-    RecordingSink log;
-    FileOutcome outcome;
-    bool done = false;
-  };
-  const std::vector<std::vector<std::size_t>> chains = Chains(dir, work, names);
-  std::vector<Slot> slots(work.size());
-  std::mutex mutex;
-  std::condition_variable doneChanged;
-  std::atomic<std::size_t> next{0};
-
-  auto worker = [&] {
-    for (std::size_t c = next++; c < chains.size(); c = next++) {
-      for (std::size_t i : chains[c]) {
-        FileOutcome outcome = FormatOneFile(dir, *work[i], style, slots[i].log, names);
-        const std::lock_guard lock(mutex);
-        slots[i].outcome = std::move(outcome);
-        slots[i].done = true;
-        doneChanged.notify_all();
+// Batches cuts the files into batches of at most limits.files files and,
+// but for a single larger file, limits.bytes bytes of source; a file that
+// shares a temporary or backup name with one of the batch (mainfrm.frm and
+// mainfrm.bas both use mainfrm.@$@) starts the next batch.
+std::vector<Batch> Batches(const std::string& dir, const std::vector<const ProjectEntry*>& work, BatchLimits limits,
+                           FolderNames& names) {
+  std::vector<Batch> batches;
+  std::set<std::string> current;   // temporary and backup names of the last batch
+  std::set<std::string> previous;  // and of the one before it
+  std::uintmax_t bytes = 0;
+  for (std::size_t i = 0; i < work.size(); ++i) {
+    std::vector<std::string> used;  // none: the file fails at once and touches nothing
+    std::uintmax_t size = 0;
+    if (auto path = ProjectEntryPath(dir, *work[i], &names)) {
+      if (auto target = FinalTarget(path.value())) {
+        const Replacement files = ReplacementOf(target.value());
+        used = {files.temporary, files.backup};
+        struct stat info {};
+        if (::stat(files.target.c_str(), &info) == 0) size = static_cast<std::uintmax_t>(info.st_size);
       }
     }
+    const auto usedIn = [&used](const std::set<std::string>& batch) {
+      return std::any_of(used.begin(), used.end(),
+                         [&batch](const std::string& name) { return batch.count(name) != 0; });
+    };
+    const bool full = !batches.empty() && (batches.back().end - batches.back().begin >= limits.files ||
+                                           (bytes > 0 && bytes + size > limits.bytes));
+    if (batches.empty() || full || usedIn(current)) {
+      batches.push_back(Batch{i, i, false});
+      previous = std::move(current);
+      current.clear();
+      bytes = 0;
+    }
+    if (usedIn(previous)) batches.back().afterPrevious = true;
+    batches.back().end = i + 1;
+    bytes += size;
+    current.insert(used.begin(), used.end());
+  }
+  return batches;
+}
+
+// FormatInBatches formats the files batch by batch: up to jobs worker
+// threads write the temporary files of one batch while the caller's thread
+// takes the durable steps of the batch before (CommitFiles) and then passes
+// its log on, each file's lines in list order, as a run one file after the
+// other reads. At most two batches are open at any moment, which bounds the
+// open files and the memory whatever the number of files.
+template <typename Add>
+void FormatInBatches(const std::string& dir, const std::vector<const ProjectEntry*>& work, const FormatStyle& style,
+                     std::size_t jobs, BatchLimits limits, ProgressSink& sink, FolderNames& names, Add add) {
+  struct Slot {
+    RecordingSink log;
+    PendingFile file;
   };
+  // Two batches open, each file one descriptor, and room for the rest.
+  if (rlimit open {}; ::getrlimit(RLIMIT_NOFILE, &open) == 0 && open.rlim_cur != RLIM_INFINITY) {
+    const std::size_t room = open.rlim_cur > 2 * 64 ? static_cast<std::size_t>(open.rlim_cur - 64) / 2 : 1;
+    limits.files = std::min(limits.files, room);
+  }
+  limits.files = std::max<std::size_t>(limits.files, 1);
+  const std::vector<Batch> batches = Batches(dir, work, limits, names);
+  std::vector<std::unique_ptr<Slot>> slots(work.size());
+  std::vector<std::size_t> unprepared(batches.size());
+  std::vector<std::size_t> batchOf(work.size());
+  std::deque<std::size_t> queue;
+  bool stopping = false;
+  std::mutex mutex;
+  std::condition_variable changed;
+
+  auto worker = [&] {
+    while (true) {
+      std::size_t i = 0;
+      {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return stopping || !queue.empty(); });
+        if (queue.empty()) return;
+        i = queue.front();
+        queue.pop_front();
+      }
+      PrepareFile(dir, *work[i], style, names, slots[i]->file);
+      const std::lock_guard lock(mutex);
+      --unprepared[batchOf[i]];
+      changed.notify_all();
+    }
+  };
+  auto start = [&](std::size_t b) {
+    const std::lock_guard lock(mutex);
+    for (std::size_t i = batches[b].begin; i < batches[b].end; ++i) {
+      slots[i] = std::make_unique<Slot>();
+      slots[i]->file.log = &slots[i]->log;
+      batchOf[i] = b;
+      queue.push_back(i);
+    }
+    unprepared[b] = batches[b].end - batches[b].begin;
+    changed.notify_all();
+  };
+
   BusyPointer busy;
   std::vector<std::thread> threads;
-  for (std::size_t t = 0; t < std::min(jobs, chains.size()); ++t) threads.emplace_back(worker);
-  for (Slot& slot : slots) {
+  for (std::size_t t = 0; t < std::min(jobs, work.size()); ++t) threads.emplace_back(worker);
+  if (!batches.empty()) start(0);
+  for (std::size_t b = 0; b < batches.size(); ++b) {
     {
       std::unique_lock lock(mutex);
-      doneChanged.wait(lock, [&slot] { return slot.done; });
+      changed.wait(lock, [&] { return unprepared[b] == 0; });
     }
-    slot.log.ReplayInto(sink);
-    add(slot.outcome);
+    const bool next = b + 1 < batches.size();
+    if (next && !batches[b + 1].afterPrevious) start(b + 1);
+    std::vector<PendingFile*> files;
+    for (std::size_t i = batches[b].begin; i < batches[b].end; ++i) files.push_back(&slots[i]->file);
+    CommitFiles(files, jobs);
+    if (next && batches[b + 1].afterPrevious) start(b + 1);
+    for (std::size_t i = batches[b].begin; i < batches[b].end; ++i) {
+      slots[i]->log.ReplayInto(sink);
+      add(slots[i]->file.outcome);
+      slots[i].reset();
+    }
+  }
+  {
+    const std::lock_guard lock(mutex);
+    stopping = true;
+    changed.notify_all();
   }
   for (std::thread& thread : threads) thread.join();
 }
@@ -356,7 +504,7 @@ std::vector<bool> DistinctSelection(const std::string& dir, const std::vector<Pr
 
 RunSummary FormatSelected(const std::string& dir, const std::vector<ProjectEntry>& entries,
                           const std::vector<bool>& selected, const FormatStyle& style, ProgressSink& sink,
-                          MessageService& messages, int jobs, FolderNames* names) {
+                          MessageService& messages, int jobs, FolderNames* names, BatchLimits limits) {
   RunSummary summary;
   if (const std::string_view refusal = FormatRefusal(entries, selected); !refusal.empty()) {
     messages.Refuse(refusal);
@@ -389,7 +537,7 @@ RunSummary FormatSelected(const std::string& dir, const std::vector<ProjectEntry
     }
   };
   if (jobs > 1 && work.size() > 1) {
-    FormatInParallel(dir, work, style, static_cast<std::size_t>(jobs), sink, folders, add);
+    FormatInBatches(dir, work, style, static_cast<std::size_t>(jobs), limits, sink, folders, add);
   } else {
     for (const ProjectEntry* entry : work) add(FormatFile(dir, *entry, style, sink, &folders));
   }

@@ -3,17 +3,29 @@
 // The formatting run: re-indents source files in place, keeping backups.
 //
 // For one file: the source is read line by line and each line re-indented
-// into a temporary file beside it (name ending ".@$@"), which is written,
-// flushed and synced and given the source's owner and permissions; then the
-// backup (last character "!") and the new text take their names without the
-// source name ever going missing (format/backup_files.h). A symbolic link
+// into a temporary file beside it (name ending ".@$@"), which is written and
+// given the source's owner and permissions; then the backup (last character
+// "!") and the new text take their names without the source name ever going
+// missing (format/backup_files.h). A symbolic link
 // source is formatted through: the file it points to is rewritten, beside
 // which its temporary and backup files are. A file that cannot be formatted
 // (missing, unreadable, not text, not a Visual Basic source, read-only, a
 // taken temporary or backup name, a write error) is reported as one progress
 // line and left as it was; the run goes on.
+//
+// Flushes: the text must be on the disk before the name that shows it, and
+// the backup before the rename that needs it, so every file is synced, then
+// its folder after the backup is linked and again after the rename. One file
+// at a time (one job: the window) that is a file sync and two folder syncs a
+// file. With more jobs files go in batches (BatchLimits): worker threads write
+// the temporary files of a batch, each one's writing to the disk started as
+// soon as it is complete, while the caller's thread takes the durable steps
+// of the batch before: every file synced, every backup linked, each folder
+// synced once, every rename, each folder synced once more. Syncs per file
+// fall from three to little more than one.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,6 +100,16 @@ FileOutcome FormatFile(const std::string& dir, const ProjectEntry& entry, const 
 FileOutcome PreviewFile(const std::string& dir, const ProjectEntry& entry, const FormatStyle& style, FormattedLineSink& sink,
                         FolderNames* names = nullptr);
 
+// BatchLimits: the most files, and bytes of source (but for one larger
+// file), of a batch. At most two batches are open at a time, each of its
+// files holding one open file, so that memory and open files stay bounded
+// whatever the number of files; more open files than the process may have
+// lower files.
+struct BatchLimits {
+  std::size_t files = 256;
+  std::uintmax_t bytes = 32u << 20;
+};
+
 struct RunSummary {
   bool ran = false;  // false: refused (no entries or nothing selected)
   int formatted = 0;
@@ -110,13 +132,15 @@ std::vector<bool> DistinctSelection(const std::string& dir, const std::vector<Pr
 // distinct file once), appends "Processing Completed!" and finishes. names
 // (may be null) serves the lookups of file names, each folder read once.
 //
-// jobs > 1 formats up to that many files at once on worker threads (the
-// command line does so); the log and the files come out exactly as with one
-// job, each file's lines in list order, but a file's lines reach the sink only
-// when it is done and Pump is not called. The window runs with one job.
+// jobs > 1 formats up to that many files at once on worker threads, in
+// batches of at most limits (the command line does so); the log and the
+// files come out exactly as with one job, each file's lines in list order,
+// but a file's lines reach the sink only when its batch is done and Pump is
+// not called. The window runs with one job, file by file.
 RunSummary FormatSelected(const std::string& dir, const std::vector<ProjectEntry>& entries,
                           const std::vector<bool>& selected, const FormatStyle& style, ProgressSink& sink,
-                          MessageService& messages, int jobs = 1, FolderNames* names = nullptr);
+                          MessageService& messages, int jobs = 1, FolderNames* names = nullptr,
+                          BatchLimits limits = {});
 
 // DeleteFailureLine: the log line for a DeleteBackups failure,
 // "Cannot delete NAME: reason".

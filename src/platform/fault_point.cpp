@@ -11,18 +11,23 @@ namespace {
 std::atomic<int> armedAt{0};
 std::atomic<int> passed{0};
 std::atomic<bool> refuseLinks{false};
+std::atomic<void (*)()> faultAction{nullptr};
 
 }  // namespace
 
 void FaultPoint() {
   if (armedAt.load(std::memory_order_relaxed) == 0) return;
-  if (passed.fetch_add(1) + 1 == armedAt.load()) ::kill(::getpid(), SIGKILL);
+  if (passed.fetch_add(1) + 1 != armedAt.load()) return;
+  if (void (*action)() = faultAction.load()) action();
+  ::kill(::getpid(), SIGKILL);
 }
 
 void ArmFaultPoint(int step) {
   passed = 0;
   armedAt = step;
 }
+
+void SetFaultAction(void (*action)()) { faultAction = action; }
 
 int FaultPointsPassed() { return passed.load(); }
 

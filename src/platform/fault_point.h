@@ -1,10 +1,10 @@
 #pragma once
 
 // Fault points: the steps at which the platform changes files (creating,
-// syncing, linking, renaming and deleting them). A test arms them to stop the
-// process dead at the k-th such step, as a kill -9 or a power cut would, and
-// then checks that running again loses nothing. Unarmed, a fault point costs
-// one atomic load.
+// writing, syncing, linking, renaming and deleting them). A test arms them to
+// stop the process dead at the k-th such step, as a kill -9 or a power cut
+// would, and then checks that running again loses nothing. Unarmed, a fault
+// point costs one atomic load.
 
 namespace lw {
 
@@ -15,6 +15,11 @@ void FaultPoint();
 // ArmFaultPoint: the step-th FaultPoint from now (1 is the next one) kills
 // the process; 0 disarms. For tests, in a child process.
 void ArmFaultPoint(int step);
+
+// SetFaultAction: what the armed step does just before the kill (null:
+// nothing). A power-cut test shuts its file system down there, so that what
+// was not yet on the disk is lost.
+void SetFaultAction(void (*action)());
 
 // FaultPointsPassed: the steps counted since the last ArmFaultPoint.
 int FaultPointsPassed();

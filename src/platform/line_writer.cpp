@@ -121,6 +121,20 @@ Status LineWriter::Sync() {
   return m_status;
 }
 
+Status LineWriter::StartSync() {
+  if (m_fd < 0) {
+    if (m_status.ok()) m_status = Error{"cannot write", m_path, "file is not open"};
+    return m_status;
+  }
+  Flush();
+  std::string().swap(m_buffer);
+  if (!m_ownsFd || !m_status.ok()) return m_status;
+  // Only a start: errors of the writing itself show in the Sync that waits.
+  FaultPoint();
+  (void)::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  return m_status;
+}
+
 Status LineWriter::Commit() {
   if (!Sync()) return m_status;
   if (!m_ownsFd) {

@@ -10,8 +10,10 @@
 // Release) closes the file and deletes it, so a failed write leaves nothing;
 // a file that another program has put under the name meanwhile stays.
 //
-// To replace another file with this one while it stays locked: Sync, then
-// AdoptOwnerAndMode, rename it (after checking IsStillAt), then Release.
+// To replace another file with this one while it stays locked:
+// AdoptOwnerAndMode, Sync, rename it (after checking IsStillAt), then
+// Release. Many files at once: StartSync each as it is written, so that the
+// disk writes them all while more are made, and Sync each when all are.
 
 #include <string>
 #include <string_view>
@@ -48,6 +50,10 @@ class LineWriter {
   // Sync flushes and fsyncs the file made by Create and keeps it open,
   // locked and still to be deleted by Abandon.
   Status Sync();
+  // StartSync flushes the buffer to the system and starts writing the file
+  // made by Create to the disk without waiting for it; nothing is durable
+  // until Sync. Frees the buffer: the file is expected to be complete.
+  Status StartSync();
   // AdoptOwnerAndMode gives the file model's owner, group and permission
   // bits, as far as the system lets this process (only root may give a file
   // away; a user may give it one of its own groups). Where the owner or group

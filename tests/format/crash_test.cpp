@@ -1,17 +1,23 @@
 // Formatting runs stopped dead at each step that changes a file, as kill -9
-// or a power cut would stop them, and then run again: at no moment may a
-// source lose its text, and the next run must end with every source
-// formatted. On this machine's file system (hard links), on one without hard
-// links (refused by the platform layer), and on a real FAT file system
-// mounted through FUSE where the tests may mount one.
+// would stop them, and then run again: at no moment may a source lose its
+// text, and the next run must end with every source formatted. One file at a
+// time and in batches; on this machine's file system (hard links), on one
+// without hard links (refused by the platform layer), on a real FAT file
+// system mounted through FUSE, and on an ext4 file system whose power is cut
+// at each step (what was not yet on its disk is lost), where the tests may
+// mount them.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/types.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +55,7 @@ struct Source {
 
 const std::vector<Source> Plain = {
     {"proj/MainFrm.frm", "form=mainfrm.frm"},  // its case differs from the entry's
+    {"proj/MainFrm.bas", "module=mainform; mainfrm.bas"},  // the same temporary name: MainFrm.@$@
     {"proj/Module1.bas", "module=module1; module1.bas"},
     {"proj/Forms/Dlg.frm", "form=forms\\dlg.frm"},
     {"shared/Util.bas", "module=util; ..\\shared\\util.bas"},
@@ -58,11 +65,14 @@ const std::vector<Source> Plain = {
 const Source Linked = {"shared/Real.bas", "link.bas"};
 
 // Each file's own text, so that texts swapped between files are caught too.
+std::string ProcedureName(const std::string& path) {
+  return fs::path(path).stem().string() + "_" + fs::path(path).extension().string().substr(1);
+}
 std::string OldText(const std::string& path) {
-  return "Sub " + fs::path(path).stem().string() + "()\r\nx = 1\r\nIf x Then\r\ny = 2\r\nEnd If\r\nEnd Sub\r\n";
+  return "Sub " + ProcedureName(path) + "()\r\nx = 1\r\nIf x Then\r\ny = 2\r\nEnd If\r\nEnd Sub\r\n";
 }
 std::string NewText(const std::string& path) {
-  return "Sub " + fs::path(path).stem().string() + "()\r\n  x = 1\r\n  If x Then\r\n    y = 2\r\n  End If\r\nEnd Sub\r\n";
+  return "Sub " + ProcedureName(path) + "()\r\n  x = 1\r\n  If x Then\r\n    y = 2\r\n  End If\r\nEnd Sub\r\n";
 }
 
 class Layout {
@@ -109,11 +119,49 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0;
 }
 
+// How a run is stopped and started again.
+struct Stops {
+  bool refuseLinks = false;
+  int jobs = 1;
+  BatchLimits limits;
+  // inChild runs in the stopped run's process before it starts (it may set
+  // a fault action); afterStop in the test's once that process has ended.
+  std::function<void()> inChild;
+  std::function<void()> afterStop;
+  // atTheEnd, when set, runs in the process of a run that got through, right
+  // after it: it cuts the power too, and everything the run reported must
+  // be on the disk.
+  std::function<void()> atTheEnd;
+};
+
+// CheckNothingLost: every source holds its old text or its new one; a new
+// text has the old one beside it as the backup; a missing source (only
+// without hard links) has its old text in the backup.
+void CheckNothingLost(const Layout& layout, bool refuseLinks) {
+  for (const Source& source : layout.sources()) {
+    const std::string path = layout.PathOf(source);
+    if (Exists(path)) {
+      const std::string text = ReadBytes(path);
+      EXPECT_TRUE(text == OldText(source.path) || text == NewText(source.path)) << path << " holds " << text;
+      if (text == NewText(source.path)) {
+        EXPECT_EQ(ReadBytes(BackupName(path)), OldText(source.path)) << path << " is new and its old text is lost";
+      }
+    } else {
+      EXPECT_TRUE(refuseLinks) << path << " is missing";
+      EXPECT_EQ(ReadBytes(BackupName(path)), OldText(source.path)) << path << " is missing and so is its text";
+    }
+    struct stat info {};
+    if (::lstat(TemporaryName(path).c_str(), &info) == 0) {
+      EXPECT_EQ(info.st_mode & 077, 0u) << TemporaryName(path) << " may be read by others";
+    }
+  }
+}
+
 // StopAtEveryStep runs the project's formatting again and again, stopped at
 // the 1st, 2nd, ... step that changes a file, until a run gets through.
 // After each stop it checks what is on disk, then formats once more and
 // checks that every source ends up formatted.
-void StopAtEveryStep(const Layout& layout, bool refuseLinks, int jobs) {
+void StopAtEveryStep(const Layout& layout, const Stops& stops) {
   const std::vector<ProjectEntry> entries = layout.Entries();
   const std::vector<bool> all(entries.size(), true);
   bool completed = false;
@@ -123,35 +171,28 @@ void StopAtEveryStep(const Layout& layout, bool refuseLinks, int jobs) {
     layout.Reset();
     const int code = InChildProcess(
         [&] {
-          RefuseHardLinks(refuseLinks);
+          if (stops.inChild) stops.inChild();
+          RefuseHardLinks(stops.refuseLinks);
           ArmFaultPoint(step);
           QuietSink sink;
           RecordingMessages messages;
-          FormatSelected(layout.ProjectDir(), entries, all, FormatStyle{2}, sink, messages, jobs);
+          FormatSelected(layout.ProjectDir(), entries, all, FormatStyle{2}, sink, messages, stops.jobs, nullptr,
+                         stops.limits);
+          if (stops.atTheEnd) stops.atTheEnd();
           return 0;
         },
         false);
-    ASSERT_TRUE(code == 0 || code == -1) << "the run ended with " << code;
+    ASSERT_TRUE(code == 0 || code == -1) << "the run ended with " << code;  // -1: stopped
+    if (stops.afterStop) stops.afterStop();
     completed = code == 0;
-
-    // Where the file system has hard links, the source name is never
-    // missing; without, only the backup may hold the old text for a moment.
-    for (const Source& source : layout.sources()) {
-      const std::string path = layout.PathOf(source);
-      if (Exists(path)) {
-        const std::string text = ReadBytes(path);
-        EXPECT_TRUE(text == OldText(source.path) || text == NewText(source.path)) << path << " holds " << text;
-      } else {
-        EXPECT_TRUE(refuseLinks) << path << " is missing";
-        EXPECT_EQ(ReadBytes(BackupName(path)), OldText(source.path)) << path << " is missing and so is its text";
-      }
-      struct stat info {};
-      if (::lstat(TemporaryName(path).c_str(), &info) == 0) {
-        EXPECT_EQ(info.st_mode & 077, 0u) << TemporaryName(path) << " may be read by others";
+    CheckNothingLost(layout, stops.refuseLinks);
+    if (completed && stops.atTheEnd) {
+      for (const Source& source : layout.sources()) {
+        EXPECT_EQ(ReadBytes(layout.PathOf(source)), NewText(source.path)) << source.path << " lost its new text";
       }
     }
 
-    RefuseHardLinks(refuseLinks);
+    RefuseHardLinks(stops.refuseLinks);
     QuietSink sink;
     RecordingMessages messages;
     const RunSummary again = FormatSelected(layout.ProjectDir(), entries, all, FormatStyle{2}, sink, messages, 1);
@@ -174,19 +215,29 @@ void StopAtEveryStep(const Layout& layout, bool refuseLinks, int jobs) {
   EXPECT_GT(step, static_cast<int>(layout.sources().size()) * 4);
 }
 
-TEST(StoppedRun, NoSourceIsEverMissingWithHardLinks) {
-  TempDir dir;
-  StopAtEveryStep(Layout(dir.path(), true), false, 1);
-}
+// The ways a run goes: one file at a time (the window), in one batch, and in
+// batches of two, the next written while the one before is made durable
+// (the sources sharing MainFrm.@$@ fall into different batches).
+struct RunCase {
+  const char* name;
+  bool refuseLinks;
+  int jobs;
+  BatchLimits limits;
+};
+const std::vector<RunCase> RunCases = {
+    {"one file at a time", false, 1, {}},
+    {"one batch", false, 4, {}},
+    {"batches of two", false, 3, {2, 1u << 20}},
+    {"one file at a time without hard links", true, 1, {}},
+    {"batches of two without hard links", true, 3, {2, 1u << 20}},
+};
 
-TEST(StoppedRun, ParallelRunsLoseNothing) {
-  TempDir dir;
-  StopAtEveryStep(Layout(dir.path(), true), false, 4);
-}
-
-TEST(StoppedRun, WithoutHardLinksTheNextRunPutsSourcesBack) {
-  TempDir dir;
-  StopAtEveryStep(Layout(dir.path(), true), true, 1);
+TEST(StoppedRun, LosesNothingAtAnyStep) {
+  for (const RunCase& run : RunCases) {
+    SCOPED_TRACE(run.name);
+    TempDir dir;
+    StopAtEveryStep(Layout(dir.path(), true), Stops{run.refuseLinks, run.jobs, run.limits, {}, {}, {}});
+  }
 }
 
 // A FAT file system, mounted through FUSE (fusefat): no hard links, no
@@ -228,7 +279,11 @@ TEST_F(FatFileSystem, StoppedRunsLoseNothing) {
   WriteBytes(m_mount + "/probe", "x");
   ASSERT_NE(::link((m_mount + "/probe").c_str(), (m_mount + "/second").c_str()), 0);
   fs::remove(m_mount + "/probe");
-  StopAtEveryStep(Layout(m_mount, false), true, 1);
+  for (const RunCase& run : RunCases) {
+    if (!run.refuseLinks) continue;
+    SCOPED_TRACE(run.name);
+    StopAtEveryStep(Layout(m_mount, false), Stops{true, run.jobs, run.limits, {}, {}, {}});
+  }
 }
 
 TEST_F(FatFileSystem, FormatsAndKeepsBackups) {
@@ -251,7 +306,103 @@ TEST_F(FatFileSystem, FormatsAndKeepsBackups) {
   std::vector<std::string> names;
   for (const auto& file : fs::directory_iterator(layout.ProjectDir())) names.push_back(file.path().filename());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"Forms", "MainFrm.fr!", "MainFrm.frm", "Module1.ba!", "Module1.bas"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Forms", "MainFrm.ba!", "MainFrm.bas", "MainFrm.fr!", "MainFrm.frm",
+                                              "Module1.ba!", "Module1.bas"}));
+}
+
+// An ext4 file system in an image file, mounted through a loop device,
+// whose power a test can cut: shut down without writing anything more
+// (EXT4_IOC_SHUTDOWN, no log flush), so that whatever was not yet on its
+// disk is lost, as in a power cut; mounted again, it shows what was. Mounted
+// with data=writeback and noauto_da_alloc, so that ext4 neither writes a
+// file's data before the journal names it nor flushes a file renamed over
+// another by itself: only the run's own syncs count (without the file syncs,
+// or the last folder syncs, this test fails). Needs root, loop devices and
+// mkfs.ext4 (e2fsprogs).
+class PowerCut : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) {
+      GTEST_SKIP() << "mounting needs root";
+    }
+    m_image = m_dir / "ext4.img";
+    m_mount = m_dir / "mnt";
+    fs::create_directory(m_mount);
+    const std::string quiet = " >/dev/null 2>&1";
+    if (std::system(("truncate -s 64M " + m_image + quiet + " && mkfs.ext4 -q -F " + m_image + quiet).c_str()) != 0) {
+      GTEST_SKIP() << "no mkfs.ext4 (e2fsprogs)";
+    }
+    if (!Mount()) {
+      GTEST_SKIP() << "cannot mount an ext4 image through a loop device here";
+    }
+    // The shutdown itself must work, or no power is ever cut.
+    CutPower();
+    if (s_cutFailed) {
+      Unmount();
+      GTEST_SKIP() << "this kernel cannot shut an ext4 file system down (EXT4_IOC_SHUTDOWN)";
+    }
+    Unmount();
+    ASSERT_TRUE(Mount());
+  }
+  void TearDown() override {
+    if (m_mounted) Unmount();
+  }
+
+  bool Mount() {
+    const std::string options = "loop,data=writeback,noauto_da_alloc";
+    m_mounted = std::system(("mount -o " + options + " " + m_image + " " + m_mount + " >/dev/null 2>&1").c_str()) == 0;
+    if (m_mounted) s_root = m_mount;
+    return m_mounted;
+  }
+  void Unmount() {
+    ASSERT_EQ(std::system(("umount " + m_mount).c_str()), 0);
+    m_mounted = false;
+  }
+  // Remount: power back on after a cut; the journal is replayed.
+  void Remount() {
+    Unmount();
+    ASSERT_TRUE(Mount()) << "the file system does not mount after a power cut";
+  }
+
+  // CutPower shuts the mounted file system down; a fault action, so in the
+  // run's process, just before it is killed.
+  static void CutPower() {
+    constexpr unsigned long Shutdown = _IOR('X', 125, __u32);  // EXT4_IOC_SHUTDOWN
+    __u32 noLogFlush = 2;                                        // EXT4_GOING_FLAGS_NOLOGFLUSH
+    const int fd = ::open(s_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    s_cutFailed = fd < 0 || ::ioctl(fd, Shutdown, &noLogFlush) != 0;
+    if (fd >= 0) ::close(fd);
+  }
+
+  // Stops for a run whose power is cut at each step and after its end.
+  Stops PowerCuts(const RunCase& run) {
+    return Stops{run.refuseLinks,
+                 run.jobs,
+                 run.limits,
+                 [] {
+                   // The unformatted project on the disk before the run.
+                   const int fd = ::open(s_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                   if (fd < 0 || ::syncfs(fd) != 0) ::_exit(4);
+                   ::close(fd);
+                   SetFaultAction(&CutPower);
+                 },
+                 [this] { Remount(); },
+                 [] { CutPower(); }};
+  }
+
+  static inline std::string s_root;
+  static inline bool s_cutFailed = false;
+  TempDir m_dir;
+  std::string m_image;
+  std::string m_mount;
+  bool m_mounted = false;
+};
+
+TEST_F(PowerCut, AtAnyStepLosesNothing) {
+  for (const RunCase& run : RunCases) {
+    SCOPED_TRACE(run.name);
+    StopAtEveryStep(Layout(m_mount, true), PowerCuts(run));
+  }
 }
 
 }  // namespace

@@ -49,9 +49,21 @@ struct RunResult {
   RecordingMessages messages;
 };
 
-RunResult FormatAllSelected(const TempDir& dir, const std::vector<ProjectEntry>& entries, int width = 2) {
+// Ways to run: one file at a time (the window), and in batches of two on
+// three threads (the command line's way, with the batches small enough that
+// several are open at once).
+struct Jobs {
+  const char* name;
+  int jobs;
+  BatchLimits limits;
+};
+const std::vector<Jobs> OneAndBatches = {{"one file at a time", 1, {}}, {"batches of two", 3, {2, 1u << 20}}};
+
+RunResult FormatAllSelected(const TempDir& dir, const std::vector<ProjectEntry>& entries, int width = 2,
+                            const Jobs& jobs = OneAndBatches.front()) {
   RunResult run;
-  run.summary = FormatSelected(dir.path(), entries, std::vector<bool>(entries.size(), true), FormatStyle{width}, run.sink, run.messages);
+  run.summary = FormatSelected(dir.path(), entries, std::vector<bool>(entries.size(), true), FormatStyle{width}, run.sink,
+                               run.messages, jobs.jobs, nullptr, jobs.limits);
   return run;
 }
 
@@ -178,70 +190,74 @@ TEST(FormatSelected, FormDefinitionStateDoesNotLeakIntoTheNextFile) {
 // Each failure leaves one "Skipped" line, the file as it was, no temporary
 // file, and the run goes on with the next entry.
 TEST(FormatSelected, SkipsFilesThatCannotBeFormatted) {
-  TempDir dir;
-  const std::string binary("Sub A()\r\n\0\x01\x02\r\nEnd Sub\r\n", 19);
-  dir.Write("bin.bas", binary);
-  dir.Write("good.bas", Balanced);
-  dir.Write("other/taken.bas", Balanced);
-  dir.Write("other/taken.ba!/x", "a folder where the backup would go");
-  dir.Write("other/busy.bas", Balanced);
-  dir.Write("other/busy.@$@/x", "a folder where the temporary file would go");
-  dir.Write("folder.bas/x", "");
-  dir.Write("passwd", "root:x:0:0::/root:/bin/sh\n");
-  dir.Write("notes.txt", "x = 1\n");
-  dir.Write("locked.bas", Balanced);
-  dir.Write("ro.bas", Balanced);
-  ASSERT_EQ(::chmod((dir / "ro.bas").c_str(), 0444), 0);
-  // A run that is still writing holds its temporary file locked.
-  LineWriter other;
-  ASSERT_TRUE(other.Create(dir / "locked.@$@").ok());
-  const RunResult run = FormatAllSelected(
-      dir, {"bin.bas", "c:\\abs.bas", "folder.bas", "good.bas", "locked.bas", "missing.bas", "module=m.bas",
-            "module=x.bas; passwd", "notes.txt", "other\\busy.bas", "other\\taken.bas", "ro.bas"});
-  const std::vector<std::string> expected = {
-      "Processing bin.bas",
-      "Skipped bin.bas: not a text file",
-      "Processing c:\\abs.bas",
-      "Skipped c:\\abs.bas: cannot locate source file: absolute path outside the project directory",
-      "Processing folder.bas",
-      "Skipped folder.bas: not a regular file",
-      "Processing good.bas",
-      "Renaming good.bas",
-      "Renaming good.@$@",
-      "Processing locked.bas",
-      "Skipped locked.bas: temporary name locked.@$@ is in use by another run",
-      "Processing missing.bas",
-      "Skipped missing.bas: cannot locate source file: No such file or directory",
-      "Processing module=m.bas",
-      "Skipped module=m.bas: cannot locate source file: module line without \";\"",
-      "Processing passwd",
-      "Skipped passwd: not a Visual Basic source file",
-      "Processing notes.txt",
-      "Skipped notes.txt: not a Visual Basic source file",
-      "Processing other\\busy.bas",
-      "Skipped other\\busy.bas: temporary name busy.@$@ is already taken",
-      "Processing other\\taken.bas",
-      "Skipped other\\taken.bas: backup name taken.ba! is already taken",
-      "Processing ro.bas",
-      "Skipped ro.bas: the file is read-only",
-      "Processing Completed!",
-  };
-  EXPECT_EQ(run.sink.lines, expected);
-  EXPECT_EQ(run.summary.failed, 11);
-  EXPECT_EQ(run.summary.errors.size(), 11u);
-  EXPECT_EQ(run.summary.formatted, 1);
-  EXPECT_EQ(dir.Read("bin.bas"), binary);
-  EXPECT_FALSE(dir.Exists("bin.@$@"));
-  EXPECT_FALSE(dir.Exists("bin.ba!"));
-  for (const char* same : {"other/taken.bas", "other/busy.bas", "locked.bas", "ro.bas"}) {
-    EXPECT_EQ(dir.Read(same), Balanced) << same;
+  for (const Jobs& jobs : OneAndBatches) {
+    SCOPED_TRACE(jobs.name);
+    TempDir dir;
+    const std::string binary("Sub A()\r\n\0\x01\x02\r\nEnd Sub\r\n", 19);
+    dir.Write("bin.bas", binary);
+    dir.Write("good.bas", Balanced);
+    dir.Write("other/taken.bas", Balanced);
+    dir.Write("other/taken.ba!/x", "a folder where the backup would go");
+    dir.Write("other/busy.bas", Balanced);
+    dir.Write("other/busy.@$@/x", "a folder where the temporary file would go");
+    dir.Write("folder.bas/x", "");
+    dir.Write("passwd", "root:x:0:0::/root:/bin/sh\n");
+    dir.Write("notes.txt", "x = 1\n");
+    dir.Write("locked.bas", Balanced);
+    dir.Write("ro.bas", Balanced);
+    ASSERT_EQ(::chmod((dir / "ro.bas").c_str(), 0444), 0);
+    // A run that is still writing holds its temporary file locked.
+    LineWriter other;
+    ASSERT_TRUE(other.Create(dir / "locked.@$@").ok());
+    const RunResult run = FormatAllSelected(
+        dir, {"bin.bas", "c:\\abs.bas", "folder.bas", "good.bas", "locked.bas", "missing.bas", "module=m.bas",
+              "module=x.bas; passwd", "notes.txt", "other\\busy.bas", "other\\taken.bas", "ro.bas"},
+        2, jobs);
+    const std::vector<std::string> expected = {
+        "Processing bin.bas",
+        "Skipped bin.bas: not a text file",
+        "Processing c:\\abs.bas",
+        "Skipped c:\\abs.bas: cannot locate source file: absolute path outside the project directory",
+        "Processing folder.bas",
+        "Skipped folder.bas: not a regular file",
+        "Processing good.bas",
+        "Renaming good.bas",
+        "Renaming good.@$@",
+        "Processing locked.bas",
+        "Skipped locked.bas: temporary name locked.@$@ is in use by another run",
+        "Processing missing.bas",
+        "Skipped missing.bas: cannot locate source file: No such file or directory",
+        "Processing module=m.bas",
+        "Skipped module=m.bas: cannot locate source file: module line without \";\"",
+        "Processing passwd",
+        "Skipped passwd: not a Visual Basic source file",
+        "Processing notes.txt",
+        "Skipped notes.txt: not a Visual Basic source file",
+        "Processing other\\busy.bas",
+        "Skipped other\\busy.bas: temporary name busy.@$@ is already taken",
+        "Processing other\\taken.bas",
+        "Skipped other\\taken.bas: backup name taken.ba! is already taken",
+        "Processing ro.bas",
+        "Skipped ro.bas: the file is read-only",
+        "Processing Completed!",
+    };
+    EXPECT_EQ(run.sink.lines, expected);
+    EXPECT_EQ(run.summary.failed, 11);
+    EXPECT_EQ(run.summary.errors.size(), 11u);
+    EXPECT_EQ(run.summary.formatted, 1);
+    EXPECT_EQ(dir.Read("bin.bas"), binary);
+    EXPECT_FALSE(dir.Exists("bin.@$@"));
+    EXPECT_FALSE(dir.Exists("bin.ba!"));
+    for (const char* same : {"other/taken.bas", "other/busy.bas", "locked.bas", "ro.bas"}) {
+      EXPECT_EQ(dir.Read(same), Balanced) << same;
+    }
+    EXPECT_EQ(dir.Read("passwd"), "root:x:0:0::/root:/bin/sh\n");
+    EXPECT_EQ(dir.Read("notes.txt"), "x = 1\n");
+    EXPECT_TRUE(dir.Exists("locked.@$@"));
+    EXPECT_FALSE(dir.Exists("other/taken.@$@"));
+    EXPECT_FALSE(dir.Exists("other/busy.ba!"));
+    EXPECT_FALSE(dir.Exists("ro.ba!"));
   }
-  EXPECT_EQ(dir.Read("passwd"), "root:x:0:0::/root:/bin/sh\n");
-  EXPECT_EQ(dir.Read("notes.txt"), "x = 1\n");
-  EXPECT_TRUE(dir.Exists("locked.@$@"));
-  EXPECT_FALSE(dir.Exists("other/taken.@$@"));
-  EXPECT_FALSE(dir.Exists("other/busy.ba!"));
-  EXPECT_FALSE(dir.Exists("ro.ba!"));
 }
 
 // Several jobs give the log, the summary and the files of a run with one.
@@ -266,31 +282,39 @@ TEST(FormatSelected, ParallelRunReadsAsASequentialOne) {
   entries.push_back("m2.frm");
   const std::vector<bool> selected(entries.size(), true);
 
+  const auto fresh = [&](const TempDir& dir) {
+    fill(dir);
+    for (const char* other : {"m11.frm", "m2.frm"}) dir.Write(other, Balanced);
+  };
   TempDir one;
-  TempDir many;
-  for (const TempDir* dir : {&one, &many}) {
-    fill(*dir);
-    for (const char* other : {"m11.frm", "m2.frm"}) dir->Write(other, Balanced);
-  }
+  fresh(one);
   RecordingSink oneSink;
-  RecordingSink manySink;
   RecordingMessages messages;
   const RunSummary a = FormatSelected(one.path(), entries, selected, FormatStyle{2}, oneSink, messages, 1);
-  const RunSummary b = FormatSelected(many.path(), entries, selected, FormatStyle{2}, manySink, messages, 4);
-  EXPECT_EQ(manySink.lines, oneSink.lines);
-  EXPECT_EQ(manySink.beeps, oneSink.beeps);
-  EXPECT_TRUE(manySink.finished);
-  EXPECT_EQ(b.formatted, a.formatted);
-  EXPECT_EQ(b.failed, a.failed);
-  EXPECT_EQ(b.nestingErrors, a.nestingErrors);
   EXPECT_EQ(a.failed, 2);  // m7.bas is binary, missing.bas is missing
   EXPECT_EQ(a.nestingErrors, 6);
-  EXPECT_EQ(many.Read("m11.frm"), BalancedFormatted);
-  EXPECT_EQ(many.Read("m2.frm"), BalancedFormatted);
-  for (int i = 0; i < 12; ++i) {
-    const std::string n = std::to_string(i);
-    EXPECT_EQ(many.Read("m" + n + ".bas"), one.Read("m" + n + ".bas")) << n;
-    EXPECT_EQ(many.Exists("m" + n + ".ba!"), one.Exists("m" + n + ".ba!")) << n;
+  // In one batch, and in batches of three (also cut by the bytes of source)
+  // of which the next is written while the one before is made durable.
+  for (const BatchLimits limits : {BatchLimits{}, BatchLimits{3, 64u << 10}}) {
+    SCOPED_TRACE("batches of " + std::to_string(limits.files));
+    TempDir many;
+    fresh(many);
+    RecordingSink manySink;
+    const RunSummary b =
+        FormatSelected(many.path(), entries, selected, FormatStyle{2}, manySink, messages, 4, nullptr, limits);
+    EXPECT_EQ(manySink.lines, oneSink.lines);
+    EXPECT_EQ(manySink.beeps, oneSink.beeps);
+    EXPECT_TRUE(manySink.finished);
+    EXPECT_EQ(b.formatted, a.formatted);
+    EXPECT_EQ(b.failed, a.failed);
+    EXPECT_EQ(b.nestingErrors, a.nestingErrors);
+    EXPECT_EQ(many.Read("m11.frm"), BalancedFormatted);
+    EXPECT_EQ(many.Read("m2.frm"), BalancedFormatted);
+    for (int i = 0; i < 12; ++i) {
+      const std::string n = std::to_string(i);
+      EXPECT_EQ(many.Read("m" + n + ".bas"), one.Read("m" + n + ".bas")) << n;
+      EXPECT_EQ(many.Exists("m" + n + ".ba!"), one.Exists("m" + n + ".ba!")) << n;
+    }
   }
 }
 
@@ -305,51 +329,68 @@ TEST(FormatSelected, SourceRemovedAfterTheProjectWasRead) {
   EXPECT_FALSE(dir.Exists("gone.@$@"));
 }
 
+// A folder the user may not change: its file is skipped, the others go on.
 TEST(FormatSelected, ReadOnlyDirectoryKeepsTheSource) {
-  TempDir dir;
-  dir.Write("ro/a.bas", Balanced);
-  ASSERT_TRUE(testing::GiveToChild(dir / "ro/a.bas"));  // the child's own file, in a folder it may not change
-  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
-  ASSERT_EQ(::chmod((dir / "ro").c_str(), 0555), 0);
-  const int code = InChildProcess(
-      [&] {
-        RecordingSink sink;
-        RecordingMessages messages;
-        const RunSummary summary = FormatSelected(dir.path(), {"ro\\a.bas"}, {true}, FormatStyle{2}, sink, messages);
-        return summary.failed == 1 && sink.lines.size() == 3 && sink.lines[1] == "Skipped ro\\a.bas: Permission denied"
-                   ? 0
-                   : 1;
-      },
-      true);
-  EXPECT_EQ(code, 0);
-  EXPECT_EQ(dir.Read("ro/a.bas"), Balanced);
-  EXPECT_FALSE(dir.Exists("ro/a.@$@"));
-  ::chmod((dir / "ro").c_str(), 0755);
+  for (const Jobs& jobs : OneAndBatches) {
+    SCOPED_TRACE(jobs.name);
+    TempDir dir;
+    dir.Write("ro/a.bas", Balanced);
+    dir.Write("b.bas", Balanced);
+    ASSERT_TRUE(testing::GiveToChild(dir / "ro/a.bas"));  // the child's own file, in a folder it may not change
+    ASSERT_TRUE(testing::GiveToChild(dir / "b.bas"));
+    ASSERT_TRUE(testing::GiveToChild(dir.path()));
+    ASSERT_EQ(::chmod((dir / "ro").c_str(), 0555), 0);
+    const int code = InChildProcess(
+        [&] {
+          RecordingSink sink;
+          RecordingMessages messages;
+          const RunSummary summary = FormatSelected(dir.path(), {"ro\\a.bas", "b.bas"}, {true, true}, FormatStyle{2},
+                                                    sink, messages, jobs.jobs, nullptr, jobs.limits);
+          const std::vector<std::string> expected = {"Processing ro\\a.bas", "Skipped ro\\a.bas: Permission denied",
+                                                     "Processing b.bas",     "Renaming b.bas",
+                                                     "Renaming b.@$@",       "Processing Completed!"};
+          return summary.failed == 1 && summary.formatted == 1 && sink.lines == expected ? 0 : 1;
+        },
+        true);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(dir.Read("ro/a.bas"), Balanced);
+    EXPECT_FALSE(dir.Exists("ro/a.@$@"));
+    EXPECT_EQ(dir.Read("b.bas"), BalancedFormatted);
+    ::chmod((dir / "ro").c_str(), 0755);
+  }
 }
 
 // A full disk while the temporary file is written: the write fails, the
-// temporary file goes, the source stays as it was.
+// temporary file goes, the source stays as it was; the other files go on.
 TEST(FormatSelected, FullDiskKeepsTheSource) {
-  TempDir dir;
-  std::string big;
-  for (int i = 0; i < 2000; ++i) big += "x = " + std::to_string(i) + "\r\n";
-  dir.Write("big.bas", big);
-  const int code = InChildProcess(
-      [&] {
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{4096, 4096};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        RecordingSink sink;
-        RecordingMessages messages;
-        const RunSummary summary = FormatSelected(dir.path(), {"big.bas"}, {true}, FormatStyle{2}, sink, messages);
-        const bool skipped = sink.lines.size() == 3 && sink.lines[1] == "Skipped big.bas: File too large";
-        return summary.failed == 1 && skipped ? 0 : 1;
-      },
-      false);
-  EXPECT_EQ(code, 0);
-  EXPECT_EQ(dir.Read("big.bas"), big);
-  EXPECT_FALSE(dir.Exists("big.@$@"));
-  EXPECT_FALSE(dir.Exists("big.ba!"));
+  for (const Jobs& jobs : OneAndBatches) {
+    SCOPED_TRACE(jobs.name);
+    TempDir dir;
+    std::string big;
+    for (int i = 0; i < 2000; ++i) big += "x = " + std::to_string(i) + "\r\n";
+    dir.Write("big.bas", big);
+    dir.Write("small.bas", Balanced);
+    const int code = InChildProcess(
+        [&] {
+          ::signal(SIGXFSZ, SIG_IGN);
+          const rlimit limit{4096, 4096};
+          ::setrlimit(RLIMIT_FSIZE, &limit);
+          RecordingSink sink;
+          RecordingMessages messages;
+          const RunSummary summary = FormatSelected(dir.path(), {"big.bas", "small.bas"}, {true, true}, FormatStyle{2},
+                                                    sink, messages, jobs.jobs, nullptr, jobs.limits);
+          const std::vector<std::string> expected = {"Processing big.bas",  "Skipped big.bas: File too large",
+                                                     "Processing small.bas", "Renaming small.bas",
+                                                     "Renaming small.@$@",   "Processing Completed!"};
+          return summary.failed == 1 && summary.formatted == 1 && sink.lines == expected ? 0 : 1;
+        },
+        false);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(dir.Read("big.bas"), big);
+    EXPECT_FALSE(dir.Exists("big.@$@"));
+    EXPECT_FALSE(dir.Exists("big.ba!"));
+    EXPECT_EQ(dir.Read("small.bas"), BalancedFormatted);
+  }
 }
 
 }  // namespace
