@@ -7,7 +7,7 @@
 
 #include <QHashFunctions>
 #include <filesystem>
-#include <regex>
+#include <string_view>
 
 #include "support/moment.h"
 #include "support/temp_dir.h"
@@ -29,10 +29,16 @@ class Lines : public PrintObserver {
   std::vector<std::string> lines;
 };
 
+// PagesOf: the page objects of a PDF that qpdf wrote ("/Type /Page", not
+// "/Type /Pages").
 int PagesOf(const std::string& pdf) {
-  static const std::regex page("/Type\\s*/Page[^s]");
   const std::string bytes = ReadBytes(pdf);
-  return static_cast<int>(std::distance(std::sregex_iterator(bytes.begin(), bytes.end(), page), std::sregex_iterator()));
+  const std::string_view page = "/Type /Page";
+  int count = 0;
+  for (std::size_t at = bytes.find(page); at != std::string::npos; at = bytes.find(page, at + 1)) {
+    if (at + page.size() < bytes.size() && bytes[at + page.size()] != 's') ++count;
+  }
+  return count;
 }
 
 class PdfFilesTest : public ::testing::Test {
