@@ -148,17 +148,6 @@ Result<std::vector<std::string>> PdfNames(const std::string& output, const std::
 
 }  // namespace
 
-bool IsPaperName(const std::string& name) { return PaperIds().count(ToLowerAscii(name)) != 0; }
-
-std::string CodePageChoices() {
-  std::string text;
-  for (const CodePageInfo& page : SourceCodePages()) {
-    if (!text.empty()) text += ", ";
-    text += std::to_string(page.number) + " " + std::string(page.label);
-  }
-  return text;
-}
-
 int PrintCommand(const PrintRequest& request, std::ostream& out, std::ostream& err) {
   // The options come first: the project's names are read in their code page.
   auto options = OptionsFor(request);

@@ -543,6 +543,30 @@ class ProgramTest : public CliTest {
   }
 };
 
+// list and format run without the Qt module beside the program; the window
+// and print say plainly that it is missing.
+TEST_F(ProgramTest, OnlyTheWindowAndPrintNeedTheQtModule) {
+  const fs::path alone = fs::path(m_root) / "alone";
+  fs::create_directories(alone);
+  fs::copy_file(LW_LINEWRIGHT_BIN, alone / "linewright");
+  const std::string program = ShellQuoted((alone / "linewright").string());
+  const std::string vbp = ShellQuoted(Vbp());
+  const std::string noIni = "env LINEWRIGHT_INI=" + ShellQuoted(m_noIni) + " ";
+  const Outcome listed = testing::RunCommand(noIni + program + " list " + vbp, m_root);
+  EXPECT_EQ(listed.code, 0) << listed.err;
+  EXPECT_NE(listed.out.find("orders.bas"), std::string::npos) << listed.out;
+  const Outcome checked = testing::RunCommand(noIni + program + " format --check " + vbp, m_root);
+  EXPECT_NE(checked.code, 2) << checked.err;
+  EXPECT_EQ(checked.err.find("cannot load"), std::string::npos) << checked.err;
+  for (const std::string& args : {"print -o out " + vbp, vbp}) {
+    SCOPED_TRACE(args);
+    const Outcome o = testing::RunCommand(noIni + "QT_QPA_PLATFORM=offscreen " + program + " " + args, m_root);
+    EXPECT_EQ(o.code, 2);
+    EXPECT_NE(o.err.find("linewright: cannot load " + (alone / "liblinewright_qt.so").string()), std::string::npos)
+        << o.err;
+  }
+}
+
 TEST_F(ProgramTest, ExitStatusAndStreams) {
   const std::string vbp = ShellQuoted(Vbp());
   const std::string noIni = "LINEWRIGHT_INI=" + ShellQuoted(m_noIni);
