@@ -29,6 +29,7 @@
 #include "platform/date_time.h"
 #include "platform/file_system.h"
 #include "platform/profile.h"
+#include "print/pdf_names.h"
 #include "print/print_job.h"
 #include "print/print_run.h"
 #include "project/project_group.h"
@@ -118,32 +119,12 @@ struct Listing {
   std::size_t entry;    // in that project's entries
 };
 
-// ShownName: the file name an entry lists (its last part), decoded, or the
-// entry itself when it lists none.
-std::string ShownName(const ProjectEntry& entry, const FolderNames& names) {
-  auto listed = ListedFileName(entry);
-  if (!listed) return names.Shown(entry);
-  return names.Shown(FileNameOf(EntryRelativePath(listed.value(), names.codePage())));
-}
-
-// PdfNames: the file each listing is written to, in a folder: the listed
-// name decoded, with ".pdf".
+// PdfNames: the file each listing is written to in the folder output.
 Result<std::vector<std::string>> PdfNames(const std::string& output, const std::vector<ProjectWork>& work,
                                           const std::vector<Listing>& listings, const FolderNames& names) {
-  std::vector<std::string> files;
-  if (!IsDirectory(output)) {
-    Status made = MakeDirectories(output);
-    if (!made) return made.error();
-  }
-  std::map<std::string, int> used;
-  for (const Listing& listing : listings) {
-    std::string base = ShownName(work[listing.project].entries[listing.entry], names);
-    // Two entries of the same name in different folders get "name (2).pdf".
-    const int seen = ++used[ToLowerAscii(base)];
-    if (seen > 1) base += " (" + std::to_string(seen) + ")";
-    files.push_back(JoinName(output, base + ".pdf"));
-  }
-  return files;
+  std::vector<ProjectEntry> entries;
+  for (const Listing& listing : listings) entries.push_back(work[listing.project].entries[listing.entry]);
+  return PdfFileNames(output, entries, names);
 }
 
 }  // namespace

@@ -64,11 +64,13 @@ PaperSize PrinterOutput::Paper(Orientation orientation) const {
 Status PrinterOutput::Begin(const std::string& documentName, Orientation orientation) {
   const QString name = m_printer.printerName();
   // Without any printer Qt turns the printer into a PDF writer with no file.
+  // The window's own way out is named: "PDF files" in its Printer Setup.
+  const std::string none = "no printer is set up (choose \"PDF files\" in Printer Setup)";
   if (m_printer.outputFormat() == QPrinter::PdfFormat && m_printer.outputFileName().isEmpty()) {
-    return Error{"cannot print", "", "no printer is set up"};
+    return Error{"cannot print", "", none};
   }
   if (m_printer.outputFormat() == QPrinter::NativeFormat) {
-    if (name.isEmpty()) return Error{"cannot print", "", "no printer is set up"};
+    if (name.isEmpty()) return Error{"cannot print", "", none};
     if (QPrinterInfo::printerInfo(name).isNull()) return Error{"cannot print", Utf8(name), "no such printer"};
   }
   m_printer.setDocName(QString::fromStdString(documentName));

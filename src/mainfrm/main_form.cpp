@@ -13,8 +13,8 @@
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -28,6 +28,7 @@
 #include "components/help_tips.h"
 #include "components/layout_engine.h"
 #include "components/pdf_book_output.h"
+#include "components/held_pdf_output.h"
 #include "components/print_stations.h"
 #include "components/qt_outputs.h"
 #include "help/help_access.h"
@@ -42,6 +43,7 @@
 #include "platform/code_page.h"
 #include "platform/date_time.h"
 #include "platform/file_system.h"
+#include "print/pdf_names.h"
 #include "print/print_run.h"
 #include "project/command_refusals.h"
 #include "project/project_group.h"
@@ -49,6 +51,7 @@
 #include "windows/display_text.h"
 #include "windows/font_picker.h"
 #include "windows/preview_window.h"
+#include "windows/printer_setup_window.h"
 #include "windows/printing_window.h"
 #include "windows/program_picture.h"
 #include "windows/size_box.h"
@@ -547,6 +550,12 @@ class WindowPrintObserver : public PrintObserver {
       : m_parent(parent), m_engine(engine), m_printer(printer), m_messages(messages), m_mode(mode), m_items(items),
         m_busy(std::move(busy)) {}
 
+  // PreviewToPdf: the preview's print commands write PDF files through
+  // output (HeldPdfOutput), which the engine has while the run lasts.
+  void PreviewToPdf(HeldPdfOutput* output) { m_heldPdf = output; }
+  // Written: the listings that printed, in list order.
+  const std::vector<std::size_t>& Written() const { return m_written; }
+
   void Starting(std::size_t k, std::size_t /*count*/) override {
     m_busy(true);
     const QString name = DisplayText(m_items[k].shownName);
@@ -583,9 +592,11 @@ class WindowPrintObserver : public PrintObserver {
       }
       return;
     }
+    m_written.push_back(k);
     if (outcome.missingGlyphs) m_lacking.push_back(name);
     if (m_mode == PrintMode::Preview) {
       SayLacking();
+      if (m_heldPdf != nullptr) m_heldPdf->SetListingPages(static_cast<int>(m_engine.HeldPages().size()));
       PreviewWindow preview(m_engine, m_printer, m_messages, m_parent);
       preview.setWindowModality(Qt::WindowModal);  // the help window stays usable
       PlaceOver(&preview, m_parent);
@@ -629,6 +640,8 @@ class WindowPrintObserver : public PrintObserver {
   bool m_shown = false;
   std::vector<std::pair<std::vector<std::string>, std::string>> m_failures;
   std::vector<std::string> m_lacking;  // files printed partly in a fallback font
+  HeldPdfOutput* m_heldPdf = nullptr;
+  std::vector<std::size_t> m_written;
 };
 
 }  // namespace
@@ -665,17 +678,62 @@ void MainForm::PrintCommand(PrintMode mode) {
     job.checkFirst = true;
   }
   std::vector<PrintItem> items;
+  std::vector<ProjectEntry> chosen;
   for (std::size_t i = 0; i < m_entries.size() && i < selected.size(); ++i) {
     if (!selected[i]) continue;
     auto listed = ListedFileName(m_entries[i]);
     items.push_back(PrintItem{&job, m_entries[i], {}, DecodedText(listed ? listed.value() : m_entries[i], job.options.codePage)});
+    chosen.push_back(m_entries[i]);
+  }
+  // "PDF files" in Printer Setup: a file per listing in the chosen folder,
+  // named as the command line names them, laid out on workers.
+  const std::string& folder = job.options.pdfFolder;
+  std::unique_ptr<HeldPdfOutput> heldPdf;
+  if (!folder.empty()) {
+    auto files = PdfFileNames(folder, chosen, names);
+    if (!files) {
+      m_services.messages->Fail("Cannot print:\n" + files.error().Message());
+      return;
+    }
+    if (mode == PrintMode::Print) {
+      for (std::size_t k = 0; k < items.size(); ++k) {
+        items[k].file = files.value()[k];
+        items[k].bytes = SourceBytes(job, items[k].entry);
+      }
+      const QPageSize paper = m_pdfPaper;
+      const int orientation = engine.PageOrientation();
+      const std::tm created = job.printTime;
+      settings.station = nullptr;
+      settings.makeStation = [paper, orientation, created] {
+        return std::make_unique<PdfFilesStation>(paper, orientation, created);
+      };
+      settings.jobs = DefaultPrintJobs();
+    } else {
+      MessageService& messages = *m_services.messages;
+      std::string base = FileNameOf(files.value().front());
+      base.resize(base.size() - std::string_view(".pdf").size());
+      heldPdf = std::make_unique<HeldPdfOutput>(folder, base, m_pdfPaper, [&messages](const std::string& path) {
+        messages.Inform("Written to " + path + ".");
+      });
+    }
   }
   WindowPrintObserver observer(this, engine, printer, *m_services.messages, mode, items, [this](bool printing) {
     m_print[0]->setEnabled(!printing);
     m_print[1]->setEnabled(!printing);
     if (!printing) EnableCommands();
   });
+  PageOutput& previousOutput = engine.Output();
+  if (heldPdf) {
+    engine.SetOutput(*heldPdf);  // the listing is laid out on the PDF's paper
+    observer.PreviewToPdf(heldPdf.get());
+  }
   const PrintRunSummary summary = RunPrints(items, settings, observer);
+  if (heldPdf) engine.SetOutput(previousOutput);
+  if (mode == PrintMode::Print && !folder.empty() && !observer.Written().empty()) {
+    std::vector<std::string> written;
+    for (std::size_t k : observer.Written()) written.push_back(FileNameOf(items[k].file));
+    m_services.messages->Inform("Written to " + folder + ":\n" + JoinedList(written) + ".");
+  }
   if (book && !summary.cancelled) {
     // A cancelled command leaves no file; a listing that failed is said below.
     if (const Status finished = book->Finish(); !finished) {
@@ -698,15 +756,14 @@ void MainForm::ExchangeFont(int index) {
 }
 
 void MainForm::PrinterSetup() {
-  if (m_services.printer == nullptr) return;
-  QPrintDialog dialog(m_services.printer, this);
-  dialog.setWindowTitle(QStringLiteral("Printer Setup"));
-  dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
-  // This dialog chooses the printer and its settings; it prints nothing.
-  for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
-    if (button->text().remove(QLatin1Char('&')) == QLatin1String("Print")) button->setText(QStringLiteral("OK"));
-  }
-  dialog.exec();  // Cancel leaves the printer as it was
+  PrinterSetupWindow setup(m_services.printer, QPrinterInfo::availablePrinterNames(),
+                           QPrinterInfo::defaultPrinterName(), DisplayText(m_options.pdfFolder), m_pdfPaper,
+                           *m_services.messages, this);
+  setup.setWindowModality(Qt::WindowModal);  // the help window stays usable
+  PlaceOver(&setup, this);
+  if (setup.exec() != QDialog::Accepted) return;
+  m_options.pdfFolder = DisplayBytes(setup.PdfFolder());
+  m_pdfPaper = setup.PdfPaper();
 }
 
 void MainForm::ShowAbout() {

@@ -12,12 +12,14 @@
 // window never freezes; its log is the progress window.
 
 #include <QMainWindow>
+#include <QPageSize>
 #include <QPointer>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "common/result.h"
+#include "components/qt_outputs.h"
 #include "options/listing_options.h"
 #include "print/print_job.h"
 #include "project/project_reader.h"
@@ -108,6 +110,7 @@ class MainForm : public QMainWindow {
 
   MainFormServices m_services;
   ListingOptions m_options;  // the fields not kept by a control
+  QPageSize m_pdfPaper = DefaultPageSize();  // of the PDF files Printer Setup chose
   std::vector<ProjectEntry> m_entries;
   QString m_projectFile;  // the file List1 was read from
   bool m_saved = false;

@@ -29,6 +29,7 @@ struct ListingOptions {
   int codePage = DefaultCodePage;        // CodePage: the sources' code page, a number of SourceCodePages
   bool lineNumbers = false;              // LineNumbers: each line's number left of the code
   bool pageOfPages = false;              // PageOfPages: footers read "Page N of M"
+  std::string pdfFolder;                 // PdfFolder: the window prints PDF files into it (empty: to the printer)
   // The formatting style beyond Indent (see format/format_style.h): values as
   // read, checked where a command uses them.
   bool indentCase = false;        // IndentCase: Case lines one level inside their Select

@@ -84,6 +84,7 @@ ListingOptions LoadOptionsFromText(std::string_view text) {
   if (const CodePageInfo* page = StoredCodePage(Lookup(text, CodePageKey))) options.codePage = page->number;
   options.lineNumbers = NumericValue(Lookup(text, LineNumbersKey)) != 0;
   options.pageOfPages = NumericValue(Lookup(text, PageOfPagesKey)) != 0;
+  options.pdfFolder = Lookup(text, PdfFolderKey);
   options.indentCase = NumericValue(Lookup(text, IndentCaseKey)) != 0;
   options.continuationIndent = NumericValue(Lookup(text, ContinuationIndentKey));
   options.directivesColumn1 = NumericValue(Lookup(text, DirectivesColumn1Key)) != 0;
@@ -143,6 +144,9 @@ std::string SaveOptionsToText(const ListingOptions& options, std::string_view te
   };
   for (const auto& [key, value] : further) {
     if (value != "0" || ProfileLookup(out, OptionsSection, key)) out = ProfileAssign(out, OptionsSection, key, value);
+    if (key == PageOfPagesKey && (!options.pdfFolder.empty() || ProfileLookup(out, OptionsSection, PdfFolderKey))) {
+      out = ProfileAssign(out, OptionsSection, PdfFolderKey, options.pdfFolder);
+    }
   }
   return out;
 }

@@ -29,7 +29,9 @@ inline constexpr std::string_view CodePageKey = "CodePage";
 // The keys of ListingOptions::lineNumbers and pageOfPages, after CodePage.
 inline constexpr std::string_view LineNumbersKey = "LineNumbers";
 inline constexpr std::string_view PageOfPagesKey = "PageOfPages";
-// The keys of the style fields, after PageOfPages.
+// PdfFolder: the key of ListingOptions::pdfFolder, after PageOfPages.
+inline constexpr std::string_view PdfFolderKey = "PdfFolder";
+// The keys of the style fields, after PdfFolder.
 inline constexpr std::string_view IndentCaseKey = "IndentCase";
 inline constexpr std::string_view ContinuationIndentKey = "ContinuationIndent";
 inline constexpr std::string_view DirectivesColumn1Key = "DirectivesColumn1";
@@ -52,6 +54,7 @@ int NumericValue(std::string_view text);
 //    negative value becomes 0);
 //  - CodePage: the code page StoredCodePage finds in it; an empty value, or
 //    one that names no code page of SourceCodePages, gives DefaultCodePage;
+//  - PdfFolder: as stored (missing: empty, the printer);
 //  - LineNumbers, PageOfPages, IndentCase, DirectivesColumn1: as the check
 //    boxes above (missing: cleared);
 //  - ContinuationIndent: its numeric value (missing: 0);
@@ -76,7 +79,8 @@ ListingOptions LoadOptions(const std::string& path);
 // title without blanks at either end, numbers as plain decimal, check boxes 0
 // or 1, Time -1 or 0. CodePage is set, as a number, when it is not the
 // default or text holds the key already, and so are LineNumbers,
-// PageOfPages and the four style keys after Indent (check boxes 0 or 1); so
+// PageOfPages, PdfFolder and the four style keys after Indent (check boxes 0
+// or 1); so
 // the options of a first run still make a file of exactly the eleven keys.
 std::string SaveOptionsToText(const ListingOptions& options, std::string_view text);
 

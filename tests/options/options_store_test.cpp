@@ -146,6 +146,7 @@ TEST(OptionsText, LoadRules) {
       {"CommentColumn=-1", {.commentColumn = -1}},
       {"commentcolumn = KEEP ", {.commentColumn = -1}},
       {"CommentColumn=7", {.commentColumn = 7}},
+      {"PdfFolder=/home/ann/listings", {.pdfFolder = "/home/ann/listings"}},
   };
   for (const Case& c : cases) {
     const std::string text = std::string("[Options]\r\n") + c.lines + "\r\n";
@@ -226,6 +227,14 @@ TEST(OptionsText, StyleKeysAreWrittenOnlyWhereTheyAreNeeded) {
   ListingOptions column;
   column.commentColumn = 48;
   EXPECT_EQ(SaveOptionsToText(column, ""), FreshFile + std::string("CommentColumn=48\r\n"));
+  // The window's PDF folder: written once chosen, kept (empty) once the
+  // printer is chosen again.
+  ListingOptions pdf;
+  pdf.pdfFolder = "/home/ann/Listings (VB)";
+  const std::string withFolder = SaveOptionsToText(pdf, "");
+  EXPECT_EQ(withFolder, FreshFile + std::string("PdfFolder=/home/ann/Listings (VB)\r\n"));
+  EXPECT_EQ(LoadOptionsFromText(withFolder), pdf);
+  EXPECT_EQ(SaveOptionsToText(ListingOptions(), withFolder), FreshFile + std::string("PdfFolder=\r\n"));
 }
 
 TEST(OptionsText, StoredCodePage) {
