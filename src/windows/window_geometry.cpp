@@ -78,24 +78,35 @@ QRect OnSideWithRoom(const QRect& screen, const QRect& asker, const QSize& size,
   return best;
 }
 
-// LeastOverlap: rule 3 of BesidePlacement.
-QRect LeastOverlap(const QRect& screen, const QRect& asker, const QSize& size) {
+// LeastOverlap: rule 3 of BesidePlacement: at the fitted size, narrowed to
+// minimum or lowered to it, the place where the least of the window lies
+// over asker; of two alike, the larger window, then the first tried.
+QRect LeastOverlap(const QRect& screen, const QRect& asker, const QSize& size, const QSize& minimum) {
   const QSize fitted = Fitted(size, screen);
-  const int rightEdge = screen.x() + screen.width() - fitted.width();
-  const int bottomEdge = screen.y() + screen.height() - fitted.height();
-  const int levelTop = std::clamp(asker.y(), screen.y(), bottomEdge);
-  const int levelLeft = std::clamp(asker.x(), screen.x(), rightEdge);
-  const QPoint tries[] = {{rightEdge, levelTop},   {screen.x(), levelTop}, {levelLeft, bottomEdge},
-                          {levelLeft, screen.y()}, {rightEdge, bottomEdge}, {screen.x(), bottomEdge},
-                          {rightEdge, screen.y()}, {screen.x(), screen.y()}};
+  const QSize least = minimum.isValid() ? minimum.boundedTo(fitted) : fitted;
   QRect best;
   long long bestCover = -1;
-  for (const QPoint& at : tries) {
-    const QRect placed(at, fitted);
-    const long long cover = Overlap(asker, placed);
-    if (bestCover < 0 || cover < bestCover) {
-      best = placed;
-      bestCover = cover;
+  long long bestArea = 0;
+  for (const QSize& tried : {fitted, QSize(least.width(), fitted.height()), QSize(fitted.width(), least.height())}) {
+    const int rightEdge = screen.x() + screen.width() - tried.width();
+    const int bottomEdge = screen.y() + screen.height() - tried.height();
+    const int levelTop = std::clamp(asker.y(), screen.y(), bottomEdge);
+    const int levelLeft = std::clamp(asker.x(), screen.x(), rightEdge);
+    const QPoint tries[] = {{rightEdge, levelTop},   {screen.x(), levelTop},   {levelLeft, bottomEdge},
+                            {levelLeft, screen.y()}, {rightEdge, bottomEdge}, {screen.x(), bottomEdge},
+                            {rightEdge, screen.y()}, {screen.x(), screen.y()}};
+    const long long area = static_cast<long long>(tried.width()) * tried.height();
+    for (const QPoint& at : tries) {
+      const QRect placed(at, tried);
+      const long long cover = Overlap(asker, placed);
+      // cover / area against bestCover / bestArea, without division
+      const long long mine = cover * bestArea;
+      const long long theirs = bestCover * area;
+      if (bestCover < 0 || mine < theirs || (mine == theirs && area > bestArea)) {
+        best = placed;
+        bestCover = cover;
+        bestArea = area;
+      }
     }
   }
   return best;
@@ -111,7 +122,7 @@ long long Distance2(const QRect& a, const QRect& b) {
 
 QRect BesidePlacement(const QRect& screen, const QRect& asker, const QSize& size, const QSize& minimum) {
   const QRect beside = OnSideWithRoom(screen, asker, size, minimum);
-  return beside.isValid() ? beside : LeastOverlap(screen, asker, size);
+  return beside.isValid() ? beside : LeastOverlap(screen, asker, size, minimum);
 }
 
 QRect BesidePlacement(const QList<QRect>& screens, qsizetype askerScreen, const QRect& asker, const QSize& size,
@@ -137,7 +148,7 @@ QRect BesidePlacement(const QList<QRect>& screens, qsizetype askerScreen, const 
       bestDistance = distance;
     }
   }
-  return best.isValid() ? best : LeastOverlap(own, asker, size);
+  return best.isValid() ? best : LeastOverlap(own, asker, size, minimum);
 }
 
 int Twips(const QWidget* widget, int twips) { return static_cast<int>(static_cast<long long>(twips) * Dpi(widget) / 1440); }

@@ -58,8 +58,10 @@ void PlaceOver(QWidget* child, const QWidget* parent);
 //     (below, above) to the room there but not below minimum, keeps the most
 //     area; the first of them in the order above when two keep the same;
 //  3. else (the screen is too small for both) the place on screen where the
-//     window covers the least of asker: against the right, then the left
-//     screen edge level with asker, then below or above it, then the corners.
+//     window, at its size or narrowed or lowered to minimum, lies least over
+//     asker for its size (the covered part of it the smallest): tried against
+//     the right, then the left screen edge level with asker, then below or
+//     above it, then the corners; of two alike, the larger window.
 QRect BesidePlacement(const QRect& screen, const QRect& asker, const QSize& size, const QSize& minimum = QSize());
 // The same over several screens: on asker's own screen (screens[askerScreen],
 // or the one holding most of asker when askerScreen is out of range) when

@@ -116,10 +116,13 @@ TEST(HelpPlacement, BesideTheAskingWindowOnTheSideWithRoom) {
       {"room for a narrower one: narrowed to the right", screen, {0, 0, 800, 600}, {800, 0, 480, 720}},
       {"narrowed on the side keeping the most", screen, {500, 0, 380, 1024}, {0, 0, 500, 720}},
       {"lowered below when the sides are too narrow", screen, {0, 0, 1280, 600}, {0, 600, 640, 424}},
-      {"no room at all: the least overlap", screen, {100, 100, 1000, 800}, {640, 304, 640, 720}},
+      // No room at all: the least of the window over the asker, narrowed or
+      // lowered to the least size when that covers less of it.
+      {"no room at all: the least overlap", screen, {100, 100, 1000, 800}, {880, 304, 400, 720}},
+      {"the main window centred, 720 x 527", screen, {280, 248, 720, 527}, {640, 664, 640, 360}},
       {"a maximized asker: at the right edge", screen, {0, 0, 1280, 1024}, {640, 0, 640, 720}},
       {"a screen not at 0, 0 and smaller than the window", {1280, 0, 600, 500}, {1300, 10, 300, 200},
-       {1280, 0, 600, 500}},
+       {1280, 140, 600, 360}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
