@@ -8,6 +8,7 @@
 
 #include "common/message_service.h"
 #include "help/help_access.h"
+#include "windows/help_window.h"
 
 namespace lw {
 namespace {
@@ -52,7 +53,12 @@ bool HelpKey::eventFilter(QObject* watched, QEvent* event) {
   if (widget == nullptr) return false;
   const int topic = TopicFor(widget);
   if (topic == 0) return false;
-  if (const Status shown = m_help.HelpContext(topic); !shown) m_messages.Fail(shown.error().Message());
+  // The help window opens beside the window the key was pressed in.
+  auto* window = dynamic_cast<HelpWindow*>(m_help.viewer());
+  if (window != nullptr) window->SetAsker(AskingWindow(widget));
+  const Status shown = m_help.HelpContext(topic);
+  if (window != nullptr) window->SetAsker(nullptr);  // a request that failed leaves no asker behind
+  if (!shown) m_messages.Fail(shown.error().Message());
   return true;
 }
 

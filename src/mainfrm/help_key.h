@@ -4,7 +4,8 @@
 // is. Each window carries its topic as the property "helpTopic"; a menu
 // item's own topic (property "helpTopic" of its QAction) wins while the item
 // is highlighted. A topic that cannot be shown gives a message with the
-// reason; nothing else changes.
+// reason; nothing else changes. When the viewer is the HelpWindow, it is
+// told the window the key was pressed in, and opens beside it.
 
 #include <QObject>
 

@@ -1,9 +1,12 @@
 #include "windows/help_window.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QShortcut>
 #include <QScreen>
 #include <QTextBrowser>
@@ -14,12 +17,16 @@
 #include <utility>
 
 #include "windows/tip_button.h"
+#include "windows/window_geometry.h"
 
 namespace lw {
 namespace {
 
 constexpr int DefaultWidth = 640;  // pixels at 96 dpi
 constexpr int DefaultHeight = 720;
+constexpr int MinimumWidth = 400;  // narrowed to fit beside the asking window
+constexpr int MinimumHeight = 360;
+constexpr int BesideGapTwips = 120;  // a gap as a window manager leaves is still beside
 
 }  // namespace
 
@@ -49,24 +56,25 @@ QSize HelpWindowDefaultSize(const QWidget* widget) {
   return {DefaultWidth * widget->logicalDpiX() / 96, DefaultHeight * widget->logicalDpiY() / 96};
 }
 
-QRect BesideRect(const QRect& mainFrame, const QSize& size, const QRect& screen) {
-  const QSize fitted = size.boundedTo(screen.size());
-  const int screenRight = screen.x() + screen.width();  // exclusive
-  const int screenBottom = screen.y() + screen.height();
-  const int mainRight = mainFrame.x() + mainFrame.width();
-  int left = 0;
-  if (mainRight + fitted.width() <= screenRight) {
-    left = mainRight;
-  } else if (mainFrame.x() - fitted.width() >= screen.x()) {
-    left = mainFrame.x() - fitted.width();
-  } else if (screenRight - mainRight >= mainFrame.x() - screen.x()) {
-    left = screenRight - fitted.width();  // over the main window, covering as little of it as can be
-  } else {
-    left = screen.x();
+bool Beside(const QRect& window, const QRect& asker, int gap) {
+  if (window.intersects(asker)) return false;
+  const int dx = std::max({0, window.left() - asker.right() - 1, asker.left() - window.right() - 1});
+  const int dy = std::max({0, window.top() - asker.bottom() - 1, asker.top() - window.bottom() - 1});
+  return std::max(dx, dy) <= gap && std::min(dx, dy) == 0;
+}
+
+QSize HelpWindowMinimumSize(const QWidget* widget) {
+  return {MinimumWidth * widget->logicalDpiX() / 96, MinimumHeight * widget->logicalDpiY() / 96};
+}
+
+QWidget* AskingWindow(QWidget* widget) {
+  QWidget* window = widget != nullptr ? widget->window() : nullptr;
+  for (int hops = 0; window != nullptr && hops < 8; ++hops) {
+    const Qt::WindowType type = window->windowType();
+    if ((type != Qt::Popup && type != Qt::ToolTip) || window->parentWidget() == nullptr) break;
+    window = window->parentWidget()->window();
   }
-  left = std::clamp(left, screen.x(), screenRight - fitted.width());
-  const int top = std::clamp(mainFrame.y(), screen.y(), screenBottom - fitted.height());
-  return {QPoint(left, top), fitted};
+  return window;
 }
 
 HelpWindow::HelpWindow() : QWidget(nullptr) {
@@ -117,7 +125,8 @@ HelpWindow::HelpWindow() : QWidget(nullptr) {
   setTabOrder(m_back, m_forward);
   setTabOrder(m_forward, close);
   setTabOrder(close, m_browser);
-  resize(HelpWindowDefaultSize(this));
+  m_placedSize = HelpWindowDefaultSize(this);
+  resize(m_placedSize);
 }
 
 Status HelpWindow::ShowTopic(const std::string& file, const std::string& anchor) {
@@ -128,13 +137,43 @@ Status HelpWindow::ShowContents(const std::string& file) { return Show(file, QSt
 
 void HelpWindow::Close() { close(); }
 
-void HelpWindow::PlaceBeside(const QWidget* mainWindow) {
-  const QSize size = HelpWindowDefaultSize(this);
-  const QScreen* screen = mainWindow->screen();
-  const QRect available = screen != nullptr ? screen->availableGeometry() : QRect(QPoint(0, 0), size);
-  const QRect placed = BesideRect(mainWindow->frameGeometry(), size, available);
-  resize(placed.size());
-  move(placed.topLeft());
+void HelpWindow::PlaceBeside(const QWidget* asker) {
+  if (asker == nullptr) return;
+  // Frame rectangles: the window manager's frame of this window is known
+  // once it has been on show; before that it is taken to be as thick as the
+  // asker's.
+  const QRect askerFrame = asker->frameGeometry();
+  const QSize askerFrameExtra = askerFrame.size() - asker->size();
+  const QSize frameExtra = m_shownOnce ? frameGeometry().size() - size() : askerFrameExtra;
+  const QSize client = m_userSize.isValid() ? m_userSize : HelpWindowDefaultSize(this);
+  QList<QRect> screens;
+  qsizetype own = -1;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    if (screen == asker->screen()) own = screens.size();
+    screens.append(screen->availableGeometry());
+  }
+  const QRect placed = BesidePlacement(screens, own, askerFrame, client + frameExtra,
+                                       HelpWindowMinimumSize(this) + frameExtra);
+  m_placedSize = placed.size() - frameExtra;
+  resize(m_placedSize);
+  move(placed.topLeft());  // a window's position is that of its frame
+}
+
+void HelpWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // A size while on show that the placement did not give it is the user's
+  // (or the window manager's on the user's behalf).
+  if (isVisible() && m_shownOnce && size() != m_placedSize) m_userSize = size();
+}
+
+void HelpWindow::SetAsker(QWidget* asker) { m_asker = asker; }
+
+void HelpWindow::PlaceForRequest() {
+  QWidget* asker = m_asker != nullptr ? m_asker.data() : AskingWindow(QApplication::activeWindow());
+  m_asker = nullptr;
+  if (asker == nullptr || asker == this || !asker->isVisible()) return;
+  if (isVisible() && Beside(frameGeometry(), asker->frameGeometry(), Twips(this, BesideGapTwips))) return;
+  PlaceBeside(asker);
 }
 
 Status HelpWindow::Load(const std::string& file) {
@@ -153,7 +192,9 @@ Status HelpWindow::Show(const std::string& file, const QString& anchor) {
   if (another) {
     if (Status loaded = Load(file); !loaded) return loaded;
   }
+  PlaceForRequest();
   show();
+  m_shownOnce = true;
   QUrl url = m_browser->url();
   if (!anchor.isEmpty()) url.setFragment(anchor);
   m_browser->setSource(url, QTextDocument::HtmlResource);

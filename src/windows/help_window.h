@@ -10,8 +10,10 @@
 // an Error and leaves the window as it was (not shown when it was not).
 // Links inside the document move within it (Back and Forward follow them);
 // http and https links open in the desktop's browser. Its helpTopic is 220
-// (how to use help).
+// (how to use help). It opens beside the window it is asked from (see
+// SetAsker), never over it when the screen has room for both.
 
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -28,14 +30,18 @@ namespace lw {
 // DPI of widget's screen.
 QSize HelpWindowDefaultSize(const QWidget* widget);
 
-// BesideRect: where a window of size goes next to mainFrame (the main
-// window's frame), all within screen (an available screen area): to its
-// right when it fits there, else to its left when it fits there, else over
-// it, against the screen edge on the side with more room, so it covers as
-// little of the main window as it can. The top is mainFrame's top, moved up
-// so the window stays within screen; a window taller or wider than screen
-// is made to fit. Pure.
-QRect BesideRect(const QRect& mainFrame, const QSize& size, const QRect& screen);
+// HelpWindowMinimumSize: the least the window is narrowed or lowered to so
+// that it fits beside the window it was asked from: 400 x 360 pixels at 96
+// dpi, scaled as above.
+QSize HelpWindowMinimumSize(const QWidget* widget);
+
+// Beside: window and asker (frames) do not overlap, and window lies next to
+// one of asker's sides, at most gap pixels from it (and not off its corner).
+bool Beside(const QRect& window, const QRect& asker, int gap);
+
+// AskingWindow: the window a help request from widget comes from: widget's
+// window, or for a popup (a menu, a drop-down list) the window it drops from.
+QWidget* AskingWindow(QWidget* widget);
 
 class HelpWindow : public QWidget, public HelpViewer {
  public:
@@ -51,17 +57,32 @@ class HelpWindow : public QWidget, public HelpViewer {
   // Close closes (hides) the window; the document stays loaded.
   void Close() override;
 
-  // PlaceBeside sizes the window to HelpWindowDefaultSize and moves it by
-  // BesideRect next to mainWindow on mainWindow's screen.
-  void PlaceBeside(const QWidget* mainWindow);
+  // PlaceBeside moves the window beside asker by BesidePlacement (see
+  // window_geometry.h) over the screens' available areas, at
+  // HelpWindowDefaultSize (or the size the user gave it), narrowed or lowered
+  // to the room beside asker down to HelpWindowMinimumSize.
+  void PlaceBeside(const QWidget* asker);
+
+  // SetAsker names the window the next ShowTopic or ShowContents is asked
+  // from (the help key names the window of the key's widget). Without one,
+  // a request comes from the application's active window. Each request
+  // shows the window beside its asker: placed anew when it was hidden, covers the
+  // asker or is away from it; left where it is (perhaps where the user moved
+  // it) when it is on show Beside it already (within 120 twips). A request from the help window
+  // itself, or with no asker at all, leaves it where it is.
+  void SetAsker(QWidget* asker);
 
   // loadedFile: the file of the document on show; empty before the first one.
   const std::string& loadedFile() const { return m_file; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   class Browser;
 
   Status Show(const std::string& file, const QString& anchor);
+  void PlaceForRequest();
   Status Load(const std::string& file);
   void ShowContentsOfLoaded();
 
@@ -70,6 +91,10 @@ class HelpWindow : public QWidget, public HelpViewer {
   QPushButton* m_back = nullptr;
   QPushButton* m_forward = nullptr;
   std::string m_file;
+  QPointer<QWidget> m_asker;
+  bool m_shownOnce = false;  // its frame is known
+  QSize m_placedSize;  // the client size the last placement gave it
+  QSize m_userSize;  // the size the user gave it; invalid: the default
 };
 
 }  // namespace lw

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "common/center_form.h"
 
@@ -20,7 +21,135 @@ int Dpi(const QWidget* widget) {
   return dpi > 0 ? dpi : 96;
 }
 
+// Overlap: the area of a that b covers.
+long long Overlap(const QRect& a, const QRect& b) {
+  const QRect both = a.intersected(b);
+  return both.isEmpty() ? 0 : static_cast<long long>(both.width()) * both.height();
+}
+
+// Fitted: size bounded to the screen, minimum bounded to that.
+QSize Fitted(const QSize& size, const QRect& screen) { return size.boundedTo(screen.size()).expandedTo(QSize(1, 1)); }
+
+// OnSideWithRoom: rules 1 and 2 of BesidePlacement; an invalid rectangle when
+// no side has room even for minimum.
+QRect OnSideWithRoom(const QRect& screen, const QRect& asker, const QSize& size, const QSize& minimum) {
+  const QSize fitted = Fitted(size, screen);
+  const QSize least = minimum.isValid() ? minimum.boundedTo(fitted) : fitted;
+  const int screenRight = screen.x() + screen.width();  // exclusive
+  const int screenBottom = screen.y() + screen.height();
+  const int askerRight = asker.x() + asker.width();
+  const int askerBottom = asker.y() + asker.height();
+  const auto levelTop = [&](int height) { return std::clamp(asker.y(), screen.y(), screenBottom - height); };
+  const auto levelLeft = [&](int width) { return std::clamp(asker.x(), screen.x(), screenRight - width); };
+  // The room on each side, and the window there at a given width or height.
+  const int rightRoom = screenRight - std::max(askerRight, screen.x());
+  const int leftRoom = std::min(asker.x(), screenRight) - screen.x();
+  const int belowRoom = screenBottom - std::max(askerBottom, screen.y());
+  const int aboveRoom = std::min(asker.y(), screenBottom) - screen.y();
+  struct Side {
+    int room;
+    bool across;  // the room is a width (right, left), not a height
+    std::function<QRect(int)> at;
+  };
+  const Side sides[] = {
+      {rightRoom, true,
+       [&](int w) { return QRect(std::max(askerRight, screen.x()), levelTop(fitted.height()), w, fitted.height()); }},
+      {leftRoom, true,
+       [&](int w) { return QRect(std::min(asker.x(), screenRight) - w, levelTop(fitted.height()), w, fitted.height()); }},
+      {belowRoom, false,
+       [&](int h) { return QRect(levelLeft(fitted.width()), std::max(askerBottom, screen.y()), fitted.width(), h); }},
+      {aboveRoom, false,
+       [&](int h) { return QRect(levelLeft(fitted.width()), std::min(asker.y(), screenBottom) - h, fitted.width(), h); }},
+  };
+  for (const Side& side : sides) {
+    if (side.room >= (side.across ? fitted.width() : fitted.height())) return side.at(side.across ? fitted.width() : fitted.height());
+  }
+  QRect best;
+  long long bestArea = 0;
+  for (const Side& side : sides) {
+    if (side.room < (side.across ? least.width() : least.height()) || side.room <= 0) continue;
+    const QRect placed = side.at(side.room);
+    const long long area = static_cast<long long>(placed.width()) * placed.height();
+    if (area > bestArea) {
+      best = placed;
+      bestArea = area;
+    }
+  }
+  return best;
+}
+
+// LeastOverlap: rule 3 of BesidePlacement: at the fitted size, narrowed to
+// minimum or lowered to it, the place where the least of the window lies
+// over asker; of two alike, the larger window, then the first tried.
+QRect LeastOverlap(const QRect& screen, const QRect& asker, const QSize& size, const QSize& minimum) {
+  const QSize fitted = Fitted(size, screen);
+  const QSize least = minimum.isValid() ? minimum.boundedTo(fitted) : fitted;
+  QRect best;
+  long long bestCover = -1;
+  long long bestArea = 0;
+  for (const QSize& tried : {fitted, QSize(least.width(), fitted.height()), QSize(fitted.width(), least.height())}) {
+    const int rightEdge = screen.x() + screen.width() - tried.width();
+    const int bottomEdge = screen.y() + screen.height() - tried.height();
+    const int levelTop = std::clamp(asker.y(), screen.y(), bottomEdge);
+    const int levelLeft = std::clamp(asker.x(), screen.x(), rightEdge);
+    const QPoint tries[] = {{rightEdge, levelTop},   {screen.x(), levelTop},   {levelLeft, bottomEdge},
+                            {levelLeft, screen.y()}, {rightEdge, bottomEdge}, {screen.x(), bottomEdge},
+                            {rightEdge, screen.y()}, {screen.x(), screen.y()}};
+    const long long area = static_cast<long long>(tried.width()) * tried.height();
+    for (const QPoint& at : tries) {
+      const QRect placed(at, tried);
+      const long long cover = Overlap(asker, placed);
+      // cover / area against bestCover / bestArea, without division
+      const long long mine = cover * bestArea;
+      const long long theirs = bestCover * area;
+      if (bestCover < 0 || mine < theirs || (mine == theirs && area > bestArea)) {
+        best = placed;
+        bestCover = cover;
+        bestArea = area;
+      }
+    }
+  }
+  return best;
+}
+
+long long Distance2(const QRect& a, const QRect& b) {
+  const long long dx = std::max({0, b.x() - (a.x() + a.width()), a.x() - (b.x() + b.width())});
+  const long long dy = std::max({0, b.y() - (a.y() + a.height()), a.y() - (b.y() + b.height())});
+  return dx * dx + dy * dy;
+}
+
 }  // namespace
+
+QRect BesidePlacement(const QRect& screen, const QRect& asker, const QSize& size, const QSize& minimum) {
+  const QRect beside = OnSideWithRoom(screen, asker, size, minimum);
+  return beside.isValid() ? beside : LeastOverlap(screen, asker, size, minimum);
+}
+
+QRect BesidePlacement(const QList<QRect>& screens, qsizetype askerScreen, const QRect& asker, const QSize& size,
+                      const QSize& minimum) {
+  if (screens.isEmpty()) return QRect(asker.topLeft(), size);
+  if (askerScreen < 0 || askerScreen >= screens.size()) {
+    askerScreen = 0;
+    for (qsizetype i = 1; i < screens.size(); ++i) {
+      if (Overlap(asker, screens[i]) > Overlap(asker, screens[askerScreen])) askerScreen = i;
+    }
+  }
+  const QRect own = screens[askerScreen];
+  if (const QRect beside = OnSideWithRoom(own, asker, size, minimum); beside.isValid()) return beside;
+  QRect best;
+  long long bestDistance = -1;
+  for (qsizetype i = 0; i < screens.size(); ++i) {
+    if (i == askerScreen) continue;
+    const QRect placed = BesidePlacement(screens[i], asker, size, minimum);
+    if (placed.intersects(asker)) continue;
+    const long long distance = Distance2(asker, placed);
+    if (bestDistance < 0 || distance < bestDistance) {
+      best = placed;
+      bestDistance = distance;
+    }
+  }
+  return best.isValid() ? best : LeastOverlap(own, asker, size, minimum);
+}
 
 int Twips(const QWidget* widget, int twips) { return static_cast<int>(static_cast<long long>(twips) * Dpi(widget) / 1440); }
 

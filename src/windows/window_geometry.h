@@ -3,7 +3,9 @@
 // Window geometry in twips (1/1440 inch), turned into pixels at the screen's
 // logical DPI, so the windows keep their layout at any font scaling.
 
+#include <QList>
 #include <QRect>
+#include <QSize>
 #include <vector>
 
 class QWidget;
@@ -44,5 +46,28 @@ QRect PixelRect(const QWidget* widget, int left, int top, int width, int height)
 // PlaceOver moves child (not yet shown, its size set) over parent by
 // CenterForm, held within the screen that parent is on.
 void PlaceOver(QWidget* child, const QWidget* parent);
+
+// BesidePlacement: where a window (a help window) of size goes beside asker
+// (the frame of the window it was asked from) on screen (an available screen
+// area), as a frame rectangle within screen. Pure. In order:
+//  1. the first side, of right, left, below and above, with room for size
+//     (a size larger than the screen is first made to fit it): to the right
+//     and left the tops are level, below and above the left edges are; the
+//     window is moved along that edge as far as it must to stay on screen;
+//  2. else the side on which the window, narrowed (right, left) or lowered
+//     (below, above) to the room there but not below minimum, keeps the most
+//     area; the first of them in the order above when two keep the same;
+//  3. else (the screen is too small for both) the place on screen where the
+//     window, at its size or narrowed or lowered to minimum, lies least over
+//     asker for its size (the covered part of it the smallest): tried against
+//     the right, then the left screen edge level with asker, then below or
+//     above it, then the corners; of two alike, the larger window.
+QRect BesidePlacement(const QRect& screen, const QRect& asker, const QSize& size, const QSize& minimum = QSize());
+// The same over several screens: on asker's own screen (screens[askerScreen],
+// or the one holding most of asker when askerScreen is out of range) when
+// it has room there (rules 1 and 2); else on the other screen nearest to
+// asker where the window covers none of it; else by rule 3 on asker's own.
+QRect BesidePlacement(const QList<QRect>& screens, qsizetype askerScreen, const QRect& asker, const QSize& size,
+                      const QSize& minimum = QSize());
 
 }  // namespace lw

@@ -6,8 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QScreen>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
@@ -15,7 +21,10 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <functional>
+#include <optional>
 
 #include "windows/window_geometry.h"
 
@@ -33,6 +42,30 @@ QStringList PublicFamilies() {
     if (!QFontDatabase::isPrivateFamily(family)) families.append(family);
   }
   return families;
+}
+
+// PlainFamilies: the public families without their foundries, each once.
+QStringList PlainFamilies() {
+  QStringList families;
+  for (const QString& entry : PublicFamilies()) families.append(FamilyName(entry));
+  families.removeDuplicates();
+  return families;
+}
+
+QStringList Listed(const QComboBox* list) {
+  QStringList listed;
+  for (int i = 0; i < list->count(); ++i) listed.append(list->itemText(i));
+  return listed;
+}
+
+// AdvancesAlike: every character of "iImMW0 " advances alike in font.
+bool AdvancesAlike(const QFont& font) {
+  const QFontMetricsF metrics(font);
+  const qreal first = metrics.horizontalAdvance(QLatin1Char('i'));
+  for (const QChar c : QStringLiteral("IimMW0 ")) {
+    if (std::abs(metrics.horizontalAdvance(c) - first) > first / 50) return false;
+  }
+  return true;
 }
 
 class FontPickerTest : public ::testing::Test {
@@ -99,7 +132,9 @@ TEST_F(FontPickerTest, ListsEveryInstalledFamilyAndTheDefaultsOnceInAlphabetical
     }
     // The system's families, and the options' defaults, which it serves
     // through aliases (fonts-liberation).
-    QStringList expected = families + QStringList{"Arial", "Courier New"};
+    // One entry per family: "C059 [urw]" and "C059 [UKWN]" are one "C059".
+    for (const QString& name : listed) EXPECT_EQ(FamilyName(name), name);
+    QStringList expected = PlainFamilies() + QStringList{"Arial", "Courier New"};
     expected.removeDuplicates();
     std::sort(expected.begin(), expected.end());
     std::sort(listed.begin(), listed.end());
@@ -229,7 +264,7 @@ TEST_F(FontPickerTest, WindowControlsFitAndTabInOrder) {
   EXPECT_TRUE(holder->isHidden());
   EXPECT_EQ(holder->text(), installed);
 
-  const char* order[] = {"name_list", "btn_0", "btn_1"};
+  const char* order[] = {"name_list", "fixed_pitch_chk", "btn_0", "btn_1"};
   std::vector<QWidget*> widgets;
   for (const char* name : order) {
     auto* widget = picker.findChild<QWidget*>(QString::fromUtf8(name));
@@ -244,9 +279,10 @@ TEST_F(FontPickerTest, WindowControlsFitAndTabInOrder) {
     EXPECT_TRUE(picker.rect().contains(widget->geometry())) << "clipped";
     EXPECT_TRUE(widget->property("tip").isNull());
   }
-  EXPECT_FALSE(widgets[1]->geometry().intersects(widgets[2]->geometry()));
-  EXPECT_LE(widgets[0]->geometry().bottom(), sample->geometry().top());
-  EXPECT_LE(sample->geometry().bottom(), widgets[1]->geometry().top());
+  EXPECT_FALSE(widgets[2]->geometry().intersects(widgets[3]->geometry()));
+  EXPECT_LE(widgets[0]->geometry().bottom(), widgets[1]->geometry().top());
+  EXPECT_LE(widgets[1]->geometry().bottom(), sample->geometry().top());
+  EXPECT_LE(sample->geometry().bottom(), widgets[2]->geometry().top());
 
   picker.show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&picker));
@@ -255,6 +291,256 @@ TEST_F(FontPickerTest, WindowControlsFitAndTabInOrder) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), widgets[i]) << order[i];
   }
+  picker.reject();
+}
+
+TEST(FontFamilies, FamilyNameDropsTheFoundry) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"C059 [UKWN]", "C059"},
+      {"C059 [urw]", "C059"},
+      {"Nimbus Sans [URW ]", "Nimbus Sans"},
+      {"Nimbus Sans Narrow [urw]", "Nimbus Sans Narrow"},
+      {"DejaVu Sans Mono", "DejaVu Sans Mono"},
+      {"Courier New", "Courier New"},
+      {"[urw]", "[urw]"},              // no family before the foundry
+      {"Odd [1] Font", "Odd [1] Font"},  // brackets not at the end
+      {"", ""},
+  };
+  for (const auto& [entry, family] : cases) EXPECT_EQ(FamilyName(QString::fromUtf8(entry)), QString::fromUtf8(family)) << entry;
+}
+
+TEST(FontFamilies, PreferredEntryIsTheResolvedOneElseTheRichestNamedFoundry) {
+  const auto styles = [](const QString& entry) {
+    if (entry == u"Nimbus Sans [urw]") return 4;
+    if (entry == u"Nimbus Sans [URW ]" || entry == u"Nimbus Sans [UKWN]") return 2;
+    return 4;
+  };
+  const QStringList nimbus{"Nimbus Sans [UKWN]", "Nimbus Sans [URW ]", "Nimbus Sans [urw]"};
+  EXPECT_EQ(PreferredEntry(nimbus, QStringLiteral("Nimbus Sans [URW ]"), styles), u"Nimbus Sans [URW ]");
+  EXPECT_EQ(PreferredEntry(nimbus, QStringLiteral("DejaVu Sans"), styles), u"Nimbus Sans [urw]");  // most styles
+  const QStringList c059{"C059 [UKWN]", "C059 [urw]"};
+  EXPECT_EQ(PreferredEntry(c059, QString(), styles), u"C059 [urw]");  // as many styles, a named foundry
+  EXPECT_EQ(PreferredEntry({"Liberation Mono"}, QString(), styles), u"Liberation Mono");
+  EXPECT_EQ(PreferredEntry({}, QString(), styles), QString());
+}
+
+// Every family once, without foundries, each one printing in itself, and
+// the fixed-pitch ones marked.
+TEST(FontFamilies, InstalledFamiliesAreOneEachAndMarkFixedPitch) {
+  const std::vector<FontFamily> families = InstalledFontFamilies();
+  ASSERT_FALSE(families.empty());
+  QStringList names;
+  for (const FontFamily& family : families) {
+    SCOPED_TRACE(family.name.toStdString());
+    EXPECT_EQ(FamilyName(family.name), family.name);
+    EXPECT_FALSE(names.contains(family.name, Qt::CaseInsensitive)) << "listed twice";
+    names.append(family.name);
+    EXPECT_EQ(FamilyName(family.entry), family.name);
+    EXPECT_TRUE(PublicFamilies().contains(family.entry));
+    // The plain name prints in that family, not in another one.
+    if (family.name != u"Monospace" && family.name != u"Sans Serif" && family.name != u"Serif") {
+      EXPECT_EQ(FamilyName(QFontInfo(QFont(family.name)).family()), family.name);
+    }
+    if (family.fixedPitch) { EXPECT_TRUE(QFontDatabase::isFixedPitch(family.entry) || AdvancesAlike(QFont(family.name))); }
+    if (!family.fixedPitch) { EXPECT_FALSE(AdvancesAlike(QFont(family.name))); }
+  }
+  EXPECT_EQ(names.size(), PlainFamilies().size());
+  const auto fixed = [&](const char* name) {
+    for (const FontFamily& family : families) {
+      if (family.name == QString::fromUtf8(name)) return std::optional<bool>(family.fixedPitch);
+    }
+    return std::optional<bool>();
+  };
+  // fonts-liberation and fonts-dejavu-core, which test.sh installs.
+  for (const char* mono : {"Liberation Mono", "DejaVu Sans Mono", "Noto Mono", "Nimbus Mono PS", "Noto Sans Mono"}) {
+    if (fixed(mono).has_value()) { EXPECT_TRUE(*fixed(mono)) << mono; }
+  }
+  for (const char* proportional : {"Liberation Sans", "Liberation Serif", "DejaVu Sans", "C059", "Nimbus Sans"}) {
+    if (fixed(proportional).has_value()) { EXPECT_FALSE(*fixed(proportional)) << proportional; }
+  }
+  ASSERT_TRUE(fixed("Liberation Mono").has_value());
+}
+
+class FontPickerListTest : public FontPickerTest {
+ protected:
+  static bool Marked(const QComboBox* list, int row) { return list->itemData(row, FixedPitchRole).toBool(); }
+  static int Row(const QComboBox* list, const QString& name) { return list->findText(name, Qt::MatchExactly); }
+
+  // MarkPixels: the dark pixels in the right third of the row as the list's
+  // drop-down draws it.
+  static int MarkPixels(QComboBox* list, int row) {
+    QStyleOptionViewItem option;
+    option.initFrom(list->view());
+    option.font = list->view()->font();
+    option.rect = QRect(0, 0, 360, 22);
+    option.state = QStyle::State_Enabled;
+    option.features = QStyleOptionViewItem::HasDisplay;
+    QImage image(option.rect.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+      QPainter painter(&image);
+      list->itemDelegate()->paint(&painter, option, list->model()->index(row, 0));
+    }
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = image.width() * 2 / 3; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 200 ? 1 : 0;
+    }
+    return dark;
+  }
+};
+
+TEST_F(FontPickerListTest, FixedPitchFamiliesAreMarkedInTheList) {
+  FontPicker picker(&main);
+  picker.SetTempName(QStringLiteral("Liberation Sans"));
+  auto* list = picker.findChild<QComboBox*>(QStringLiteral("name_list"));
+  ASSERT_NE(list, nullptr);
+  const int mono = Row(list, QStringLiteral("Liberation Mono"));
+  const int sans = Row(list, QStringLiteral("Liberation Sans"));
+  const int courier = Row(list, QStringLiteral("Courier New"));
+  const int arial = Row(list, QStringLiteral("Arial"));
+  ASSERT_GE(mono, 0);
+  ASSERT_GE(sans, 0);
+  EXPECT_TRUE(Marked(list, mono));
+  EXPECT_FALSE(Marked(list, sans));
+  if (courier >= 0) { EXPECT_TRUE(Marked(list, courier)); }  // Liberation Mono by its alias
+  if (arial >= 0) { EXPECT_FALSE(Marked(list, arial)); }
+  // The mark is drawn: "fixed pitch" at the right of the entry.
+  EXPECT_GT(MarkPixels(list, mono), 20);
+  EXPECT_EQ(MarkPixels(list, sans), 0);
+  // The entry's text stays the plain name.
+  EXPECT_EQ(list->itemText(mono), u"Liberation Mono");
+}
+
+TEST_F(FontPickerListTest, FixedPitchOnlyStartsClearAndFiltersWhenChecked) {
+  FontPicker picker(&main);
+  auto* list = picker.findChild<QComboBox*>(QStringLiteral("name_list"));
+  auto* only = picker.findChild<QCheckBox*>(QStringLiteral("fixed_pitch_chk"));
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(only, nullptr);
+  EXPECT_EQ(only->text(), u"&Fixed pitch only");
+  // The header font: the box is there, unchecked, and every family listed.
+  EXPECT_FALSE(only->isChecked());
+  EXPECT_FALSE(only->isHidden());
+  EXPECT_FALSE(picker.fixedPitchOnly());
+  picker.SetTempName(QStringLiteral("Liberation Sans"));
+  const QStringList all = Listed(list);
+
+  // The code font: checked, only fixed-pitch families and the held name.
+  picker.SetFixedPitchOnly(true);
+  EXPECT_TRUE(only->isChecked());
+  EXPECT_TRUE(picker.fixedPitchOnly());
+  const QStringList fixed = Listed(list);
+  EXPECT_LT(fixed.size(), all.size());
+  EXPECT_TRUE(fixed.contains(u"Liberation Mono"));
+  EXPECT_TRUE(fixed.contains(u"DejaVu Sans Mono"));
+  EXPECT_FALSE(fixed.contains(u"DejaVu Sans"));
+  EXPECT_FALSE(fixed.contains(u"Arial"));
+  EXPECT_EQ(list->currentText(), u"Liberation Sans");  // the user's font is still there to keep
+  for (int i = 0; i < list->count(); ++i) {
+    if (list->itemText(i) != u"Liberation Sans") { EXPECT_TRUE(Marked(list, i)) << list->itemText(i).toStdString(); }
+  }
+
+  // The selection stays where it is when the box is cleared again.
+  list->setCurrentIndex(Row(list, QStringLiteral("Liberation Mono")));
+  QTest::mouseClick(only, Qt::LeftButton, {}, QPoint(4, only->height() / 2));
+  EXPECT_FALSE(only->isChecked());
+  EXPECT_EQ(Listed(list), all);
+  EXPECT_EQ(list->currentText(), u"Liberation Mono");
+  // Checked with a proportional family selected: the held name's entry.
+  list->setCurrentIndex(Row(list, QStringLiteral("DejaVu Sans")));
+  only->setChecked(true);
+  EXPECT_EQ(list->currentText(), u"Liberation Sans");
+}
+
+TEST_F(FontPickerListTest, FixedPitchOnlyBeforeTheNameAndThroughTheDialog) {
+  const QString chosen = [&] {
+    FontPicker picker(&main);
+    picker.SetFixedPitchOnly(true);  // before the name, as well as after
+    picker.SetTempName(QStringLiteral("Courier New"));
+    auto* list = picker.findChild<QComboBox*>(QStringLiteral("name_list"));
+    EXPECT_EQ(list->currentText(), u"Courier New");
+    for (int i = 0; i < list->count(); ++i) EXPECT_TRUE(Marked(list, i)) << list->itemText(i).toStdString();
+    list->setCurrentIndex(Row(list, QStringLiteral("DejaVu Sans Mono")));
+    picker.findChild<QPushButton*>(QStringLiteral("btn_0"))->click();
+    return picker.TempName();
+  }();
+  EXPECT_EQ(chosen, u"DejaVu Sans Mono");  // a plain family name, for the options file
+}
+
+// A family that two foundries make is chosen by its plain name and prints
+// in that family.
+TEST_F(FontPickerListTest, AFoldedFamilyIsChosenAndShownByItsPlainName) {
+  QString folded;
+  for (const QString& entry : PublicFamilies()) {
+    if (FamilyName(entry) != entry) {
+      folded = FamilyName(entry);
+      break;
+    }
+  }
+  if (folded.isEmpty()) GTEST_SKIP() << "no family from two foundries here (fonts-urw-base35 has some)";
+  const QString chosen = Pick(QString(), [&](FontPicker&, const Shown& shown) {
+    const int row = Row(shown.list, folded);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(Listed(shown.list).count(folded), 1);
+    shown.list->setCurrentIndex(row);
+    EXPECT_EQ(FamilyName(QFontInfo(shown.sample->font()).family()), folded);
+    shown.select->click();
+  });
+  EXPECT_EQ(chosen, folded);
+}
+
+// The sample at 24 points is never cut off, in any listed font: its box is
+// as high as its lines need, wrapped to its width, and inside the window.
+TEST_F(FontPickerListTest, TheSampleFitsItsBoxInEveryFont) {
+  FontPicker picker(&main);
+  picker.SetTempName(QString());
+  auto* list = picker.findChild<QComboBox*>(QStringLiteral("name_list"));
+  auto* sample = picker.findChild<FontSample*>(QStringLiteral("Label1"));
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(sample, nullptr);
+  EXPECT_EQ(sample->lines().join(QString()), Sample);
+  picker.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+  for (int i = 0; i < list->count(); ++i) {
+    list->setCurrentIndex(i);
+    SCOPED_TRACE(list->currentText().toStdString());
+    ASSERT_EQ(sample->font().pointSize(), 24);
+    EXPECT_LE(sample->sizeHint().height(), sample->height());
+    EXPECT_EQ(sample->sizeHint().width(), sample->width());
+    // Measured apart from the box's own sums: each line wrapped anywhere
+    // to the room inside the frame.
+    const QRect inner = sample->contentsRect().adjusted(FontSample::Padding, FontSample::Padding,
+                                                        -FontSample::Padding, -FontSample::Padding);
+    const QFontMetrics metrics(sample->font());
+    int needed = 0;
+    for (const QString& line : sample->lines()) {
+      const QRect used = metrics.boundingRect(QRect(0, 0, inner.width(), INT_MAX / 2),
+                                              Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere, line);
+      EXPECT_LE(used.width(), inner.width());
+      needed += used.height();
+    }
+    EXPECT_LE(needed, inner.height());
+    EXPECT_TRUE(picker.rect().contains(sample->geometry()));
+    EXPECT_LE(sample->geometry().bottom(), picker.findChild<QWidget*>(QStringLiteral("btn_0"))->geometry().top());
+  }
+  // Drawn: text on the first line's row, and the blank inside the frame at
+  // the bottom and right stays blank (nothing runs into the frame).
+  list->setCurrentIndex(Row(list, QStringLiteral("Liberation Mono")));
+  const QImage image = sample->grab().toImage();
+  int dark = 0;
+  int edge = 0;
+  for (int y = 1; y < image.height() - 1; ++y) {
+    for (int x = 1; x < image.width() - 1; ++x) {
+      const bool ink = qGray(image.pixel(x, y)) < 128;
+      dark += ink ? 1 : 0;
+      if (ink && (y >= image.height() - 1 - FontSample::Padding / 2 || x >= image.width() - 1 - FontSample::Padding / 2)) ++edge;
+    }
+  }
+  EXPECT_GT(dark, 500);
+  EXPECT_EQ(edge, 0);
+  // The window fits the screen.
+  EXPECT_LE(picker.width(), picker.screen()->availableGeometry().width());
+  EXPECT_LE(picker.height(), picker.screen()->availableGeometry().height());
   picker.reject();
 }
 

@@ -9,6 +9,8 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QLineEdit>
+#include <QScreen>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -17,12 +19,17 @@
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QUrl>
+#include <algorithm>
 #include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "help/help_access.h"
+#include "mainfrm/help_key.h"
+#include "support/recording_messages.h"
+#include "windows/font_picker.h"
+#include "windows/window_geometry.h"
 #include "support/temp_dir.h"
 
 // Readable QRects in failure messages.
@@ -86,26 +93,69 @@ TEST(HelpDocument, IsSelfContained) {
   }
 }
 
-TEST(HelpPlacement, BesideTheMainWindowWhereItFits) {
+// BesidePlacement's table: a 640 x 720 window (at least 400 x 360) beside
+// the asking window's frame.
+TEST(HelpPlacement, BesideTheAskingWindowOnTheSideWithRoom) {
   const QRect screen(0, 0, 1280, 1024);
+  const QRect wide(0, 0, 1920, 1080);
   const QSize size(640, 720);
+  const QSize least(400, 360);
   struct Case {
     const char* name;
-    QRect main;
+    QRect screen;
+    QRect asker;
     QRect expected;
   } const cases[] = {
-      {"right of it", {100, 50, 500, 400}, {600, 50, 640, 720}},
-      {"left of it when the right is too narrow", {700, 50, 600, 400}, {60, 50, 640, 720}},
-      {"over it, on the side with more room", {300, 50, 700, 400}, {0, 50, 640, 720}},
-      {"over it, at the right edge", {250, 50, 700, 400}, {640, 50, 640, 720}},
-      {"moved up to stay on the screen", {100, 600, 500, 400}, {600, 304, 640, 720}},
+      {"room right: to the right, tops level", screen, {100, 50, 500, 400}, {600, 50, 640, 720}},
+      {"room right on a wide screen", wide, {200, 100, 900, 700}, {1100, 100, 640, 720}},
+      {"moved up to stay on the screen", screen, {100, 600, 500, 400}, {600, 304, 640, 720}},
+      {"room left only: to the left", screen, {700, 50, 560, 400}, {60, 50, 640, 720}},
+      {"the asker partly off the screen's right", screen, {1000, 100, 600, 400}, {360, 100, 640, 720}},
+      {"room below only: below, left edges level", screen, {100, 0, 1100, 250}, {100, 250, 640, 720}},
+      {"room above only: above", screen, {100, 780, 1100, 244}, {100, 60, 640, 720}},
+      {"room for a narrower one: narrowed to the right", screen, {0, 0, 800, 600}, {800, 0, 480, 720}},
+      {"narrowed on the side keeping the most", screen, {500, 0, 380, 1024}, {0, 0, 500, 720}},
+      {"lowered below when the sides are too narrow", screen, {0, 0, 1280, 600}, {0, 600, 640, 424}},
+      // No room at all: the least of the window over the asker, narrowed or
+      // lowered to the least size when that covers less of it.
+      {"no room at all: the least overlap", screen, {100, 100, 1000, 800}, {880, 304, 400, 720}},
+      {"the main window centred, 720 x 527", screen, {280, 248, 720, 527}, {640, 664, 640, 360}},
+      {"a maximized asker: at the right edge", screen, {0, 0, 1280, 1024}, {640, 0, 640, 720}},
+      {"a screen not at 0, 0 and smaller than the window", {1280, 0, 600, 500}, {1300, 10, 300, 200},
+       {1280, 140, 600, 360}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(BesideRect(c.main, size, screen), c.expected);
+    const QRect placed = BesidePlacement(c.screen, c.asker, size, least);
+    EXPECT_EQ(placed, c.expected);
+    EXPECT_TRUE(c.screen.contains(placed));
   }
-  // A window larger than the screen is made to fit, on a screen not at 0, 0.
-  EXPECT_EQ(BesideRect({1300, 10, 300, 200}, size, {1280, 0, 600, 500}), QRect(1280, 0, 600, 500));
+  // Wherever there is room for both, the two never overlap.
+  for (int x = 0; x <= 1280 - 400; x += 40) {
+    for (int w : {200, 400, 600}) {
+      const QRect asker(x, 80, w, 500);
+      if (x + w > 1280) continue;
+      SCOPED_TRACE(x);
+      const QRect placed = BesidePlacement(screen, asker, size, least);
+      EXPECT_FALSE(placed.intersects(asker)) << w;
+      EXPECT_TRUE(screen.contains(placed));
+    }
+  }
+}
+
+TEST(HelpPlacement, OnAnotherScreenWhenTheAskersHasNoRoom) {
+  const QList<QRect> screens{{0, 0, 1280, 1024}, {1280, 0, 1920, 1080}};
+  const QSize size(640, 720);
+  const QSize least(400, 360);
+  // Room on the asker's own screen: there, though the other has more.
+  EXPECT_EQ(BesidePlacement(screens, 0, {100, 50, 500, 400}, size, least), QRect(600, 50, 640, 720));
+  // A maximized asker: on the screen next to it, against the near edge.
+  EXPECT_EQ(BesidePlacement(screens, 0, {0, 0, 1280, 1024}, size, least), QRect(1280, 0, 640, 720));
+  EXPECT_EQ(BesidePlacement(screens, 1, {1280, 0, 1920, 1080}, size, least), QRect(640, 0, 640, 720));
+  // The asker's screen by the most of it when none is named.
+  EXPECT_EQ(BesidePlacement(screens, -1, {1300, 0, 1900, 1080}, size, least), QRect(640, 0, 640, 720));
+  // One screen only, no room: the least overlap on it.
+  EXPECT_EQ(BesidePlacement(QList<QRect>{screens[0]}, 0, {0, 0, 1280, 1024}, size, least), QRect(640, 0, 640, 720));
 }
 
 class HelpWindowTest : public ::testing::Test {
@@ -267,15 +317,92 @@ TEST_F(HelpWindowTest, HelpAccessShowsTopicsThroughTheWindowAndQuitCloses) {
   EXPECT_FALSE(window.isVisible());
 }
 
-TEST_F(HelpWindowTest, PlaceBesideKeepsTheDefaultSizeOnTheScreen) {
+TEST_F(HelpWindowTest, PlaceBesideKeepsTheWindowOnTheScreenBesideTheAsker) {
   QWidget main;
-  main.resize(400, 300);
+  main.resize(200, 150);
   main.move(0, 0);
   main.show();
   window.PlaceBeside(&main);
-  const QSize expected = HelpWindowDefaultSize(&window).boundedTo(main.screen()->availableGeometry().size());
-  EXPECT_EQ(window.size(), expected);
-  EXPECT_TRUE(main.screen()->availableGeometry().contains(QRect(window.pos(), window.size())));
+  const QRect available = main.screen()->availableGeometry();
+  EXPECT_TRUE(available.contains(window.frameGeometry()));
+  EXPECT_FALSE(window.frameGeometry().intersects(main.frameGeometry()));
+  EXPECT_LE(window.width(), HelpWindowDefaultSize(&window).width());
+  EXPECT_GE(window.width(), std::min(HelpWindowMinimumSize(&window).width(), available.width() - 200));
+}
+
+// ExpectBeside: the help window is on show, on the screen, next to asker and
+// over none of it.
+void ExpectBeside(const HelpWindow& help, const QWidget& asker) {
+  const QRect placed = help.frameGeometry();
+  const QRect by = asker.frameGeometry();
+  EXPECT_TRUE(help.isVisible());
+  EXPECT_FALSE(placed.intersects(by)) << "over the asking window";
+  EXPECT_TRUE(asker.screen()->availableGeometry().contains(placed));
+  const bool touches = placed.left() == by.right() + 1 || placed.right() + 1 == by.left() ||
+                       placed.top() == by.bottom() + 1 || placed.bottom() + 1 == by.top();
+  EXPECT_TRUE(touches) << "not next to it: " << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height() << " by " << by.x() << "," << by.y() << " " << by.width() << "x" << by.height() << " screen " << asker.screen()->availableGeometry().width() << "x" << asker.screen()->availableGeometry().height();
+}
+
+// F1 in a window, and the Help menu, open the help window beside the window
+// asked from: the main window, the preview, the progress window, the font
+// picker, whichever it is.
+TEST_F(HelpWindowTest, F1AndTheMenuOpenItBesideTheWindowAskedFrom) {
+  HelpAccess help;
+  help.HelpInit(&window, dir.path());
+  testing::RecordingMessages messages;
+  HelpKey key(help, messages);
+
+  QWidget main;
+  main.setProperty("helpTopic", HelpTopicMainWindow);
+  auto* mainField = new QLineEdit(&main);
+  main.setGeometry(40, 40, 220, 200);
+  QWidget preview(&main, Qt::Window);  // a top-level child, as the preview is
+  preview.setProperty("helpTopic", HelpTopicPreviewWindow);
+  auto* previewField = new QLineEdit(&preview);
+  preview.setGeometry(420, 60, 300, 220);
+  FontPicker picker(&main);
+  picker.SetTempName(QStringLiteral("Liberation Mono"));
+  main.show();
+  preview.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+
+  // F1 in the preview: beside the preview (left of it: no room right).
+  QTest::keyClick(previewField, Qt::Key_F1);
+  ASSERT_TRUE(messages.failures.empty()) << messages.failures[0];
+  ExpectShown(QStringLiteral("topic-4333"));
+  ExpectBeside(window, preview);
+  EXPECT_LT(window.frameGeometry().left(), preview.frameGeometry().left());
+
+  // F1 in the main window, which the help window now covers: beside it.
+  QTest::keyClick(mainField, Qt::Key_F1);
+  ExpectShown(QStringLiteral("topic-40"));
+  ExpectBeside(window, main);
+
+  // On show beside the asker already: left where it is.
+  const QRect before = window.frameGeometry();
+  QTest::keyClick(mainField, Qt::Key_F1);
+  EXPECT_EQ(window.frameGeometry(), before);
+
+  // F1 in the font picker's list, over the main window.
+  PlaceOver(&picker, &main);
+  picker.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+  QTest::keyClick(picker.findChild<QWidget*>(QStringLiteral("name_list")), Qt::Key_F1);
+  ExpectShown(QStringLiteral("topic-4353"));
+  ExpectBeside(window, picker);
+  picker.hide();
+
+  // F1 in the help window itself leaves it where it is.
+  const QRect own = window.frameGeometry();
+  QTest::keyClick(Browser(), Qt::Key_F1);
+  EXPECT_EQ(window.frameGeometry(), own);
+
+  // The Help menu: beside the active window.
+  window.Close();
+  preview.activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &preview; }));
+  ASSERT_TRUE(help.HelpContents().ok());
+  ExpectBeside(window, preview);
 }
 
 }  // namespace
