@@ -746,6 +746,7 @@ void MainForm::PrintCommand(PrintMode mode) {
 void MainForm::ExchangeFont(int index) {
   std::string& name = index == 0 ? m_options.headerFont : m_options.codeFont;
   FontPicker picker(this);
+  picker.SetFixedPitchOnly(index == 1);  // the code font lines up only in a fixed-pitch family
   picker.setWindowModality(Qt::WindowModal);  // the help window stays usable
   picker.SetTempName(DisplayText(name));
   PlaceOver(&picker, this);
