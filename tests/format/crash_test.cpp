@@ -15,10 +15,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "format/format_run.h"
@@ -355,7 +357,15 @@ class PowerCut : public ::testing::Test {
     return m_mounted;
   }
   void Unmount() {
-    ASSERT_EQ(std::system(("umount " + m_mount).c_str()), 0);
+    // A killed run's process may hold the file system a moment longer (its
+    // files are closed as it goes), and so may a scan the system starts on a
+    // new loop device: busy is tried again for a while.
+    int status = -1;
+    for (int attempt = 0; attempt < 100 && status != 0; ++attempt) {
+      if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      status = std::system(("umount " + m_mount + " 2>/dev/null").c_str());
+    }
+    ASSERT_EQ(status, 0) << "cannot unmount " << m_mount;
     m_mounted = false;
   }
   // Remount: power back on after a cut; the journal is replayed.
