@@ -892,24 +892,105 @@ TEST_F(MainFormTest, ADriveThatCannotBeReadLeavesTheBrowserWhereItWas) {
   EXPECT_TRUE(messages.refusals.empty());
 }
 
-TEST_F(MainFormTest, PrinterSetupOpensThePrintDialogOnTheProgramsPrinter) {
+// Printer Setup chooses where listings go: one of the system's printers
+// or "PDF files" in a folder; the choice is kept in the options file.
+TEST_F(MainFormTest, PrinterSetupChoosesAPrinterOrPdfFilesInAFolder) {
   QPrinter printer;
-  printer.setCopyCount(3);
   services.printer = &printer;
   auto form = Open();
-  QString title;
-  QStringList buttons;
+  const std::string folder = m_dir.path() + "/listings";
+  struct Step {
+    const char* name;
+    QString folderTyped;  // into pdf_folder_txt, with "PDF files" chosen
+    bool ok;
+    std::string expected;  // PdfFolder afterwards
+    std::size_t refusals;
+  };
+  const Step steps[] = {
+      {"cancelled", QString::fromStdString(folder), false, "", 0},
+      {"no folder is refused", "  ", true, "", 1},
+      {"a folder", QString::fromStdString(folder), true, folder, 1},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    QStringList entries;
+    OnModal(form.get(), [&](QWidget* dialog) {
+      EXPECT_EQ(dialog->windowTitle(), "Printer Setup");
+      auto* list = dialog->findChild<QListWidget*>("printer_list");
+      for (int i = 0; i < list->count(); ++i) entries << list->item(i)->text();
+      list->setCurrentRow(list->count() - 1);
+      dialog->findChild<QLineEdit*>("pdf_folder_txt")->setText(step.folderTyped);
+      if (!step.ok) {
+        dialog->findChild<QPushButton*>("cancel_btn")->click();
+        return;
+      }
+      dialog->findChild<QPushButton*>("ok_btn")->click();
+      if (dialog->isVisible()) dialog->findChild<QPushButton*>("cancel_btn")->click();  // refused: leave it
+    });
+    Find<QPushButton>(*form, "setup_btn")->click();
+    EXPECT_EQ(entries.back(), "PDF files");
+    EXPECT_EQ(form->CurrentOptions().pdfFolder, step.expected);
+    EXPECT_EQ(messages.refusals.size(), step.refusals);
+  }
+  form->close();
+  EXPECT_NE(ReadBytes(services.iniFile).find("PdfFolder=" + folder + "\r\n"), std::string::npos);
+}
+
+// With "PDF files", Print writes a PDF per file into the folder as the
+// command line names them, and says where; nothing goes to the printer.
+TEST_F(MainFormTest, PrintToPdfFilesWritesOneFilePerListingAndSaysWhere) {
+  const std::string folder = m_dir.path() + "/out dir";
+  WriteBytes(services.iniFile, "[Options]\r\nPdfFolder=" + folder + "\r\n");
+  auto form = Open();
+  ASSERT_TRUE(form->OpenPath(Vb4Project()));
+  SelectRows(Find<QListWidget>(*form, "List1"), {0, 1, 2});
+  Find<QPushButton>(*form, "print_btn_0")->click();
+  EXPECT_TRUE(messages.failures.empty()) << ::testing::PrintToString(messages.failures);
+  EXPECT_TRUE(output.events.empty());
+  for (const char* file : {"mainfrm.frm.pdf", "orders.bas.pdf", "report.bas.pdf"}) {
+    EXPECT_TRUE(ReadBytes(folder + "/" + file).starts_with("%PDF")) << file;
+  }
+  EXPECT_EQ(messages.notes, std::vector<std::string>{"Written to " + folder +
+                                                     ":\nmainfrm.frm.pdf, orders.bas.pdf and report.bas.pdf."});
+
+  // A folder that cannot be made: said, and nothing printed.
+  WriteBytes(m_dir.path() + "/blocked", "a file");
   OnModal(form.get(), [&](QWidget* dialog) {
-    title = dialog->windowTitle();
-    for (auto* button : dialog->findChildren<QPushButton*>()) buttons << button->text();
-    dialog->close();  // Cancel
+    dialog->findChild<QLineEdit*>("pdf_folder_txt")->setText(QString::fromStdString(m_dir.path() + "/blocked/sub"));
+    dialog->findChild<QPushButton*>("ok_btn")->click();
   });
   Find<QPushButton>(*form, "setup_btn")->click();
-  EXPECT_EQ(title, "Printer Setup");
-  EXPECT_TRUE(buttons.contains("OK")) << buttons.join(", ").toStdString();
-  EXPECT_FALSE(buttons.contains("&Print")) << buttons.join(", ").toStdString();
-  EXPECT_EQ(printer.copyCount(), 3);  // cancelled: the printer is as it was
-  EXPECT_TRUE(messages.failures.empty());
+  SelectRows(Find<QListWidget>(*form, "List1"), {1});
+  Find<QPushButton>(*form, "print_btn_0")->click();
+  ASSERT_EQ(messages.failures.size(), 1u);
+  EXPECT_TRUE(messages.failures[0].starts_with("Cannot print:\n")) << messages.failures[0];
+  EXPECT_FALSE(fs::exists(m_dir.path() + "/blocked/sub"));
+}
+
+// The preview's Print All and Print Page write the listing, or the page, as
+// a PDF file in the folder.
+TEST_F(MainFormTest, PreviewPrintsToPdfFilesToo) {
+  std::string longModule;
+  for (int i = 0; i < 200; ++i) longModule += "x = " + std::to_string(i) + "\r\n";
+  WriteBytes(Path("examples/vb4/Orders.bas"), longModule);
+  const std::string folder = m_dir.path() + "/pdf";
+  WriteBytes(services.iniFile, "[Options]\r\nPdfFolder=" + folder + "\r\n");
+  auto form = Open();
+  ASSERT_TRUE(form->OpenPath(Vb4Project()));
+  SelectRows(Find<QListWidget>(*form, "List1"), {1});
+  OnModal(form.get(), [&](QWidget* preview) {
+    preview->findChild<QPushButton*>("btn_0")->click();  // all pages
+    preview->findChild<QPushButton*>("btn_2")->click();  // the page on show
+    preview->close();
+  });
+  Find<QPushButton>(*form, "print_btn_1")->click();
+  EXPECT_TRUE(messages.failures.empty()) << ::testing::PrintToString(messages.failures);
+  EXPECT_EQ(messages.notes, (std::vector<std::string>{"Written to " + folder + "/orders.bas.pdf.",
+                                                      "Written to " + folder + "/orders.bas (page 1).pdf."}));
+  EXPECT_TRUE(ReadBytes(folder + "/orders.bas.pdf").starts_with("%PDF"));
+  EXPECT_TRUE(ReadBytes(folder + "/orders.bas (page 1).pdf").starts_with("%PDF"));
+  EXPECT_TRUE(output.events.empty());
+  EXPECT_EQ(&services.engine->Output(), &output);  // the engine prints to the printer again afterwards
 }
 
 TEST_F(MainFormTest, AboutShowsTheVersionAndTheTrademarkNote) {
