@@ -529,6 +529,7 @@ RunSummary FormatSelected(const std::string& dir, const std::vector<ProjectEntry
   }
   auto add = [&summary](const FileOutcome& outcome) {
     summary.nestingErrors += outcome.nestingErrors;
+    if (outcome.nestingErrors > 0) ++summary.filesWithNestingErrors;
     if (outcome.failed) {
       ++summary.failed;
       summary.errors.push_back(outcome.error);

@@ -115,6 +115,7 @@ struct RunSummary {
   int formatted = 0;
   int failed = 0;
   int nestingErrors = 0;
+  int filesWithNestingErrors = 0;
   std::vector<Error> errors;  // one per failed file, and a failed clean-up
 };
 

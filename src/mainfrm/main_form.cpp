@@ -528,6 +528,12 @@ void MainForm::FormatCommand() {
         *m_services.messages,
         [this](const RunSummary& summary) {
           if (summary.ran) SetAllSelected(false);  // a run deselects every entry
+          if (summary.ran && m_progress) {
+            // What the run came to, after its last line.
+            m_progress->Append("Files formatted: " + std::to_string(summary.formatted));
+            m_progress->Append("Files with nesting errors: " + std::to_string(summary.filesWithNestingErrors));
+            m_progress->Append("Files skipped: " + std::to_string(summary.failed));
+          }
           if (!m_progress) setEnabled(true);
         });
   }

@@ -696,7 +696,8 @@ TEST_F(MainFormTest, FormattingShowsItsLogAndTheMainWindowWaitsForIt) {
   for (int i = 0; i < log->count(); ++i) lines << log->item(i)->text();
   EXPECT_EQ(lines.join('|').toStdString(), QStringList({"Processing mainfrm.frm", "Renaming mainfrm.frm", "Renaming mainfrm.@$@",
                                 "Processing orders.bas", "Renaming orders.bas", "Renaming orders.@$@",
-                                "Processing Completed!"}).join('|').toStdString());
+                                "Processing Completed!", "Files formatted: 2", "Files with nesting errors: 0",
+                                "Files skipped: 0"}).join('|').toStdString());
   EXPECT_EQ(log->currentRow(), log->count() - 1);
   EXPECT_TRUE(fs::exists(Path("examples/vb4/MainFrm.fr!")));
   EXPECT_TRUE(fs::exists(Path("examples/vb4/Orders.ba!")));
@@ -707,6 +708,24 @@ TEST_F(MainFormTest, FormattingShowsItsLogAndTheMainWindowWaitsForIt) {
   progress->findChild<QPushButton*>("close_btn")->click();
   EXPECT_TRUE(WaitFor([&] { return form->progressWindow() == nullptr; }));
   EXPECT_TRUE(form->isEnabled());
+}
+
+// The log's last lines count the files formatted, those with nesting
+// errors and those skipped.
+TEST_F(MainFormTest, TheLogEndsWithWhatTheRunCameTo) {
+  WriteBytes(Path("examples/vb4/Orders.bas"), std::string("x\0y\r\n", 5));
+  WriteBytes(Path("examples/vb4/Report.bas"), "Sub A ()\r\nIf x Then\r\nEnd Sub\r\n");
+  auto form = Open();
+  ASSERT_TRUE(form->OpenPath(Vb4Project()));
+  SelectRows(Find<QListWidget>(*form, "List1"), {0, 1, 2});
+  Find<QPushButton>(*form, "cmdsearch")->click();
+  ASSERT_TRUE(WaitFor([&] { return form->progressWindow() != nullptr && !form->running(); }));
+  auto* log = form->progressWindow()->findChild<QListWidget*>("List1");
+  QStringList last;
+  for (int i = log->count() - 4; i < log->count(); ++i) last << log->item(i)->text();
+  EXPECT_EQ(last, QStringList({"Processing Completed!", "Files formatted: 2", "Files with nesting errors: 1",
+                               "Files skipped: 1"}));
+  form->progressWindow()->findChild<QPushButton*>("close_btn")->click();
 }
 
 // A group: its projects' members in one list, each entry found below the
