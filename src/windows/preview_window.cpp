@@ -302,6 +302,12 @@ void PreviewWindow::resizeEvent(QResizeEvent* event) {
   LayOutControls();
 }
 
+void PreviewWindow::keyPressEvent(QKeyEvent* event) {
+  // The paging keys that the control with the focus leaves unused.
+  if (TurnPage(PlainKey(event))) return event->accept();
+  QDialog::keyPressEvent(event);
+}
+
 void PreviewWindow::LayOutControls() {
   const auto px = [this](int twips) { return m_layout.Px(twips); };
   // What the window has over its twips size goes to the page area; the

@@ -16,8 +16,9 @@
 // The page and zoom on show stay as they are while the window is open,
 // whatever takes the focus meanwhile (help, a message). Page Up, Page Down,
 // Home and End turn pages from the page view and from the page selector,
-// which follows the page view in the tab order; both draw a frame while
-// they have the focus. Closing restores the engine's page orientation to
+// which follows the page view in the tab order, and from any control that
+// has no use for them (the buttons; the copies box keeps Home and End).
+// The page view and the selector draw a frame while they have the focus. Closing restores the engine's page orientation to
 // what it was when the window opened. A print that fails says why in a
 // message box and leaves the window as it was.
 
@@ -55,6 +56,7 @@ class PreviewWindow : public QDialog {
  protected:
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void done(int result) override;
 
  private:

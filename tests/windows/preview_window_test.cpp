@@ -487,7 +487,7 @@ TEST_F(PreviewWindowTest, TheSelectorFollowsThePageViewInTheTabOrder) {
   EXPECT_EQ(QApplication::focusWidget(), view);
 }
 
-TEST_F(PreviewWindowTest, PagingKeysTurnPagesFromThePageViewAndTheSelector) {
+TEST_F(PreviewWindowTest, PagingKeysTurnPagesFromThePageViewTheSelectorAndTheButtons) {
   struct Case {
     const char* control;
     Qt::Key key;
@@ -502,6 +502,8 @@ TEST_F(PreviewWindowTest, PagingKeysTurnPagesFromThePageViewAndTheSelector) {
       {"scroll", Qt::Key_Home, 2, 1},          {"scroll", Qt::Key_End, 2, 3},
       {"scroll", Qt::Key_Right, 1, 2},         {"scroll", Qt::Key_Left, 2, 1},
       {"scroll", Qt::Key_Down, 2, 3},          {"scroll", Qt::Key_Up, 2, 1},
+      {"zoom_btn_0", Qt::Key_PageDown, 1, 2},  {"btn_1", Qt::Key_End, 1, 3},  // the buttons leave them unused
+      {"Text1", Qt::Key_PageUp, 3, 2},         {"Text1", Qt::Key_Home, 3, 3},  // the copies box keeps Home
   };
   PreviewWindow window(engine, nullptr, messages);
   ASSERT_TRUE(Activate(window));
@@ -521,9 +523,10 @@ TEST_F(PreviewWindowTest, PagingKeysTurnPagesFromThePageViewAndTheSelector) {
   // The arrow keys scroll a zoomed page in the page view.
   auto* view = Find<QScrollArea>(window, "vsViewPort1");
   view->setFocus();
+  const int page = engine.ShownPage();
   QTest::keyClick(view, Qt::Key_Down);
   EXPECT_GT(view->verticalScrollBar()->value(), 0);
-  EXPECT_EQ(engine.ShownPage(), 1);
+  EXPECT_EQ(engine.ShownPage(), page);
 }
 
 TEST_F(PreviewWindowTest, ThePageViewAndTheSelectorShowTheirFocus) {
