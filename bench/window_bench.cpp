@@ -176,7 +176,7 @@ void BM_PreviewOpen(benchmark::State& state) {
     windowSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - preview.laidOut).count();
     pages = preview.engine.CurrentPage();
     pageHeight = preview.page->height();
-    state.PauseTiming();  // closing is not part of it
+    state.PauseTiming();  // closing the window is not measured
     preview.window.reset();
     state.ResumeTiming();
   }
