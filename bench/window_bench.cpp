@@ -7,6 +7,14 @@
 //                      switch to another page through the page selector,
 //                      painted at once (full-page zoom)
 //   PreviewZoom        the same preview: one zoom change, painted at once
+//   PreviewOpen        what Preview does for a listing of about 150 pages:
+//                      the listing laid out, the preview window made and
+//                      shown at the size it opens at on a 1920 x 1080
+//                      screen, and its first page painted (window_ms: the
+//                      window's share)
+//   PreviewPageKey/N   that preview: one Page Down (Home after the last page)
+//                      in the page view, painted at once, at zoom button N
+//                      (0 full page, 1 half)
 //
 // The input lives in a temporary directory that is removed at exit.
 
@@ -14,7 +22,9 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QScrollBar>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -32,6 +42,9 @@ namespace {
 
 constexpr std::size_t kProjectFiles = 70;
 constexpr std::size_t kPreviewLines = 32000;  // about 500 pages
+constexpr std::size_t kOpenLines = 9600;      // about 150 pages
+// The screen the preview opens on in PreviewOpen and PreviewPageKey.
+const QSize kScreen(1920, 1080);
 
 struct Input {
   std::string dir;
@@ -82,17 +95,21 @@ void BM_MainWindowStart(benchmark::State& state) {
 }
 BENCHMARK(BM_MainWindowStart)->Unit(benchmark::kMillisecond);
 
-// PreviewFixture: a preview window over a held listing of about 500 pages.
+// PreviewFixture: a preview window over a held listing (of about 500 pages
+// unless told), at the size it opens at on the offscreen screen or on screen.
 struct Preview {
-  Preview() {
+  explicit Preview(const char* entry = "module=preview; preview.bas", QSize screen = QSize()) {
     job.projectDir = TheInput().dir;
     job.projectFileName = "bench.vbp";
-    ok = Report(lw::PrintListing(engine, job, "module=preview; preview.bas", lw::PrintMode::Preview));
+    ok = Report(lw::PrintListing(engine, job, entry, lw::PrintMode::Preview));
+    laidOut = std::chrono::steady_clock::now();
     window = std::make_unique<lw::PreviewWindow>(engine, nullptr, messages);
+    if (screen.isValid()) window->resize(window->OpeningSize(screen));
     window->show();
     QApplication::processEvents();
     scroll = window->findChild<QScrollBar*>(QStringLiteral("scroll"));
     page = window->findChild<QWidget*>(QStringLiteral("vsp"));
+    view = window->findChild<QWidget*>(QStringLiteral("vsViewPort1"));
   }
   StderrMessages messages;
   lw::QtPrintEngine engine;
@@ -100,8 +117,12 @@ struct Preview {
   std::unique_ptr<lw::PreviewWindow> window;
   QScrollBar* scroll = nullptr;
   QWidget* page = nullptr;
+  QWidget* view = nullptr;
+  std::chrono::steady_clock::time_point laidOut;
   bool ok = false;
 };
+
+constexpr const char* kOpenEntry = "module=open; open.bas";
 
 void BM_PreviewPageSwitch(benchmark::State& state) {
   Preview preview;
@@ -141,6 +162,51 @@ void BM_PreviewZoom(benchmark::State& state) {
 }
 BENCHMARK(BM_PreviewZoom)->Unit(benchmark::kMillisecond);
 
+void BM_PreviewOpen(benchmark::State& state) {
+  int pages = 0;
+  int pageHeight = 0;
+  double windowSeconds = 0;  // the window's share: made, shown, first page painted
+  for (auto _ : state) {
+    Preview preview(kOpenEntry, kScreen);
+    if (!preview.ok || preview.page == nullptr) {
+      state.SkipWithError("no preview");
+      return;
+    }
+    preview.page->repaint();
+    windowSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - preview.laidOut).count();
+    pages = preview.engine.CurrentPage();
+    pageHeight = preview.page->height();
+    state.PauseTiming();  // closing the window is not measured
+    preview.window.reset();
+    state.ResumeTiming();
+  }
+  state.counters["pages"] = pages;
+  state.counters["page_px"] = pageHeight;
+  state.counters["window_ms"] = benchmark::Counter(windowSeconds * 1000, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_PreviewOpen)->Unit(benchmark::kMillisecond);
+
+void BM_PreviewPageKey(benchmark::State& state) {
+  Preview preview(kOpenEntry, kScreen);
+  const std::string zoomName = "zoom_btn_" + std::to_string(state.range(0));
+  auto* zoom = preview.window->findChild<QPushButton*>(QString::fromStdString(zoomName));
+  if (!preview.ok || preview.page == nullptr || preview.view == nullptr || zoom == nullptr) {
+    state.SkipWithError("no preview");
+    return;
+  }
+  zoom->click();
+  const int pages = preview.engine.CurrentPage();
+  for (auto _ : state) {
+    QKeyEvent key(QEvent::KeyPress, preview.engine.ShownPage() < pages ? Qt::Key_PageDown : Qt::Key_Home,
+                  Qt::NoModifier);
+    QApplication::sendEvent(preview.view, &key);
+    preview.page->repaint();
+  }
+  state.counters["pages"] = pages;
+  state.counters["page_px"] = preview.page->height();
+}
+BENCHMARK(BM_PreviewPageKey)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -156,7 +222,8 @@ int main(int argc, char** argv) {
   auto app = std::make_unique<QApplication>(qtArgc, qtArgv);
   const bool written =
       Report(lw::WriteProject(TheInput().dir + "/project", kProjectFiles, 200, 7)) &&
-      Report(lw::WriteTextFile(TheInput().dir + "/preview.bas", lw::GenerateModule(5, kPreviewLines, true)));
+      Report(lw::WriteTextFile(TheInput().dir + "/preview.bas", lw::GenerateModule(5, kPreviewLines, true))) &&
+      Report(lw::WriteTextFile(TheInput().dir + "/open.bas", lw::GenerateModule(5, kOpenLines, true)));
   if (written) benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   app.reset();

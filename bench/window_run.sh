@@ -8,8 +8,10 @@
 # Environment: BUILD_DIR (default build-bench in the repo), ROUNDS (15),
 # TMPDIR, and BENCH_MICRO=1 to run the Google Benchmark program window_bench
 # afterwards (in-process start-up with the project loaded, preview page
-# switch and zoom on a 500-page listing). Installs xvfb, xauth and xdotool
-# when they are missing.
+# switch and zoom on a 500-page listing, Preview to the first page shown and
+# Page Down in the page view on a 150-page listing at the size the preview
+# opens at on a 1920 x 1080 screen). Installs xvfb, xauth and xdotool when
+# they are missing.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"

@@ -1,34 +1,37 @@
 #include "windows/preview_layout.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace lw {
 namespace {
 
-constexpr double ScaleMargin = 1.17;
-constexpr int ScrollMargin = 300;
-constexpr int Inset = 120;
+constexpr double ScreenShare = 0.9;
 
 }  // namespace
 
-int FullPageScale(int paperWidth, int paperHeight, bool landscape, int viewportWidth, int viewportHeight) {
-  const double ratio = landscape ? static_cast<double>(paperWidth) / std::max(1, viewportWidth)
-                                 : static_cast<double>(paperHeight) / std::max(1, viewportHeight);
-  // nearbyint rounds halves to the even neighbour.
-  return std::max(1, static_cast<int>(std::nearbyint(ratio * ScaleMargin)));
+double PreviewScale(int availableHeight, int layoutHeight, int pageAreaHeight) {
+  if (pageAreaHeight <= 0) return 1;
+  const double bands = std::max(0, layoutHeight - pageAreaHeight);
+  return std::max(1.0, (availableHeight * ScreenShare - bands) / pageAreaHeight);
 }
 
-PreviewPlacement PlacePreview(int paperWidth, int paperHeight, double zoom, int scale, int viewportWidth,
-                              int viewportHeight) {
+double FullPageScale(int paperWidth, int paperHeight, int viewportWidth, int viewportHeight, int margin) {
+  if (paperWidth <= 0 || paperHeight <= 0) return 1;
+  const int width = std::max(1, viewportWidth - 2 * margin);
+  const int height = std::max(1, viewportHeight - 2 * margin);
+  return std::max(static_cast<double>(paperWidth) / width, static_cast<double>(paperHeight) / height);
+}
+
+PreviewPlacement PlacePreview(int paperWidth, int paperHeight, double zoom, double scale, int viewportWidth,
+                              int viewportHeight, int margin) {
   PreviewPlacement p;
-  const double divisor = zoom * std::max(1, scale);
-  p.width = static_cast<int>(paperWidth / divisor);
-  p.height = static_cast<int>(paperHeight / divisor);
-  p.scrollWidth = p.width + ScrollMargin;
-  p.scrollHeight = p.height + ScrollMargin;
-  p.left = p.width < viewportWidth ? (viewportWidth - p.width) / 2 : Inset;
-  p.top = p.height < viewportHeight ? (viewportHeight - p.height) / 2 : Inset;
+  const double divisor = std::max(zoom, 0.001) * std::max(scale, 0.001);
+  p.width = std::max(1, static_cast<int>(paperWidth / divisor));
+  p.height = std::max(1, static_cast<int>(paperHeight / divisor));
+  p.scrollWidth = std::max(viewportWidth, p.width + 2 * margin);
+  p.scrollHeight = std::max(viewportHeight, p.height + 2 * margin);
+  p.left = p.width + 2 * margin <= viewportWidth ? (viewportWidth - p.width) / 2 : margin;
+  p.top = p.height + 2 * margin <= viewportHeight ? (viewportHeight - p.height) / 2 : margin;
   return p;
 }
 
