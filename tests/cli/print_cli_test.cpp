@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -232,8 +233,19 @@ TEST_F(PrintCliTest, EveryNumberOfJobsPrintsTheSame) {
     project += "Module=M" + std::to_string(k) + "; " + name + "\r\n";
   }
   WriteBytes((m_root / "many.vbp").string(), project);
-  const Outcome one = Run("-o one --jobs 1 --index many.vbp");
-  const Outcome five = Run("-o five --jobs 5 --index many.vbp");
+  // The footers show the minute of printing: two runs that straddle a
+  // minute are made again.
+  const auto minute = [] { return std::time(nullptr) / 60; };
+  Outcome one;
+  Outcome five;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const std::time_t before = minute();
+    fs::remove_all(m_root / "one");
+    fs::remove_all(m_root / "five");
+    one = Run("-o one --jobs 1 --index many.vbp");
+    five = Run("-o five --jobs 5 --index many.vbp");
+    if (minute() == before) break;
+  }
   ASSERT_EQ(one.code, 0) << one.err;
   ASSERT_EQ(five.code, 0) << five.err;
   EXPECT_EQ(std::regex_replace(five.out, std::regex(" to five/"), " to one/"), one.out);
