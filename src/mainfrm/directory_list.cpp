@@ -9,6 +9,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <algorithm>
@@ -77,6 +78,27 @@ Result<QStringList> ListDirectory(const QString& dir, EntryKind kind,
     return folded != 0 ? folded < 0 : a < b;
   });
   return names;
+}
+
+void PaintFocusFrame(QAbstractScrollArea* list) {
+  if (!list->hasFocus()) return;
+  QPainter painter(list);
+  painter.setPen(list->palette().color(QPalette::Active, QPalette::Highlight));
+  const QRect outer = list->rect();
+  for (int i = 0; i < std::max(1, list->frameWidth()); ++i) painter.drawRect(outer.adjusted(i, i, -1 - i, -1 - i));
+}
+
+void PaintFocusEdge(QAbstractScrollArea* list) {
+  if (!list->hasFocus()) return;
+  QWidget* viewport = list->viewport();
+  QPainter painter(viewport);
+  painter.setPen(list->palette().color(QPalette::Active, QPalette::Highlight));
+  painter.drawRect(viewport->rect().adjusted(0, 0, -1, -1));
+}
+
+void RepaintFocusRing(QAbstractScrollArea* list) {
+  list->update();
+  list->viewport()->update();
 }
 
 QString BrowserPath(const QString& dir) { return QDir::cleanPath(QDir::current().absoluteFilePath(dir)); }
@@ -162,8 +184,25 @@ void DirectoryList::Refresh() {
   Highlight(highlighted);
 }
 
+bool DirectoryList::event(QEvent* event) {
+  const bool handled = QListWidget::event(event);
+  if (event->type() == QEvent::Paint) PaintFocusFrame(this);
+  return handled;
+}
+
+void DirectoryList::paintEvent(QPaintEvent* event) {
+  QListWidget::paintEvent(event);
+  PaintFocusEdge(this);
+}
+
+void DirectoryList::focusInEvent(QFocusEvent* event) {
+  QListWidget::focusInEvent(event);
+  RepaintFocusRing(this);
+}
+
 void DirectoryList::focusOutEvent(QFocusEvent* event) {
   QListWidget::focusOutEvent(event);
+  RepaintFocusRing(this);
   // Another window or a popup taking the focus is not the user moving on.
   if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason) return;
   applyHighlighted();

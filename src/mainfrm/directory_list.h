@@ -15,6 +15,9 @@
 //
 // Paths are absolute and cleaned ("." and ".." taken out as text), never
 // resolved through symbolic links.
+//
+// While it has the keyboard focus the list shows it by its focus ring (see
+// PaintFocusFrame).
 
 #include <QIcon>
 #include <QListWidget>
@@ -42,6 +45,22 @@ Result<QStringList> ListDirectory(const QString& dir, EntryKind kind,
 // BrowserPath: dir made absolute (against the process's current directory)
 // and cleaned.
 QString BrowserPath(const QString& dir);
+
+// The focus ring of the main window's lists. The style may show nothing of
+// a list's focus (Fusion draws nothing for the list, and no focus rectangle
+// on the current item until a key has moved the focus, and an empty list
+// has no current item at all); so while the list has the keyboard focus its
+// frame is drawn in the palette's highlight colour, with a second line of
+// it just inside, along the edge of the list's contents.
+// PaintFocusFrame paints the frame: the list calls it from event() after it
+// has painted itself for a Paint event of its own. PaintFocusEdge paints the
+// inner line: the list calls it at the end of paintEvent (its viewport's
+// painting). Either does nothing while the list lacks the focus; the list
+// repaints itself and its viewport when the focus comes and goes.
+void PaintFocusFrame(QAbstractScrollArea* list);
+void PaintFocusEdge(QAbstractScrollArea* list);
+// RepaintFocusRing: what a list calls when it gains or loses the focus.
+void RepaintFocusRing(QAbstractScrollArea* list);
 
 class DirectoryList : public QListWidget {
   Q_OBJECT
@@ -75,6 +94,9 @@ class DirectoryList : public QListWidget {
   void failed(const lw::Status& why);
 
  protected:
+  bool event(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;

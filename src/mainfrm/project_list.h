@@ -8,6 +8,23 @@
 // accepts it with the copy action, which turns the drag cursor into the hand
 // laying down a sheet. From a file manager, a drop of one local project file
 // (".mak"/".vbp", letter case ignored) or one directory is accepted too.
+//
+// Entries show whole: an entry wider than the list gives the list a
+// horizontal scroll bar, and each entry's full text is its tool tip
+// (Qt::ToolTipRole, kept to the text as entries come and change), shown by
+// Qt's item view for the entry under the pointer. The list's own tip (the
+// "tip" property that HelpTips shows, see components/help_tips.h) is for the
+// rest of the list: while the pointer is over an entry, the list's viewport
+// carries an empty tip of its own, so that HelpTips takes the entry for a
+// control without a tip and shows nothing there, hiding the list's tip when
+// the pointer moves onto an entry and showing it again after its delay when
+// the pointer moves off the entries. The list follows the pointer through an
+// application-wide event filter, before HelpTips sees the move when the
+// list is made after HelpTips and on the move's second delivery (to the
+// viewport, which tracks the mouse) otherwise.
+//
+// While it has the keyboard focus the list shows it by its focus ring (see
+// PaintFocusFrame in directory_list.h), also when it is empty.
 
 #include <QListWidget>
 #include <functional>
@@ -28,12 +45,25 @@ class ProjectList : public QListWidget {
   // (empty for the file list's drag), false when it is refused.
   static bool DroppedPath(const QMimeData* data, QString* localPath);
 
+  // PointerAt: the pointer is at globalPos (screen pixels); the viewport's
+  // empty tip is there while that is over an entry. The event filter calls
+  // this for every pointer move and enter in the list's window.
+  void PointerAt(const QPoint& globalPos);
+
  protected:
+  bool event(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
  private:
+  class PointerWatch;
+
+  void TipsOfRows(int first, int last);
+
   std::function<void(const QString&)> m_onDrop;
 };
 

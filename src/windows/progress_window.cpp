@@ -1,11 +1,20 @@
 #include "windows/progress_window.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QListWidget>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSizeGrip>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QWindow>
 
+#include <algorithm>
+#include <initializer_list>
 #include <utility>
 
 #include "common/busy_pointer.h"
@@ -19,21 +28,77 @@
 namespace lw {
 namespace {
 
-// The client area holds the controls with the same 120-twip margin on every
-// side (the list reaches 3015 across, the buttons 3255 down).
+// The client area at first: the controls with the same 120-twip margin on
+// every side, the log above (195 twips above the buttons), the buttons of
+// 1215 by 375 twips side by side below it.
 constexpr int ClientWidth = 3135;
 constexpr int ClientHeight = 3375;
+constexpr int Margin = 120;
+constexpr int ListToButtons = 195;
+constexpr int ButtonWidth = 1215;
+constexpr int ButtonHeight = 375;
 
-QPushButton* Button(QWidget* window, const char* name, const char* caption, const char* tip, QRect where) {
+QPushButton* Button(QWidget* window, const char* name, const char* caption, const char* tip) {
   auto* button = new QPushButton(QString::fromUtf8(caption), window);
   button->setObjectName(QString::fromUtf8(name));
   SetTip(button, tip);
-  button->setGeometry(where);
+  button->setMinimumSize(Twips(window, ButtonWidth), Twips(window, ButtonHeight));
   button->setEnabled(false);
   return button;
 }
 
+bool StartsWithAny(const QString& line, std::initializer_list<const char*> prefixes) {
+  return std::any_of(prefixes.begin(), prefixes.end(),
+                     [&](const char* prefix) { return line.startsWith(QLatin1String(prefix)); });
+}
+
+// MarkColour: the text colour of a marked line, dark on a light list and
+// light on a dark one, either way with a contrast of at least 4.5:1 (WCAG AA)
+// against the list's background.
+QColor MarkColour(LogLineKind kind, const QPalette& palette) {
+  const bool darkBase = palette.color(QPalette::Base).lightness() < 128;
+  if (kind == LogLineKind::NestingError) return darkBase ? QColor(0xff, 0xc8, 0x57) : QColor(0x8a, 0x4b, 0x00);
+  return darkBase ? QColor(0xff, 0x8a, 0x80) : QColor(0xb0, 0x00, 0x20);
+}
+
+// IconRoomDelegate keeps an icon's room on every line, so that the text of
+// the lines with an icon and of those without starts at the same place and
+// every line is as high.
+class IconRoomDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->features |= QStyleOptionViewItem::HasDecoration;
+  }
+};
+
 }  // namespace
+
+LogLineKind KindOfLogLine(const QString& line) {
+  if (line.startsWith(DisplayText(NestingErrorLine))) return LogLineKind::NestingError;
+  // The texts of format_run.cpp and backup_files.cpp for a file left as it was.
+  if (StartsWithAny(line, {"Skipped ", "Cannot ", "Kept "})) return LogLineKind::Failure;
+  if (StartsWithAny(line, {"Files formatted: ", "Files with nesting errors: ", "Files skipped: "})) {
+    return LogLineKind::Summary;
+  }
+  return LogLineKind::Plain;
+}
+
+// LogList: the log, which can tell how wide one of its lines is drawn.
+class ProgressWindow::LogList : public QListWidget {
+ public:
+  using QListWidget::QListWidget;
+
+  int WidthOf(const QListWidgetItem* item) const {
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QModelIndex index = indexFromItem(item);
+    return itemDelegateForIndex(index)->sizeHint(option, index).width();
+  }
+};
 
 ProgressWindow::ProgressWindow(std::string projectDir, MessageService& messages, QWidget* mainWindow,
                                std::vector<ProjectEntry> entries, int codePage)
@@ -45,15 +110,41 @@ ProgressWindow::ProgressWindow(std::string projectDir, MessageService& messages,
       m_mainWindow(mainWindow) {
   setObjectName(QStringLiteral("prog_frm"));
   setProperty("helpTopic", HelpTopicProgressWindow);
-  setFixedSize(Twips(this, ClientWidth), Twips(this, ClientHeight));
+  setSizeGripEnabled(true);
 
-  m_list = new QListWidget(this);
+  m_list = new LogList(this);
   m_list->setObjectName(QStringLiteral("List1"));
   m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-  m_list->setGeometry(PixelRect(this, 120, 120, 2895, 2565));
+  m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  m_list->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  m_list->setTextElideMode(Qt::ElideNone);
+  m_list->setItemDelegate(new IconRoomDelegate(m_list));
+  // The marks' icons at the size of a line's text, not of a message box.
+  const int iconSide = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, m_list);
+  m_list->setIconSize(QSize(iconSide, iconSide));
 
-  m_delete = Button(this, "del_btn", "&Delete BAK", "Delete temporary backup files", PixelRect(this, 360, 2880, 1215, 375));
-  m_close = Button(this, "close_btn", "&Close", "Return to main window", PixelRect(this, 1560, 2880, 1215, 375));
+  m_delete = Button(this, "del_btn", "&Delete BAK", "Delete temporary backup files");
+  m_close = Button(this, "close_btn", "&Close", "Return to main window");
+
+  // The log takes whatever the window has beyond the buttons' row; the
+  // buttons stay centred below it, clear of the size grip.
+  auto* layout = new QVBoxLayout(this);
+  const int margin = Twips(this, Margin);
+  layout->setContentsMargins(margin, margin, margin, margin);
+  layout->setSpacing(Twips(this, ListToButtons));
+  layout->addWidget(m_list, 1);
+  auto* buttons = new QHBoxLayout;
+  const auto* grip = findChild<QSizeGrip*>();
+  const int gripRoom = grip != nullptr ? std::max(0, grip->sizeHint().width() - margin) : 0;
+  buttons->setContentsMargins(gripRoom, 0, gripRoom, 0);
+  buttons->addStretch(1);
+  buttons->addWidget(m_delete);
+  buttons->addWidget(m_close);
+  buttons->addStretch(1);
+  layout->addLayout(buttons);
+  m_fittedSize = QSize(Twips(this, ClientWidth), Twips(this, ClientHeight)).expandedTo(layout->minimumSize());
+  resize(m_fittedSize);
+
   connect(m_delete, &QPushButton::clicked, this, &ProgressWindow::DeleteBackupsPressed);
   connect(m_close, &QPushButton::clicked, this, &QWidget::close);
 
@@ -79,17 +170,18 @@ void ProgressWindow::Open(std::string_view caption) {
   }
   show();
   m_list->clear();
+  m_widestLine = 0;
 }
 
 void ProgressWindow::Append(std::string_view line) {
-  m_list->addItem(DisplayText(line));
+  AddLine(DisplayText(line));
   SelectLast();
 }
 
 void ProgressWindow::Finish() {
   const int count = m_list->count();
   const QString completed = DisplayText(CompletedLine);
-  if (count == 0 || m_list->item(count - 1)->text() != completed) m_list->addItem(completed);
+  if (count == 0 || m_list->item(count - 1)->text() != completed) AddLine(completed);
   SelectLast();
   m_finished = true;
   m_delete->setEnabled(true);
@@ -97,6 +189,68 @@ void ProgressWindow::Finish() {
 }
 
 void ProgressWindow::Beep() { QApplication::beep(); }
+
+void ProgressWindow::AddLine(const QString& text) {
+  auto* item = new QListWidgetItem(text);
+  Mark(item);
+  m_list->addItem(item);
+  m_widestLine = std::max(m_widestLine, m_list->WidthOf(item));
+  FitWidth();
+}
+
+void ProgressWindow::Mark(QListWidgetItem* item) const {
+  const LogLineKind kind = KindOfLogLine(item->text());
+  switch (kind) {
+    case LogLineKind::NestingError:
+    case LogLineKind::Failure:
+      item->setIcon(style()->standardIcon(
+          kind == LogLineKind::NestingError ? QStyle::SP_MessageBoxWarning : QStyle::SP_MessageBoxCritical, nullptr,
+          m_list));
+      item->setForeground(MarkColour(kind, m_list->palette()));
+      break;
+    case LogLineKind::Summary: {
+      QFont bold = m_list->font();
+      bold.setBold(true);
+      item->setFont(bold);
+      break;
+    }
+    case LogLineKind::Plain:
+      break;
+  }
+}
+
+void ProgressWindow::FitWidth() {
+  if (m_userSized) return;
+  // The list's frame and a vertical scroll bar (there or to come) beside
+  // the widest line, and the layout's margins beside the list.
+  const QMargins margins = layout()->contentsMargins();
+  const int listWidth =
+      m_widestLine + 2 * m_list->frameWidth() + m_list->verticalScrollBar()->sizeHint().width() + 2;
+  int wanted = listWidth + margins.left() + margins.right();
+  const QScreen* screen = this->screen();
+  const QRect area = screen != nullptr ? screen->availableGeometry() : QRect();
+  const QRect frame = frameGeometry();
+  const int decoration = frame.width() - width();  // 0 before the window manager has framed it
+  if (area.isValid()) wanted = std::min(wanted, area.width() - decoration);
+  if (wanted <= width()) return;
+
+  m_fittedSize = QSize(wanted, height());
+  resize(m_fittedSize);
+  if (isVisible() && area.isValid()) {
+    // Wider about the same centre, within the available area.
+    const int newFrameWidth = wanted + decoration;
+    int left = frame.center().x() - newFrameWidth / 2;
+    left = std::max(area.left(), std::min(left, area.right() + 1 - newFrameWidth));
+    move(left, frame.top());
+  }
+}
+
+void ProgressWindow::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  // Any size the window did not give itself is the user's (or the window
+  // manager's) choice: from now on it is kept.
+  if (isVisible() && event->size() != m_fittedSize) m_userSized = true;
+}
 
 void ProgressWindow::SelectLast() {
   QListWidgetItem* last = m_list->item(m_list->count() - 1);
@@ -109,6 +263,7 @@ void ProgressWindow::SelectLast() {
 void ProgressWindow::DeleteBackupsPressed() {
   if (m_messages.Ask("Are you sure you want to delete backups?", "Delete BAK Files") != Answer::Yes) return;
   m_list->clear();
+  m_widestLine = 0;
   Status deleted;
   {
     BusyPointer busy;

@@ -15,6 +15,17 @@
 //
 // The sink calls come on the UI thread and return at once: each line is
 // shown, selected and painted before the call returns.
+//
+// The window can be resized (it has a size grip); the buttons stay below the
+// log at any size, the smallest being the one that still shows them. It
+// opens at its original size, and widens itself as longer lines arrive so
+// that the longest line shows whole, up to the width of the screen's
+// available area; a log wider still, or a window the user has made
+// narrower, scrolls sideways. Once the user has resized it, it keeps the
+// size the user gave it.
+//
+// Lines that need the user's eye stand out by an icon and a colour, their
+// text unchanged (see LogLineKind).
 
 #include <QDialog>
 #include <QPointer>
@@ -28,11 +39,30 @@
 
 class QCloseEvent;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
+class QResizeEvent;
 
 namespace lw {
 
 class MessageService;
+
+// LogLineKind: what a line of the log reports, by its text.
+enum class LogLineKind {
+  Plain,
+  // NestingErrorLine ("'<<<<< Nesting error detected!"): the style's warning
+  // icon, in a warning colour.
+  NestingError,
+  // "Skipped ...", "Cannot ..." and "Kept ..." (a file that was not
+  // formatted, restored or deleted): the style's critical icon, in an error
+  // colour.
+  Failure,
+  // The summary the main window appends after "Processing Completed!":
+  // "Files formatted: N", "Files with nesting errors: N", "Files skipped: N";
+  // in bold.
+  Summary,
+};
+LogLineKind KindOfLogLine(const QString& line);
 
 class ProgressWindow : public QDialog, public ProgressSink {
  public:
@@ -52,6 +82,8 @@ class ProgressWindow : public QDialog, public ProgressSink {
   // Finish ends the run: the log ends with "Processing Completed!" (added
   // unless the run's last line is it already), its last line is selected,
   // and "&Delete BAK" and "&Close" become usable; the window can close now.
+  // Lines may still be appended after it (the main window's summary goes
+  // below "Processing Completed!" so).
   void Finish() override;
   void Beep() override;
 
@@ -59,8 +91,14 @@ class ProgressWindow : public QDialog, public ProgressSink {
   void reject() override;  // Esc: refused while the run goes on
   void done(int result) override;
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  class LogList;
+
+  void AddLine(const QString& text);
+  void Mark(QListWidgetItem* item) const;
+  void FitWidth();
   void DeleteBackupsPressed();
   void SelectLast();
   void EnableMainWindow();
@@ -70,10 +108,13 @@ class ProgressWindow : public QDialog, public ProgressSink {
   int m_codePage;
   MessageService& m_messages;
   QPointer<QWidget> m_mainWindow;
-  QListWidget* m_list = nullptr;
+  LogList* m_list = nullptr;
   QPushButton* m_delete = nullptr;
   QPushButton* m_close = nullptr;
   bool m_finished = false;
+  int m_widestLine = 0;     // pixels the widest line of the log needs
+  QSize m_fittedSize;       // the size the window last gave itself
+  bool m_userSized = false; // the user has resized the window
 };
 
 }  // namespace lw

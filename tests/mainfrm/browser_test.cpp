@@ -325,6 +325,34 @@ class DirectoryListUse : public BrowserTree {
   QLineEdit* other = nullptr;
 };
 
+// The list shows that it has the keyboard focus: its frame in the
+// highlight colour, whatever the style draws for it.
+TEST_F(DirectoryListUse, TheFocusShowsAsARingOfTheHighlightColour) {
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  const QColor highlight = list->palette().color(QPalette::Active, QPalette::Highlight);
+  const auto edge = [this] {
+    const QImage image = list->grab().toImage();
+    return std::pair{image.pixelColor(0, image.height() / 2), image.pixelColor(image.width() / 2, 0)};
+  };
+  other->setFocus();
+  ASSERT_FALSE(list->hasFocus());
+  EXPECT_NE(edge().first, highlight);
+  EXPECT_NE(edge().second, highlight);
+
+  QTest::keyClick(other, Qt::Key_Backtab);  // back to the list
+  ASSERT_TRUE(list->hasFocus());
+  EXPECT_EQ(edge().first, highlight);
+  EXPECT_EQ(edge().second, highlight);
+  // The line just inside the frame, over the contents' edge, is of that colour too.
+  const QImage image = list->grab().toImage();
+  const QColor inside = image.pixelColor(list->frameWidth(), image.height() - list->frameWidth() - 1);
+  EXPECT_NE(inside, list->palette().color(QPalette::Base));
+  EXPECT_GT(inside.blue(), inside.red());
+
+  other->setFocus();
+  EXPECT_NE(edge().first, highlight) << "gone with the focus";
+}
+
 TEST_F(DirectoryListUse, AHighlightedEntryIsAppliedWhenTheFocusMovesOn) {
   QSignalSpy changed(list, &DirectoryList::pathChanged);
   Highlight("Zeta");

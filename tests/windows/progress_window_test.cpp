@@ -12,13 +12,18 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSizeGrip>
 #include <QTest>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "common/message_service.h"
+#include "format/format_run.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 
@@ -336,6 +341,204 @@ TEST_F(ProgressWindowTest, ControlsFitTheWindowAndTabInOrder) {
   for (std::size_t i = 1; i < std::size(order); ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), widgets[i]) << order[i];
+  }
+}
+
+// Luminance and contrast ratio as WCAG 2 defines them.
+double Luminance(const QColor& colour) {
+  const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+  return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+double Contrast(const QColor& a, const QColor& b) {
+  const double la = Luminance(a);
+  const double lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+bool ButtonsShowBelowTheLog(const QWidget& window, const QWidget& list, const QWidget& del, const QWidget& close) {
+  for (const QWidget* button : {&del, &close}) {
+    if (!button->isVisible() || !window.rect().contains(button->geometry())) return false;
+    if (button->geometry().top() < list.geometry().bottom()) return false;
+    if (button->width() < button->minimumSizeHint().width()) return false;
+  }
+  return !del.geometry().intersects(close.geometry());
+}
+
+// The window opens at the old size, and widens for longer lines as they
+// come, so that the longest one shows without scrolling.
+TEST_F(ProgressWindowTest, WidensToTheLongestLine) {
+  Make(dir.path());
+  window->Open("Format Progress");
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  const QSize first = window->size();
+  EXPECT_EQ(first, QSize(window->logicalDpiX() * 3135 / 1440, window->logicalDpiY() * 3375 / 1440));
+
+  window->Append("Processing a.frm");
+  EXPECT_EQ(window->size(), first) << "a short line fits as it is";
+
+  const std::string longLine = "Skipped orders_with_a_rather_long_name_for_a_module.bas: not a text file";
+  window->Append(longLine);
+  const int widened = window->width();
+  EXPECT_GT(widened, first.width());
+  EXPECT_EQ(window->height(), first.height());
+  QApplication::processEvents();
+  EXPECT_FALSE(List()->horizontalScrollBar()->isVisible());
+  EXPECT_LE(List()->visualItemRect(List()->item(1)).right(), List()->viewport()->rect().right());
+  const QFontMetrics metrics(List()->font());
+  EXPECT_GE(List()->viewport()->width(), metrics.horizontalAdvance(QString::fromStdString(longLine)));
+
+  window->Append("Processing b.frm");  // shorter: the window keeps its width
+  EXPECT_EQ(window->width(), widened);
+  window->Append(longLine + " and then some more");
+  EXPECT_GT(window->width(), widened);
+  window->Finish();
+  EXPECT_TRUE(ButtonsShowBelowTheLog(*window, *List(), *Delete(), *Close()));
+}
+
+// The window grows no wider than the screen's available area: longer lines
+// scroll sideways.
+TEST_F(ProgressWindowTest, GrowsNoWiderThanTheScreen) {
+  Make(dir.path());
+  window->Open("Format Progress");
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  const QRect area = window->screen()->availableGeometry();
+  window->Append("Skipped " + std::string(1000, 'x') + ".bas: not a text file");
+  EXPECT_LE(window->frameGeometry().width(), area.width());
+  EXPECT_GT(window->width(), area.width() / 2);
+  EXPECT_TRUE(area.contains(window->frameGeometry())) << "kept on the screen";
+  QApplication::processEvents();
+  EXPECT_TRUE(List()->horizontalScrollBar()->isVisible());
+  EXPECT_GT(List()->horizontalScrollBar()->maximum(), 0);
+}
+
+// The user may resize the window, and it keeps the size the user gave it;
+// the buttons stay usable at any size, and a narrower log scrolls sideways.
+TEST_F(ProgressWindowTest, ResizableWithTheButtonsAlwaysShown) {
+  MakeFinished(dir.path());
+  EXPECT_TRUE(window->isSizeGripEnabled());
+  ASSERT_NE(window->findChild<QSizeGrip*>(), nullptr);
+  EXPECT_LT(window->minimumWidth(), window->maximumWidth());
+  EXPECT_LT(window->minimumHeight(), window->maximumHeight());
+
+  window->Append("Skipped orders_with_a_rather_long_name_for_a_module.bas: not a text file");
+  const int fitted = window->width();
+  window->resize(600, 500);  // as the size grip does
+  QApplication::processEvents();
+  EXPECT_EQ(window->size(), QSize(600, 500));
+  EXPECT_TRUE(ButtonsShowBelowTheLog(*window, *List(), *Delete(), *Close()));
+  EXPECT_GT(List()->height(), 400) << "the log takes the room";
+
+  window->resize(1, 1);  // as small as it goes
+  QApplication::processEvents();
+  EXPECT_LT(window->width(), fitted);
+  EXPECT_TRUE(ButtonsShowBelowTheLog(*window, *List(), *Delete(), *Close()));
+  EXPECT_GT(List()->height(), 0);
+  EXPECT_TRUE(List()->horizontalScrollBar()->isVisible()) << "the long line scrolls";
+  EXPECT_GT(List()->horizontalScrollBar()->maximum(), 0);
+
+  const QSize chosen(250, 260);
+  window->resize(chosen);
+  window->Append("Skipped " + std::string(200, 'y') + ".bas: not a text file");
+  EXPECT_EQ(window->size(), chosen) << "the user's size is kept";
+
+  // The buttons still work at the user's size.
+  QTest::mouseClick(Close(), Qt::LeftButton);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(window.isNull());
+}
+
+TEST(LogLineKind, ByTheTextOfTheLine) {
+  const std::vector<std::pair<std::string, LogLineKind>> cases = {
+      {std::string(NestingErrorLine), LogLineKind::NestingError},
+      {"Skipped orders.bas: not a text file", LogLineKind::Failure},
+      {"Skipped gone.bas: cannot locate source file: No such file or directory", LogLineKind::Failure},
+      {"Cannot delete kept.@$@: Permission denied", LogLineKind::Failure},
+      {DeleteFailureLine(Error{"cannot delete", "/p/kept.ba!", "Permission denied"}), LogLineKind::Failure},
+      {"Cannot restore module2.bas: several leftovers match it with letter case ignored", LogLineKind::Failure},
+      {"Cannot sync the folder of a.bas: Input/output error", LogLineKind::Failure},
+      {"Kept a.@$@: a.bas is missing, and the temporary file may be incomplete", LogLineKind::Failure},
+      {"Files formatted: 3", LogLineKind::Summary},
+      {"Files with nesting errors: 1", LogLineKind::Summary},
+      {"Files skipped: 0", LogLineKind::Summary},
+      {"Processing orders.bas", LogLineKind::Plain},
+      {"Renaming orders.bas", LogLineKind::Plain},
+      {"Restored module2.bas from Module2.ba!", LogLineKind::Plain},
+      {"Processing Completed!", LogLineKind::Plain},
+      {"Deletion complete!", LogLineKind::Plain},
+      {"Processing Skipped.bas", LogLineKind::Plain},
+      {"skipped a.bas", LogLineKind::Plain},
+  };
+  for (const auto& [line, kind] : cases) {
+    EXPECT_EQ(KindOfLogLine(QString::fromStdString(line)), kind) << line;
+  }
+}
+
+// Nesting errors and failures stand out by an icon and a readable colour,
+// the summary by bold type; the text stays as the run wrote it.
+TEST_F(ProgressWindowTest, MarksTheLinesThatNeedTheUsersEye) {
+  Make(dir.path());
+  window->Open("Format Progress");
+  const std::vector<std::string> lines = {"Processing orders.bas",
+                                          "Skipped orders.bas: not a text file",
+                                          "Processing report.bas",
+                                          std::string(NestingErrorLine),
+                                          "Renaming report.bas",
+                                          "Kept a.@$@: a.bas is missing, and the temporary file may be incomplete",
+                                          "Cannot delete kept.@$@: Permission denied",
+                                          "Processing Completed!",
+                                          "Files formatted: 1",
+                                          "Files with nesting errors: 1",
+                                          "Files skipped: 1"};
+  // The main window appends the summary once the run has finished.
+  for (const std::string& line : lines) {
+    window->Append(line);
+    if (line == CompletedLine) window->Finish();
+  }
+  ASSERT_EQ(List()->count(), static_cast<int>(lines.size()));
+  const QColor base = List()->palette().color(QPalette::Base);
+  const QColor warning = List()->item(3)->foreground().color();
+  const QColor failure = List()->item(1)->foreground().color();
+  for (int row = 0; row < List()->count(); ++row) {
+    const QListWidgetItem* item = List()->item(row);
+    const std::string& line = lines[static_cast<std::size_t>(row)];
+    SCOPED_TRACE(line);
+    EXPECT_EQ(item->text(), QString::fromStdString(line)) << "text unchanged";
+    const LogLineKind kind = KindOfLogLine(item->text());
+    const bool marked = kind == LogLineKind::NestingError || kind == LogLineKind::Failure;
+    EXPECT_EQ(!item->icon().isNull(), marked);
+    EXPECT_EQ(item->data(Qt::ForegroundRole).isValid(), marked);
+    if (marked) {
+      EXPECT_GE(Contrast(item->foreground().color(), base), 4.5) << "readable";
+      EXPECT_NE(item->foreground().color(), List()->palette().color(QPalette::Text));
+    }
+    EXPECT_EQ(item->font().bold(), kind == LogLineKind::Summary);
+  }
+  EXPECT_NE(warning, failure) << "a nesting error and a failure look different";
+  // The icons are the style's warning and critical ones.
+  const auto sameIcon = [this](const QIcon& icon, QStyle::StandardPixmap which) {
+    const QImage a = icon.pixmap(16).toImage();
+    const QImage b = window->style()->standardIcon(which, nullptr, List()).pixmap(16).toImage();
+    return a == b;
+  };
+  EXPECT_TRUE(sameIcon(List()->item(3)->icon(), QStyle::SP_MessageBoxWarning));
+  EXPECT_TRUE(sameIcon(List()->item(1)->icon(), QStyle::SP_MessageBoxCritical));
+  // Every line as high as the others, their texts starting at one place.
+  const int height = List()->visualItemRect(List()->item(0)).height();
+  for (int row = 0; row < List()->count(); ++row) EXPECT_EQ(List()->visualItemRect(List()->item(row)).height(), height);
+}
+
+// On a dark list the marks are light colours, readable all the same.
+TEST_F(ProgressWindowTest, MarkColoursAreReadableOnADarkList) {
+  Make(dir.path());
+  QPalette dark = window->palette();
+  dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
+  dark.setColor(QPalette::Text, QColor(0xe0, 0xe0, 0xe0));
+  window->setPalette(dark);
+  window->Open("Format Progress");
+  window->Append(std::string(NestingErrorLine));
+  window->Append("Skipped orders.bas: not a text file");
+  for (int row = 0; row < 2; ++row) {
+    EXPECT_GE(Contrast(List()->item(row)->foreground().color(), dark.color(QPalette::Base)), 4.5) << row;
   }
 }
 
