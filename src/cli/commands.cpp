@@ -1,7 +1,6 @@
 #include "cli/commands.h"
 
 #include <algorithm>
-#include <thread>
 #include <string_view>
 #include <utility>
 
@@ -138,14 +137,16 @@ Result<int> SourceCodePage(std::optional<int> requested, const std::string& ini)
   if (!path) return path.error();
   auto text = ReadProfileFile(path.value());
   if (!text) return text.error();
-  const std::string stored = ProfileLookup(text.value(), OptionsSection, CodePageKey).value_or("");
+  return StoredCodePageOf(text.value(), path.value());
+}
+
+Result<int> StoredCodePageOf(std::string_view text, const std::string& path) {
+  const std::string stored = ProfileLookup(text, OptionsSection, CodePageKey).value_or("");
   if (stored.empty()) return DefaultCodePage;
   const CodePageInfo* page = StoredCodePage(stored);
   if (page == nullptr) {
-    // Loading takes such a value as the default; names or listings in a code
-    // page the user did not ask for would come out as wrong characters.
     return Error{"CodePage=" + stored + " is not a code page (use --codepage with one of " + CodePageChoices() + ")",
-                 path.value(), ""};
+                 path, ""};
   }
   return page->number;
 }
@@ -205,7 +206,7 @@ int FormatProject(const FormatRequest& request, const ProjectWork& work, FolderN
 
   ConsoleProgress progress(out);
   ConsoleMessages messages(err);
-  const int jobs = request.jobs ? *request.jobs : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+  const int jobs = request.jobs ? *request.jobs : DefaultJobs();
   const RunSummary summary = FormatSelected(place.dir, work.entries, selected, style, progress, messages, jobs, &names);
   out.flush();
   if (!summary.ran) return ExitFailure;

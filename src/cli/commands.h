@@ -22,6 +22,13 @@ namespace lw {
 // code page, is an error.
 Result<int> SourceCodePage(std::optional<int> requested, const std::string& ini);
 
+// StoredCodePageOf: the code page the CodePage option of an options file's
+// text (read from path) names; no key, or an empty one, gives the default.
+// A value that names no code page is an error: loading would take it as the
+// default, and names or listings would come out in a code page the user did
+// not ask for.
+Result<int> StoredCodePageOf(std::string_view text, const std::string& path);
+
 struct ListRequest {
   std::string project;          // a project, or a group of projects
   std::optional<int> codePage;  // from --codepage

@@ -12,6 +12,7 @@
 #include <optional>
 #include <utility>
 
+#include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/exit_codes.h"
 #include "cli/gui_session.h"
@@ -76,12 +77,8 @@ Result<ListingOptions> OptionsFor(const PrintRequest& request) {
   if (request.pageOfPages) options.pageOfPages = *request.pageOfPages;
   if (request.codePage) {
     options.codePage = *request.codePage;
-  } else if (const std::string stored = ProfileLookup(text.value(), OptionsSection, CodePageKey).value_or("");
-             !stored.empty() && StoredCodePage(stored) == nullptr) {
-    // Loading takes such a value as the default; printing in a code page the
-    // user did not ask for would give a listing of wrong characters.
-    return Error{"CodePage=" + stored + " is not a code page (use --codepage with one of " + CodePageChoices() + ")",
-                 path.value(), ""};
+  } else if (auto stored = StoredCodePageOf(text.value(), path.value()); !stored) {
+    return stored.error();
   }
   return options;
 }
@@ -185,29 +182,26 @@ int PrintCommand(const PrintRequest& request, std::ostream& out, std::ostream& e
   }
   engine.SetPageOrientation(orientation);
 
-  // A job per project: where its files are and how its headers name it.
+  // A job per project: where its files are and how its headers name it;
+  // one print time for the whole command.
+  const std::tm printTime = LocalNow();
   std::vector<PrintJob> jobs(work.size());
   for (std::size_t p = 0; p < work.size(); ++p) {
     PrintJob& job = jobs[p];
     job.options = options.value();
-    job.printTime = LocalNow();
+    job.printTime = printTime;
     job.names = &names;
     job.projectDir = work[p].place.dir;
     job.projectFileName = FileNameOf(work[p].project);
     // In one file a listing must not stop halfway: it is laid out once first.
     job.checkFirst = oneFile;
   }
-  if (!jobs.empty()) {
-    for (PrintJob& job : jobs) job.printTime = jobs.front().printTime;  // one time for the whole command
-  }
   std::vector<PrintItem> items;
   for (std::size_t k = 0; k < listings.size(); ++k) {
     const ProjectEntry& entry = work[listings[k].project].entries[listings[k].entry];
     auto listedName = ListedFileName(entry);
-    const PrintJob& job = jobs[listings[k].project];
-    items.push_back(PrintItem{&job, entry, toPdf && !oneFile ? pdfNames[k] : std::string(),
-                              names.Shown(listedName ? listedName.value() : entry),
-                              toPdf && !oneFile ? SourceBytes(job, entry) : 0});
+    items.push_back(PrintItem{&jobs[listings[k].project], entry, toPdf && !oneFile ? pdfNames[k] : std::string(),
+                              names.Shown(listedName ? listedName.value() : entry)});
   }
 
   std::optional<PdfBookStation> book;
@@ -217,11 +211,7 @@ int PrintCommand(const PrintRequest& request, std::ostream& out, std::ostream& e
     book.emplace(engine, request.output, paper);
     settings.station = &*book;
   } else if (toPdf) {
-    const std::tm created = jobs.empty() ? LocalNow() : jobs.front().printTime;
-    settings.makeStation = [paper, orientation, created] {
-      return std::make_unique<PdfFilesStation>(paper, orientation, created);
-    };
-    settings.jobs = request.jobs ? *request.jobs : DefaultPrintJobs();
+    settings = PdfFilesRun(paper, orientation, printTime, request.jobs ? *request.jobs : DefaultJobs());
   } else {
     settings.station = &printer;
   }

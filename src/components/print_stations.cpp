@@ -31,4 +31,14 @@ PdfFilesStation::PdfFilesStation(QPageSize paper, int orientation, std::tm creat
 
 void PdfFilesStation::Begin(std::size_t k, const PrintItem& item) { m_output.Aim(k, item.file); }
 
+PrintRunSettings PdfFilesRun(QPageSize paper, int orientation, std::tm created, int jobs) {
+  PrintRunSettings settings;
+  settings.makeStation = [paper = std::move(paper), orientation, created] {
+    return std::make_unique<PdfFilesStation>(paper, orientation, created);
+  };
+  settings.jobs = jobs;
+  settings.batch = BatchLimits{16, 128 * 1024};
+  return settings;
+}
+
 }  // namespace lw

@@ -62,15 +62,8 @@ class PdfBookStation : public PrintStation {
 // gets created (the print time) as its creation date.
 class PdfFilesStation : public PrintStation {
  public:
-  // A batch: enough listings that fonts are embedded rarely, few enough
-  // (and small enough) that workers share a run's listings evenly.
-  static constexpr std::size_t ListingsPerBatch = 16;
-  static constexpr std::uintmax_t BytesPerBatch = 128 * 1024;
-
   PdfFilesStation(QPageSize paper, int orientation, std::tm created);
   PrintEngine& Engine() override { return m_engine; }
-  std::size_t BatchSize() const override { return ListingsPerBatch; }
-  std::uintmax_t BatchBytes() const override { return BytesPerBatch; }
   void Begin(std::size_t k, const PrintItem& item) override;
   std::vector<std::pair<std::size_t, Error>> Settle() override { return m_output.Settle(); }
 
@@ -79,5 +72,11 @@ class PdfFilesStation : public PrintStation {
   PdfBatchOutput m_output;
   LayoutEngine m_engine;
 };
+
+// PdfFilesRun: the settings of a run of PDF files (PrintItem::file) on up to
+// jobs workers, each with a PdfFilesStation, in batches of listings large
+// enough that fonts are embedded rarely and small enough that the workers
+// share a run's listings evenly.
+PrintRunSettings PdfFilesRun(QPageSize paper, int orientation, std::tm created, int jobs);
 
 }  // namespace lw

@@ -502,6 +502,8 @@ std::vector<bool> DistinctSelection(const std::string& dir, const std::vector<Pr
   return distinct;
 }
 
+int DefaultJobs() { return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)); }
+
 RunSummary FormatSelected(const std::string& dir, const std::vector<ProjectEntry>& entries,
                           const std::vector<bool>& selected, const FormatStyle& style, ProgressSink& sink,
                           MessageService& messages, int jobs, FolderNames* names, BatchLimits limits) {

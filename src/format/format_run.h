@@ -101,10 +101,11 @@ FileOutcome PreviewFile(const std::string& dir, const ProjectEntry& entry, const
                         FolderNames* names = nullptr);
 
 // BatchLimits: the most files, and bytes of source (but for one larger
-// file), of a batch. At most two batches are open at a time, each of its
-// files holding one open file, so that memory and open files stay bounded
-// whatever the number of files; more open files than the process may have
-// lower files.
+// file), of a batch (of formatting, and of printing: print/print_run.h).
+// Formatting keeps at most two batches open at a time, each of its files
+// holding one open file, so that memory and open files stay bounded whatever
+// the number of files; more open files than the process may have lower
+// files.
 struct BatchLimits {
   std::size_t files = 256;
   std::uintmax_t bytes = 32u << 20;
@@ -125,6 +126,10 @@ struct RunSummary {
 // by its listed name).
 std::vector<bool> DistinctSelection(const std::string& dir, const std::vector<ProjectEntry>& entries,
                                     const std::vector<bool>& selected, FolderNames* names = nullptr);
+
+// DefaultJobs: the workers of the command line's runs, formatting and
+// printing alike, when --jobs does not say: one per processor, at most 8.
+int DefaultJobs();
 
 // FormatSelected: the Format command. Refuses an empty list or an empty
 // selection through messages; otherwise opens the log, puts back sources an

@@ -667,53 +667,33 @@ void MainForm::PrintCommand(PrintMode mode) {
   FolderNames names(job.options.codePage);  // each folder read once for the whole command
   job.names = &names;
 
-  // A printer that writes a PDF file (the print dialog offers one) gets all
-  // the command's listings in that one file, with an outline of them.
+  std::vector<PrintItem> items =
+      SelectedItems(job, m_entries, selected, [codePage = job.options.codePage](const ProjectEntry& entry) {
+        auto listed = ListedFileName(entry);
+        return DecodedText(listed ? listed.value() : entry, codePage);
+      });
   LayoutEngine& engine = *m_services.engine;
   QPrinter* printer = m_services.printer;
   EngineStation station(engine);
   std::optional<PdfBookStation> book;
   PrintRunSettings settings;
-  settings.mode = mode;
   settings.station = &station;
-  if (mode == PrintMode::Print && printer != nullptr && printer->outputFormat() == QPrinter::PdfFormat &&
-      !printer->outputFileName().isEmpty()) {
-    const QPageSize size = printer->pageLayout().pageSize();
-    book.emplace(engine, DisplayBytes(printer->outputFileName()), size.isValid() ? size : DefaultPageSize());
-    settings.station = &*book;
-    job.checkFirst = true;
-  }
-  std::vector<PrintItem> items;
-  std::vector<ProjectEntry> chosen;
-  for (std::size_t i = 0; i < m_entries.size() && i < selected.size(); ++i) {
-    if (!selected[i]) continue;
-    auto listed = ListedFileName(m_entries[i]);
-    items.push_back(PrintItem{&job, m_entries[i], {}, DecodedText(listed ? listed.value() : m_entries[i], job.options.codePage)});
-    chosen.push_back(m_entries[i]);
-  }
   // "PDF files" in Printer Setup: a file per listing in the chosen folder,
-  // named as the command line names them, laid out on workers.
+  // named as the command line names them, laid out on workers; the
+  // preview's print commands write the listing or a page there.
   const std::string& folder = job.options.pdfFolder;
   std::unique_ptr<HeldPdfOutput> heldPdf;
   if (!folder.empty()) {
+    std::vector<ProjectEntry> chosen;
+    for (const PrintItem& item : items) chosen.push_back(item.entry);
     auto files = PdfFileNames(folder, chosen, names);
     if (!files) {
       m_services.messages->Fail("Cannot print:\n" + files.error().Message());
       return;
     }
     if (mode == PrintMode::Print) {
-      for (std::size_t k = 0; k < items.size(); ++k) {
-        items[k].file = files.value()[k];
-        items[k].bytes = SourceBytes(job, items[k].entry);
-      }
-      const QPageSize paper = m_pdfPaper;
-      const int orientation = engine.PageOrientation();
-      const std::tm created = job.printTime;
-      settings.station = nullptr;
-      settings.makeStation = [paper, orientation, created] {
-        return std::make_unique<PdfFilesStation>(paper, orientation, created);
-      };
-      settings.jobs = DefaultPrintJobs();
+      for (std::size_t k = 0; k < items.size(); ++k) items[k].file = files.value()[k];
+      settings = PdfFilesRun(m_pdfPaper, engine.PageOrientation(), job.printTime, DefaultJobs());
     } else {
       MessageService& messages = *m_services.messages;
       std::string base = FileNameOf(files.value().front());
@@ -722,7 +702,16 @@ void MainForm::PrintCommand(PrintMode mode) {
         messages.Inform("Written to " + path + ".");
       });
     }
+  } else if (mode == PrintMode::Print && printer != nullptr && printer->outputFormat() == QPrinter::PdfFormat &&
+             !printer->outputFileName().isEmpty()) {
+    // A printer that writes a PDF file (the print dialog offers one) gets all
+    // the command's listings in that one file, with an outline of them.
+    const QPageSize size = printer->pageLayout().pageSize();
+    book.emplace(engine, DisplayBytes(printer->outputFileName()), size.isValid() ? size : DefaultPageSize());
+    settings.station = &*book;
+    job.checkFirst = true;
   }
+  settings.mode = mode;
   WindowPrintObserver observer(this, engine, printer, *m_services.messages, mode, items, [this](bool printing) {
     m_print[0]->setEnabled(!printing);
     m_print[1]->setEnabled(!printing);

@@ -62,22 +62,30 @@ struct Batch {
   std::size_t end = 0;
 };
 
-// Batches cuts items as station's BatchSize and BatchBytes say: the same
+// SourceBytes: the size of the item's source file, 0 when it cannot be found.
+std::uintmax_t SourceBytes(const PrintItem& item) {
+  auto path = ProjectEntryPath(item.job->projectDir, item.entry, item.job->names);
+  if (!path) return 0;
+  struct stat info {};
+  return ::stat(path.value().c_str(), &info) == 0 && S_ISREG(info.st_mode) ? static_cast<std::uintmax_t>(info.st_size) : 0;
+}
+
+// Batches cuts items as limits say, as formatting cuts its files: the same
 // batches for any number of workers.
-std::vector<Batch> Batches(const std::vector<PrintItem>& items, const PrintStation& station) {
-  const std::size_t most = std::max<std::size_t>(1, station.BatchSize());
-  const std::uintmax_t bytes = station.BatchBytes();
+std::vector<Batch> Batches(const std::vector<PrintItem>& items, const BatchLimits& limits) {
+  const std::size_t most = std::max<std::size_t>(1, limits.files);
   std::vector<Batch> batches;
   std::uintmax_t sum = 0;
   for (std::size_t k = 0; k < items.size(); ++k) {
+    const std::uintmax_t bytes = most > 1 ? SourceBytes(items[k]) : 0;
     const bool full = !batches.empty() && (batches.back().end - batches.back().first >= most ||
-                                           (bytes != 0 && sum + items[k].bytes > bytes));
+                                           (sum > 0 && sum + bytes > limits.bytes));
     if (batches.empty() || full) {
       batches.push_back(Batch{k, k});
       sum = 0;
     }
     ++batches.back().end;
-    sum += items[k].bytes;
+    sum += bytes;
   }
   return batches;
 }
@@ -87,7 +95,7 @@ PrintRunSummary RunInTurn(const std::vector<PrintItem>& items, const PrintRunSet
                           PrintObserver& observer) {
   PrintRunSummary summary{true};
   PrintStation& station = *settings.station;
-  for (const Batch& batch : Batches(items, station)) {
+  for (const Batch& batch : Batches(items, settings.batch)) {
     if (summary.cancelled) break;
     const std::size_t first = batch.first;
     const std::size_t end = batch.end;
@@ -124,7 +132,8 @@ PrintRunSummary RunInTurn(const std::vector<PrintItem>& items, const PrintRunSet
 // RunOnWorkers: batches of listings on worker threads; the caller hears of
 // them in list order as they are done.
 PrintRunSummary RunOnWorkers(const std::vector<PrintItem>& items, const PrintRunSettings& settings,
-                             const std::vector<Batch>& cut, PrintObserver& observer) {
+                             PrintObserver& observer) {
+  const std::vector<Batch> cut = Batches(items, settings.batch);
   const std::size_t count = items.size();
   const std::size_t batches = cut.size();
   std::mutex mutex;
@@ -217,35 +226,31 @@ PrintRunSummary RunOnWorkers(const std::vector<PrintItem>& items, const PrintRun
 
 }  // namespace
 
-std::uintmax_t SourceBytes(const PrintJob& job, const ProjectEntry& entry) {
-  auto path = ProjectEntryPath(job.projectDir, entry, job.names);
-  if (!path) return 0;
-  struct stat info {};
-  return ::stat(path.value().c_str(), &info) == 0 && S_ISREG(info.st_mode) ? static_cast<std::uintmax_t>(info.st_size) : 0;
-}
-
-int DefaultPrintJobs() { return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)); }
-
 PrintRunSummary RunPrints(const std::vector<PrintItem>& items, const PrintRunSettings& settings, PrintObserver& observer) {
   if (items.empty()) return PrintRunSummary{true};
   if (settings.station != nullptr || !settings.makeStation) {
     if (settings.station == nullptr) return PrintRunSummary{};
     return RunInTurn(items, settings, observer);
   }
-  // The batches are the same for any number of workers: the first station
-  // made tells their size, and prints as the only one when one job is asked.
+  // One job: the one station prints on the caller's thread, in the same
+  // batches as workers would.
   if (settings.jobs <= 1) {
     std::unique_ptr<PrintStation> station = settings.makeStation();
     PrintRunSettings inTurn = settings;
     inTurn.station = station.get();
     return RunInTurn(items, inTurn, observer);
   }
-  std::vector<Batch> batches;
-  {
-    std::unique_ptr<PrintStation> probe = settings.makeStation();
-    batches = Batches(items, *probe);
+  return RunOnWorkers(items, settings, observer);
+}
+
+std::vector<PrintItem> SelectedItems(const PrintJob& job, const std::vector<ProjectEntry>& entries,
+                                     const std::vector<bool>& selected,
+                                     const std::function<std::string(const ProjectEntry&)>& shownName) {
+  std::vector<PrintItem> items;
+  for (std::size_t i = 0; i < entries.size() && i < selected.size(); ++i) {
+    if (selected[i]) items.push_back(PrintItem{&job, entries[i], {}, shownName(entries[i])});
   }
-  return RunOnWorkers(items, settings, batches, observer);
+  return items;
 }
 
 PrintRunSummary PrintSelected(const PrintJob& job, const std::vector<ProjectEntry>& entries,
@@ -257,11 +262,7 @@ PrintRunSummary PrintSelected(const PrintJob& job, const std::vector<ProjectEntr
     messages.Refuse(refusal);
     return {};
   }
-  std::vector<PrintItem> items;
-  for (std::size_t i = 0; i < entries.size() && i < selected.size(); ++i) {
-    if (selected[i]) items.push_back(PrintItem{&job, entries[i], {}, shownName(entries[i])});
-  }
-  return RunPrints(items, settings, observer);
+  return RunPrints(SelectedItems(job, entries, selected, shownName), settings, observer);
 }
 
 }  // namespace lw

@@ -16,11 +16,12 @@
 // other on the calling thread. Either way the observer hears of the
 // listings on the calling thread and in list order, and the files and their
 // bytes do not depend on the number of workers: the listings are cut into
-// the same batches (PrintStation::BatchSize) whatever the workers.
+// the same batches (PrintRunSettings::batch) whatever the workers.
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -28,6 +29,7 @@
 
 #include "common/message_service.h"
 #include "common/result.h"
+#include "format/format_run.h"
 #include "print/print_job.h"
 #include "project/project_reader.h"
 
@@ -41,11 +43,7 @@ struct PrintItem {
   ProjectEntry entry;
   std::string file;               // the PDF file it is written to, for stations that write one per listing
   std::string shownName;          // the listed name as a person reads it (UTF-8), for progress and messages
-  std::uintmax_t bytes = 0;       // the source's size, which batches are cut by (SourceBytes)
 };
-
-// SourceBytes: the size of the entry's source file, 0 when it cannot be found.
-std::uintmax_t SourceBytes(const PrintJob& job, const ProjectEntry& entry);
 
 // ListingOutcome: what one listing came out as.
 struct ListingOutcome {
@@ -61,12 +59,6 @@ class PrintStation {
  public:
   virtual ~PrintStation() = default;
   virtual PrintEngine& Engine() = 0;
-  // BatchSize and BatchBytes: a worker takes consecutive listings at a time,
-  // at most BatchSize of them and, unless it is 0, sources of at most
-  // BatchBytes together (a larger one alone); a station may write a batch's
-  // files together (in Settle).
-  virtual std::size_t BatchSize() const { return 1; }
-  virtual std::uintmax_t BatchBytes() const { return 0; }
   // Begin: item (number k of the run) is printed next.
   virtual void Begin(std::size_t /*k*/, const PrintItem& /*item*/) {}
   // Printed: listing k came out as outcome says (its status still may
@@ -107,13 +99,19 @@ struct PrintRunSettings {
   // workers, on that worker's thread.
   std::function<std::unique_ptr<PrintStation>()> makeStation;
   int jobs = 1;
+  // batch: a station takes consecutive listings at a time, and may write
+  // their files together (in Settle). One at a time unless set.
+  BatchLimits batch{1, std::numeric_limits<std::uintmax_t>::max()};
 };
-
-// DefaultPrintJobs: one worker per processor, at most 8.
-int DefaultPrintJobs();
 
 // RunPrints prints items as settings say and tells observer of each.
 PrintRunSummary RunPrints(const std::vector<PrintItem>& items, const PrintRunSettings& settings, PrintObserver& observer);
+
+// SelectedItems: a PrintItem of job for each selected entry, in list order;
+// shownName(entry) gives the name a person reads.
+std::vector<PrintItem> SelectedItems(const PrintJob& job, const std::vector<ProjectEntry>& entries,
+                                     const std::vector<bool>& selected,
+                                     const std::function<std::string(const ProjectEntry&)>& shownName);
 
 // PrintSelected: the window's Print and Preview commands over one project's
 // list. Refuses an empty list, an empty selection and a preview of more than

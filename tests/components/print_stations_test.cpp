@@ -61,17 +61,13 @@ class PdfFilesTest : public ::testing::Test {
       std::string text;
       for (std::size_t i = 0; i <= k * 12; ++i) text += "Sub P" + std::to_string(i) + " ()\r\n  x = " + std::to_string(i) + "\r\nEnd Sub\r\n";
       if (k != 5) dir.Write(name, text);
-      PrintItem item{&job, "module=m; " + name, out + "/" + name + ".pdf", name};
-      item.bytes = SourceBytes(job, item.entry);
-      items.push_back(std::move(item));
+      items.push_back(PrintItem{&job, "module=m; " + name, out + "/" + name + ".pdf", name});
     }
     return items;
   }
 
   std::vector<std::string> Run(const std::vector<PrintItem>& items, int jobs) {
-    PrintRunSettings settings;
-    settings.jobs = jobs;
-    settings.makeStation = [this] { return std::make_unique<PdfFilesStation>(QPageSize(QPageSize::A4), 0, job.printTime); };
+    const PrintRunSettings settings = PdfFilesRun(QPageSize(QPageSize::A4), 0, job.printTime, jobs);
     Lines observer;
     RunPrints(items, settings, observer);
     return observer.lines;

@@ -986,6 +986,25 @@ TEST_F(MainFormTest, PrintToPdfFilesWritesOneFilePerListingAndSaysWhere) {
   EXPECT_FALSE(fs::exists(m_dir.path() + "/blocked/sub"));
 }
 
+// "PDF files" wins over a printer that the system's dialog left printing to
+// a file: the listings go to the folder, and no empty book is reported.
+TEST_F(MainFormTest, PdfFilesWinOverAPrinterThatPrintsToAFile) {
+  QPrinter printer;
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  const std::string book = m_dir.path() + "/desk.pdf";
+  printer.setOutputFileName(QString::fromStdString(book));
+  services.printer = &printer;
+  const std::string folder = m_dir.path() + "/files";
+  WriteBytes(services.iniFile, "[Options]\r\nPdfFolder=" + folder + "\r\n");
+  auto form = Open();
+  ASSERT_TRUE(form->OpenPath(Vb4Project()));
+  SelectRows(Find<QListWidget>(*form, "List1"), {1});
+  Find<QPushButton>(*form, "print_btn_0")->click();
+  EXPECT_TRUE(messages.failures.empty()) << ::testing::PrintToString(messages.failures);
+  EXPECT_TRUE(ReadBytes(folder + "/orders.bas.pdf").starts_with("%PDF"));
+  EXPECT_FALSE(fs::exists(book));
+}
+
 // The preview's Print All and Print Page write the listing, or the page, as
 // a PDF file in the folder.
 TEST_F(MainFormTest, PreviewPrintsToPdfFilesToo) {

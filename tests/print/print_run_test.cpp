@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <map>
 #include <thread>
 #include <memory>
@@ -34,10 +35,9 @@ using testing::TempDir;
 // lateFailures fail when their batch settles, as a batch's files may.
 class FakeStation : public PrintStation {
  public:
-  FakeStation(std::size_t batch, std::set<std::size_t> lateFailures)
-      : m_engine(m_measurer, output), m_batch(batch), m_lateFailures(std::move(lateFailures)) {}
+  explicit FakeStation(std::set<std::size_t> lateFailures = {})
+      : m_engine(m_measurer, output), m_lateFailures(std::move(lateFailures)) {}
   PrintEngine& Engine() override { return m_engine; }
-  std::size_t BatchSize() const override { return m_batch; }
   void Begin(std::size_t k, const PrintItem&) override {
     // A gated station starts nothing before the test opens the gate.
     while (gate != nullptr && !*gate) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -60,7 +60,6 @@ class FakeStation : public PrintStation {
  private:
   test::FakeMeasurer m_measurer;
   LayoutEngine m_engine;
-  std::size_t m_batch;
   std::set<std::size_t> m_lateFailures;
   std::vector<std::size_t> m_pending;
 };
@@ -126,8 +125,9 @@ TEST_F(PrintRunTest, ListingsAreToldOfInListOrderAndFailuresLeaveTheOthersWhatev
     std::vector<std::unique_ptr<FakeStation>> kept;
     PrintRunSettings settings;
     settings.jobs = jobs;
+    settings.batch = BatchLimits{2, std::numeric_limits<std::uintmax_t>::max()};
     settings.makeStation = [&]() -> std::unique_ptr<PrintStation> {
-      auto station = std::make_unique<FakeStation>(2, std::set<std::size_t>{5});
+      auto station = std::make_unique<FakeStation>(std::set<std::size_t>{5});
       std::lock_guard lock(mutex);
       stations.push_back(station.get());
       // Kept alive past the run to read what each printed: handed out as a
@@ -135,7 +135,6 @@ TEST_F(PrintRunTest, ListingsAreToldOfInListOrderAndFailuresLeaveTheOthersWhatev
       struct View : PrintStation {
         explicit View(FakeStation& s) : s(s) {}
         PrintEngine& Engine() override { return s.Engine(); }
-        std::size_t BatchSize() const override { return s.BatchSize(); }
         void Begin(std::size_t k, const PrintItem& item) override { s.Begin(k, item); }
         std::vector<std::pair<std::size_t, Error>> Settle() override { return s.Settle(); }
         FakeStation& s;
@@ -176,7 +175,7 @@ TEST_F(PrintRunTest, ListingsAreToldOfInListOrderAndFailuresLeaveTheOthersWhatev
 
 TEST_F(PrintRunTest, APrinterThatRefusesEveryJobFailsEachListingAndTheRunGoesOn) {
   const std::vector<PrintItem> items = Items(3, 5);
-  FakeStation station(1, {});
+  FakeStation station;
   station.output.failBegin = true;
   PrintRunSettings settings;
   settings.station = &station;
@@ -191,7 +190,7 @@ TEST_F(PrintRunTest, APrinterThatRefusesEveryJobFailsEachListingAndTheRunGoesOn)
 
 TEST_F(PrintRunTest, TheUsersCancelStopsTheRunWithoutAFailure) {
   const std::vector<PrintItem> items = Items(3, 400);
-  FakeStation station(1, {});
+  FakeStation station;
   PrintRunSettings settings;
   settings.station = &station;
   RecordingObserver observer;
@@ -210,7 +209,7 @@ TEST_F(PrintRunTest, TheUsersCancelStopsTheRunWithoutAFailure) {
   PrintRunSettings parallel;
   parallel.jobs = 4;
   parallel.makeStation = [&gate] {
-    auto gated = std::make_unique<FakeStation>(1, std::set<std::size_t>{});
+    auto gated = std::make_unique<FakeStation>();
     gated->gate = &gate;
     return gated;
   };
@@ -248,12 +247,12 @@ TEST_F(PrintRunTest, TheBusyPointerShowsWhileListingsAreLaidOut) {
   };
   SetPointerService(&pointer);
   const std::vector<PrintItem> items = Items(4, 300);
-  FakeStation station(1, {});
+  FakeStation station;
   PrintRunSettings inTurn;
   inTurn.station = &station;
   PrintRunSettings parallel;
   parallel.jobs = 3;
-  parallel.makeStation = [] { return std::make_unique<FakeStation>(1, std::set<std::size_t>{}); };
+  parallel.makeStation = [] { return std::make_unique<FakeStation>(); };
   for (const PrintRunSettings* settings : {&inTurn, &parallel}) {
     Watching observer(pointer);
     observer.expectedCount = items.size();
@@ -285,7 +284,7 @@ TEST_F(PrintRunTest, TheWindowsCommandRefusesWhatItCannotPrint) {
   dir.Write("b.bas", "y = 2\r\n");
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.refusal));
-    FakeStation station(1, {});
+    FakeStation station;
     PrintRunSettings settings;
     settings.mode = c.mode;
     settings.station = &station;
