@@ -9,13 +9,6 @@
 #include "components/qt_outputs.h"
 
 namespace lw {
-namespace {
-
-QPageLayout::Orientation QtOrientation(Orientation orientation) {
-  return orientation == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
-}
-
-}  // namespace
 
 PdfBatchOutput::PdfBatchOutput(QPageSize pageSize, std::tm created)
     : m_pageSize(std::move(pageSize)), m_created(created) {}
@@ -38,7 +31,7 @@ Status PdfBatchOutput::Open(const std::string& firstPath, Orientation orientatio
     return error;
   }
   m_writer = std::make_unique<QPdfWriter>(m_file.get());
-  m_writer->setPageLayout(QPageLayout(m_pageSize, QtOrientation(orientation), QMarginsF(0, 0, 0, 0)));
+  m_writer->setPageLayout(FullPageLayout(m_pageSize, orientation));
   m_writer->setResolution(1440);
   m_writer->setCreator(QStringLiteral("Linewright"));
   if (!m_painter.begin(m_writer.get())) {
@@ -56,7 +49,7 @@ Status PdfBatchOutput::Begin(const std::string& documentName, Orientation orient
     if (Status opened = Open(m_nextPath, orientation); !opened) return opened;
   } else {
     if (!m_status) return Error{m_status.error().what, m_nextPath, m_status.error().reason};
-    m_writer->setPageLayout(QPageLayout(m_pageSize, QtOrientation(orientation), QMarginsF(0, 0, 0, 0)));
+    m_writer->setPageLayout(FullPageLayout(m_pageSize, orientation));
   }
   Document document;
   document.number = m_next;

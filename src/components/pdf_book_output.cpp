@@ -13,13 +13,6 @@
 #include "platform/file_system.h"
 
 namespace lw {
-namespace {
-
-QPageLayout::Orientation QtOrientation(Orientation orientation) {
-  return orientation == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
-}
-
-}  // namespace
 
 PdfBookOutput::PdfBookOutput(std::string path, QPageSize pageSize)
     : m_path(std::move(path)), m_pageSize(std::move(pageSize)) {}
@@ -35,7 +28,7 @@ Status PdfBookOutput::Fail(Error error) {
 
 Status PdfBookOutput::Begin(const std::string& documentName, Orientation orientation) {
   if (!m_status) return m_status;
-  const QPageLayout layout(m_pageSize, QtOrientation(orientation), QMarginsF(0, 0, 0, 0));
+  const QPageLayout layout = FullPageLayout(m_pageSize, orientation);
   if (!m_file) {
     // Written under a temporary name beside the file, which it replaces whole.
     const QFileInfo target(QString::fromStdString(m_path));

@@ -18,10 +18,6 @@ namespace {
 constexpr double TwipsPerMillimetre = 1440 / 25.4;
 constexpr int ClipboardDotsPerInch = 150;
 
-QPageLayout::Orientation QtOrientation(Orientation orientation) {
-  return orientation == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
-}
-
 std::string Utf8(const QString& text) { return text.toStdString(); }
 
 }  // namespace
@@ -36,6 +32,14 @@ QPrinter& ApplicationPrinter() {
 QPageSize DefaultPageSize() {
   const QLocale::MeasurementSystem system = QLocale::system().measurementSystem();
   return QPageSize(system == QLocale::ImperialUSSystem ? QPageSize::Letter : QPageSize::A4);
+}
+
+QPageLayout::Orientation QtOrientation(Orientation orientation) {
+  return orientation == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
+QPageLayout FullPageLayout(const QPageSize& size, Orientation orientation) {
+  return QPageLayout(size, QtOrientation(orientation), QMarginsF(0, 0, 0, 0));
 }
 
 PaperSize PaperOf(const QPageSize& size, Orientation orientation) {
@@ -124,7 +128,7 @@ Status PdfFileOutput::Begin(const std::string& documentName, Orientation orienta
     return error;
   }
   m_writer = std::make_unique<QPdfWriter>(m_file.get());
-  m_writer->setPageLayout(QPageLayout(m_pageSize, QtOrientation(orientation), QMarginsF(0, 0, 0, 0)));
+  m_writer->setPageLayout(FullPageLayout(m_pageSize, orientation));
   m_writer->setResolution(1440);
   m_writer->setTitle(QString::fromStdString(documentName));
   m_writer->setCreator(QStringLiteral("Linewright"));

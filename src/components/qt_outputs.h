@@ -3,6 +3,7 @@
 // The Qt outputs of the print engine: a printer (through the application's
 // one QPrinter), a PDF file, and the clipboard. Need a QGuiApplication.
 
+#include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QString>
@@ -74,5 +75,11 @@ class ClipboardCopier : public PageCopier {
 
 // PaperOf: a page size in twips, as oriented.
 PaperSize PaperOf(const QPageSize& size, Orientation orientation);
+
+// QtOrientation: the orientation as Qt names it.
+QPageLayout::Orientation QtOrientation(Orientation orientation);
+// FullPageLayout: size as oriented, without margins: the engine places
+// everything on the paper itself (PDF writers).
+QPageLayout FullPageLayout(const QPageSize& size, Orientation orientation);
 
 }  // namespace lw
