@@ -686,21 +686,21 @@ void MainForm::PrintCommand(PrintMode mode) {
   if (!folder.empty()) {
     std::vector<ProjectEntry> chosen;
     for (const PrintItem& item : items) chosen.push_back(item.entry);
-    auto files = PdfFileNames(folder, chosen, names);
-    if (!files) {
-      m_services.messages->Fail("Cannot print:\n" + files.error().Message());
-      return;
-    }
     if (mode == PrintMode::Print) {
+      auto files = PdfFileNames(folder, chosen, names);
+      if (!files) {
+        m_services.messages->Fail("Cannot print:\n" + files.error().Message());
+        return;
+      }
       for (std::size_t k = 0; k < items.size(); ++k) items[k].file = files.value()[k];
       settings = PdfFilesRun(m_pdfPaper, engine.PageOrientation(), job.printTime, DefaultJobs());
     } else {
+      // The folder is made only if a print command writes into it.
       MessageService& messages = *m_services.messages;
-      std::string base = FileNameOf(files.value().front());
-      base.resize(base.size() - std::string_view(".pdf").size());
-      heldPdf = std::make_unique<HeldPdfOutput>(folder, base, m_pdfPaper, [&messages](const std::string& path) {
-        messages.Inform("Written to " + path + ".");
-      });
+      heldPdf = std::make_unique<HeldPdfOutput>(folder, PdfFileBases(chosen, names).front(), m_pdfPaper,
+                                                [&messages](const std::string& path) {
+                                                  messages.Inform("Written to " + path + ".");
+                                                });
     }
   } else if (mode == PrintMode::Print && printer != nullptr && printer->outputFormat() == QPrinter::PdfFormat &&
              !printer->outputFileName().isEmpty()) {

@@ -17,6 +17,18 @@ std::string ShownName(const ProjectEntry& entry, const FolderNames& names) {
 
 }  // namespace
 
+std::vector<std::string> PdfFileBases(const std::vector<ProjectEntry>& entries, const FolderNames& names) {
+  std::vector<std::string> bases;
+  std::map<std::string, int> used;
+  for (const ProjectEntry& entry : entries) {
+    std::string base = ShownName(entry, names);
+    const int seen = ++used[ToLowerAscii(base)];
+    if (seen > 1) base += " (" + std::to_string(seen) + ")";
+    bases.push_back(std::move(base));
+  }
+  return bases;
+}
+
 Result<std::vector<std::string>> PdfFileNames(const std::string& folder, const std::vector<ProjectEntry>& entries,
                                               const FolderNames& names) {
   if (!IsDirectory(folder)) {
@@ -24,13 +36,7 @@ Result<std::vector<std::string>> PdfFileNames(const std::string& folder, const s
     if (!made) return made.error();
   }
   std::vector<std::string> files;
-  std::map<std::string, int> used;
-  for (const ProjectEntry& entry : entries) {
-    std::string base = ShownName(entry, names);
-    const int seen = ++used[ToLowerAscii(base)];
-    if (seen > 1) base += " (" + std::to_string(seen) + ")";
-    files.push_back(JoinName(folder, base + ".pdf"));
-  }
+  for (const std::string& base : PdfFileBases(entries, names)) files.push_back(JoinName(folder, base + ".pdf"));
   return files;
 }
 

@@ -12,11 +12,15 @@
 
 namespace lw {
 
-// PdfFileNames: for each entry, the file of its listing in folder: the name
-// of the file it lists (its last part, decoded from names' code page), or
-// the entry itself when it lists none, with ".pdf"; a name that comes again
-// (letter case ignored: two files of one name in different folders) gets
-// " (2)", " (3)" and so on. The folder is made when it is missing.
+// PdfFileBases: for each entry, the name of its listing's PDF file without
+// ".pdf": the name of the file it lists (its last part, decoded from names'
+// code page), or the entry itself when it lists none; a name that comes
+// again (letter case ignored: two files of one name in different folders)
+// gets " (2)", " (3)" and so on.
+std::vector<std::string> PdfFileBases(const std::vector<ProjectEntry>& entries, const FolderNames& names);
+
+// PdfFileNames: for each entry, the file of its listing in folder: its
+// PdfFileBases name with ".pdf". The folder is made when it is missing.
 Result<std::vector<std::string>> PdfFileNames(const std::string& folder, const std::vector<ProjectEntry>& entries,
                                               const FolderNames& names);
 

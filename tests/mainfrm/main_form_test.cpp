@@ -1016,6 +1016,10 @@ TEST_F(MainFormTest, PreviewPrintsToPdfFilesToo) {
   auto form = Open();
   ASSERT_TRUE(form->OpenPath(Vb4Project()));
   SelectRows(Find<QListWidget>(*form, "List1"), {1});
+  // A preview that prints nothing makes no folder.
+  OnModal(form.get(), [](QWidget* preview) { preview->close(); });
+  Find<QPushButton>(*form, "print_btn_1")->click();
+  EXPECT_FALSE(fs::exists(folder));
   OnModal(form.get(), [&](QWidget* preview) {
     preview->findChild<QPushButton*>("btn_0")->click();  // all pages
     preview->findChild<QPushButton*>("btn_2")->click();  // the page on show
