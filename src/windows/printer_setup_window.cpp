@@ -51,6 +51,11 @@ PrinterSetupWindow::PrinterSetupWindow(QPrinter* printer, const QStringList& pri
     : QDialog(parent), m_printer(printer), m_messages(messages), m_printers(printers), m_chosenPaper(pdfPaper) {
   setObjectName(QStringLiteral("printer_setup"));
   setWindowTitle(QStringLiteral("Printer Setup"));
+  if (printer != nullptr) {
+    m_originalName = printer->printerName();
+    m_originalFile = printer->outputFileName();
+    m_originalFormat = printer->outputFormat();
+  }
 
   m_list = new QListWidget(this);
   m_list->setObjectName(QStringLiteral("printer_list"));
@@ -159,6 +164,17 @@ void PrinterSetupWindow::accept() {
     }
   }
   QDialog::accept();
+}
+
+void PrinterSetupWindow::reject() {
+  // "Printer Settings..." works on the program's printer itself: Cancel puts
+  // it back as it was.
+  if (m_printer != nullptr) {
+    m_printer->setOutputFormat(static_cast<QPrinter::OutputFormat>(m_originalFormat));
+    if (m_originalFormat == QPrinter::NativeFormat) m_printer->setPrinterName(m_originalName);
+    m_printer->setOutputFileName(m_originalFile);
+  }
+  QDialog::reject();
 }
 
 }  // namespace lw

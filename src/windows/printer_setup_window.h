@@ -8,7 +8,9 @@
 //
 // OK takes the choice: a printer becomes the program's printer (its
 // settings stay as they were), PDF files need a folder (made when the first
-// files are written). Cancel changes nothing.
+// files are written). Cancel leaves the choice as it was: the PDF folder, and
+// the printer the program prints on (the settings made in the system's
+// dialog stay made, as that dialog keeps them).
 
 #include <QDialog>
 #include <QPageSize>
@@ -44,6 +46,7 @@ class PrinterSetupWindow : public QDialog {
 
  protected:
   void accept() override;
+  void reject() override;
 
  private:
   bool PdfChosen() const;
@@ -61,6 +64,10 @@ class PrinterSetupWindow : public QDialog {
   QPushButton* m_settings = nullptr;
   QString m_chosenFolder;
   QPageSize m_chosenPaper;
+  // The program's printer as it was, for Cancel after "Printer Settings...".
+  QString m_originalName;
+  QString m_originalFile;
+  int m_originalFormat = 0;
 };
 
 }  // namespace lw
