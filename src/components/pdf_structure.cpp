@@ -218,6 +218,19 @@ Result<std::string> WriteBeside(QPDF& pdf, const std::string& target, bool mayBe
   return temp;
 }
 
+// WriteOver writes pdf to target in one step (WriteBeside, then a rename
+// over it); on failure target is as it was and nothing is left beside it. A
+// failure to write names shown, the path as the caller was given it.
+Status WriteOver(QPDF& pdf, const std::string& target, const std::string& shown, bool mayBeNew) {
+  auto written = WriteBeside(pdf, target, mayBeNew);
+  if (!written) return Error{written.error().what, shown, written.error().reason};
+  if (Status replaced = ReplaceFile(written.value(), target); !replaced) {
+    ::unlink(written.value().c_str());
+    return replaced;
+  }
+  return {};
+}
+
 // Add reads the PDF at path into pdf, adds structure and puts the result in
 // place. Failures to read or parse are "cannot read"; qpdf's exceptions end
 // here or in WriteBeside.
@@ -248,12 +261,7 @@ Status Add(QPDF& pdf, const std::string& path, const PdfStructure& structure) {
   }
   if (structure.outline.empty() && structure.links.empty()) return {};
 
-  auto written = WriteBeside(pdf, target);
-  if (!written) return Error{written.error().what, path, written.error().reason};
-  if (Status replaced = ReplaceFile(written.value(), target); !replaced) {
-    ::unlink(written.value().c_str());
-    return replaced;
-  }
+  if (Status replaced = WriteOver(pdf, target, path, false); !replaced) return replaced;
   // The file is in place; a folder that cannot be synced loses nothing of it.
   SyncDirectory(DirectoryOf(target));
   return {};
@@ -295,13 +303,7 @@ Status WritePart(const std::vector<QPDFPageObjectHelper>& pages, const PdfPart& 
   if (!part.links.empty()) {
     if (Status added = Structure(pdf, part.path, PdfStructure{{}, part.links}); !added) return added;
   }
-  auto written = WriteBeside(pdf, part.path, true);
-  if (!written) return written.error();
-  if (Status replaced = ReplaceFile(written.value(), part.path); !replaced) {
-    ::unlink(written.value().c_str());
-    return replaced;
-  }
-  return {};
+  return WriteOver(pdf, part.path, part.path, true);
 }
 
 }  // namespace
