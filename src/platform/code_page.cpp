@@ -216,6 +216,18 @@ bool IsLeadByte(int codePage, unsigned char byte) {
   }
 }
 
+std::string ReplacedByteIn(std::string_view text, char from, char to, int codePage) {
+  std::string out(text);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (IsLeadByte(codePage, static_cast<unsigned char>(out[i]))) {
+      ++i;  // the second byte belongs to the character
+    } else if (out[i] == from) {
+      out[i] = to;
+    }
+  }
+  return out;
+}
+
 std::string ToLowerAsciiIn(std::string_view text, int codePage) {
   std::string out(text);
   for (std::size_t i = 0; i < out.size(); ++i) {

@@ -58,6 +58,11 @@ bool IsLeadByte(int codePage, unsigned char byte);
 // second byte of a two-byte character of the code page stays as it is.
 std::string ToLowerAsciiIn(std::string_view text, int codePage);
 
+// ReplacedByteIn: text with every single-byte character from turned into
+// to; the second bytes of two-byte characters stay as they are (a Shift-JIS
+// character may end in "\").
+std::string ReplacedByteIn(std::string_view text, char from, char to, int codePage);
+
 // DecodedText: bytes of the code page as UTF-8, for showing (names a project
 // lists, entries). Plain ASCII comes back as it is; a code page that is not
 // one of SourceCodePages decodes as Windows-1252. Safe from any thread.

@@ -84,16 +84,7 @@ std::string ProjectPrefix(std::string_view listed, int codePage) {
   if (slash == std::string::npos) return {};
   // The folder part as the group line spells it, in entry form: "\" and
   // lower case, so that the rebased entries read as the others.
-  std::string prefix = ToLowerAsciiIn(listed.substr(0, slash + 1), codePage);
-  if (prefix.back() == '/') prefix.back() = '\\';
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (IsLeadByte(codePage, static_cast<unsigned char>(prefix[i]))) {
-      ++i;
-    } else if (prefix[i] == '/') {
-      prefix[i] = '\\';
-    }
-  }
-  return prefix;
+  return ReplacedByteIn(ToLowerAsciiIn(listed.substr(0, slash + 1), codePage), '/', '\\', codePage);
 }
 
 ProjectEntry RebasedEntry(std::string_view entry, std::string_view prefix) {

@@ -96,15 +96,7 @@ Result<std::string> ListedFileName(std::string_view entry) {
 }
 
 std::string EntryRelativePath(std::string_view listed, int codePage) {
-  std::string relative(listed);
-  for (std::size_t i = 0; i < relative.size(); ++i) {
-    if (IsLeadByte(codePage, static_cast<unsigned char>(relative[i]))) {
-      ++i;
-    } else if (relative[i] == '\\') {
-      relative[i] = '/';
-    }
-  }
-  return relative;
+  return ReplacedByteIn(listed, '\\', '/', codePage);
 }
 
 Result<std::string> ProjectEntryPath(std::string_view dir, std::string_view entry, FolderNames* names) {
