@@ -183,8 +183,8 @@ int Worst(int a, int b) {
   return a == ExitChanges || b == ExitChanges ? ExitChanges : ExitOk;
 }
 
-int FormatProject(const FormatRequest& request, const ProjectWork& work, FolderNames& names, std::ostream& out,
-                  std::ostream& err) {
+int FormatProject(const FormatRequest& request, const ProjectWork& work, FolderNames& names,
+                  CommandBackups& backups, std::ostream& out, std::ostream& err) {
   const Place& place = work.place;
   // Each file once, however often and under whichever names the project lists it.
   const std::vector<bool> selected = DistinctSelection(place.dir, work.entries, work.selected, &names);
@@ -207,7 +207,8 @@ int FormatProject(const FormatRequest& request, const ProjectWork& work, FolderN
   ConsoleProgress progress(out);
   ConsoleMessages messages(err);
   const int jobs = request.jobs ? *request.jobs : DefaultJobs();
-  const RunSummary summary = FormatSelected(place.dir, work.entries, selected, style, progress, messages, jobs, &names);
+  const RunSummary summary =
+      FormatSelected(place.dir, work.entries, selected, style, progress, messages, jobs, &names, {}, &backups);
   out.flush();
   if (!summary.ran) return ExitFailure;
   for (const Error& error : summary.errors) PrintError(err, error);
@@ -234,12 +235,15 @@ int FormatCommand(const FormatRequest& request, std::ostream& out, std::ostream&
   const auto work = ReadProjects(*projects, request.project, request.files, names, false, err, failed);
   if (!work) return ExitFailure;
   int code = failed ? ExitFailure : ExitOk;
+  // The projects of a group may share files and folders: no project's run
+  // deletes a backup that an earlier one of this command wrote.
+  CommandBackups backups;
   for (const ProjectWork& one : *work) {
     // A group's project that has none of the FILEs is left alone.
     if (std::find(one.selected.begin(), one.selected.end(), true) == one.selected.end() && !request.files.empty()) {
       continue;
     }
-    code = Worst(code, FormatProject(request, one, names, out, err));
+    code = Worst(code, FormatProject(request, one, names, backups, out, err));
   }
   return code;
 }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "common/text.h"
@@ -27,18 +28,31 @@ std::string ReplaceTail(std::string_view path, std::size_t count, std::string_vi
   return out;
 }
 
-// ClearLeftover deletes one stale leftover name of a file, if there is one.
-Status ClearLeftover(const std::string& path, const char* kind) {
+constexpr std::string_view ReplacedReason = "the file was replaced while it was being formatted";
+
+// Leftover: what holds one leftover name of a file. A folder there, or a
+// file another run holds locked, is an error: that name cannot be used.
+Result<std::optional<struct stat>> Leftover(const Replacement& names, const std::string& name, const char* kind) {
   struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return {};
-  const std::string name = FileNameOf(path);
-  if (!S_ISREG(info.st_mode)) {
-    return Error{"cannot use", path, std::string(kind) + " name " + name + " is already taken"};
+  if (!StatAt(*names.folder, name, info)) return std::optional<struct stat>();
+  if (S_ISDIR(info.st_mode)) {
+    return Error{"cannot use", names.PathOf(name), std::string(kind) + " name " + name + " is already taken"};
   }
-  if (IsLockedByAnother(path)) {
-    return Error{"cannot use", path, std::string(kind) + " name " + name + " is in use by another run"};
+  if (S_ISREG(info.st_mode) && IsLockedByAnotherAt(*names.folder, name)) {
+    return Error{"cannot use", names.PathOf(name), std::string(kind) + " name " + name + " is in use by another run"};
   }
-  return RemoveFile(path);
+  return std::optional<struct stat>(info);
+}
+
+// StillSource: name in the folder holds the file that was checked and read.
+bool StillSource(const Replacement& names, const std::string& name) {
+  struct stat info {};
+  return StatAt(*names.folder, name, info) && SameFile(info, names.source);
+}
+
+Error Replaced(const Replacement& names, LineWriter& writer) {
+  writer.Abandon();
+  return Error{"cannot rename", names.PathOf(names.target), std::string(ReplacedReason)};
 }
 
 // RestoreCase: the character c in the letter case of the one before it, so
@@ -49,7 +63,7 @@ char RestoreCase(char c, char before) {
   return c;
 }
 
-// Leftovers of one missing source, found in its folder.
+// Leftovers of one missing source, found in its folder (names there).
 struct Found {
   std::string backup;     // empty when there is none
   std::string temporary;  // empty when there is none
@@ -57,27 +71,28 @@ struct Found {
 };
 
 // FindLeftover: the one name of folder that equals name with letter case
-// ignored (the exact one first), as a path in the folder's own spelling;
-// empty when there is none.
-std::string FindLeftover(const std::string& folder, const std::string& name, FolderNames& names, bool& ambiguous) {
+// ignored (the exact one first), in the folder's own spelling; empty when
+// there is none.
+std::string FindLeftover(const HeldFolder& folder, const std::string& name, FolderNames& names, bool& ambiguous) {
+  struct stat info {};
   auto matches = names.Matching(folder, name);
-  if (!matches || matches.value().empty()) return PathExists(JoinName(folder, name)) ? JoinName(folder, name) : "";
+  if (!matches || matches.value().empty()) return StatAt(folder, name, info) ? name : "";
   const std::vector<std::string>& found = matches.value();
-  if (std::find(found.begin(), found.end(), name) != found.end()) return JoinName(folder, name);
+  if (std::find(found.begin(), found.end(), name) != found.end()) return name;
   if (found.size() > 1) {
     ambiguous = true;
     return {};
   }
-  return JoinName(folder, found.front());
+  return found.front();
 }
 
-// RestoreOne puts back source (shown as shown) from what was found beside
-// it; see RestoreMissingSources.
-void RestoreOne(const std::string& source, const std::string& shown, const Found& found, ProgressSink& sink,
-                std::set<FileId>& keep) {
+// RestoreOne puts back source in folder (shown as shown) from what was found
+// beside it; see RestoreMissingSources.
+void RestoreOne(const HeldFolder& folder, const std::string& source, const std::string& shown, const Found& found,
+                ProgressSink& sink, std::set<FileId>& keep) {
   const auto keepAll = [&] {
-    for (const std::string* path : {&found.backup, &found.temporary}) {
-      if (auto id = IdOfName(*path); !path->empty() && id) keep.insert(*id);
+    for (const std::string* name : {&found.backup, &found.temporary}) {
+      if (struct stat info {}; !name->empty() && StatAt(folder, *name, info)) keep.insert(IdOf(info));
     }
   };
   if (found.ambiguous) {
@@ -86,55 +101,78 @@ void RestoreOne(const std::string& source, const std::string& shown, const Found
     return;
   }
   // A run still going is between its two renames: it puts the file in place itself.
-  if (!found.temporary.empty() && IsLockedByAnother(found.temporary)) {
+  if (!found.temporary.empty() && IsLockedByAnotherAt(folder, found.temporary)) {
     keepAll();
     return;
   }
   if (found.backup.empty()) {
     keepAll();
-    sink.Append("Kept " + FileNameOf(found.temporary) + ": " + shown +
-                " is missing, and the temporary file may be incomplete");
+    sink.Append("Kept " + found.temporary + ": " + shown + " is missing, and the temporary file may be incomplete");
     return;
   }
   const std::string& from = found.temporary.empty() ? found.backup : found.temporary;
-  if (Status restored = RenameNoReplace(from, source); !restored) {
+  if (Status restored = RenameNoReplaceAt(folder, from, source); !restored) {
     keepAll();
     sink.Append("Cannot restore " + shown + ": " + restored.error().reason);
     return;
   }
-  sink.Append("Restored " + shown + " from " + FileNameOf(from));
+  sink.Append("Restored " + shown + " from " + from);
 }
 
 }  // namespace
+
+void CommandBackups::Add(const FileId& backup) {
+  const std::lock_guard lock(m_mutex);
+  m_backups.insert(backup);
+}
+
+bool CommandBackups::Has(const FileId& backup) const {
+  const std::lock_guard lock(m_mutex);
+  return m_backups.count(backup) != 0;
+}
 
 std::string TemporaryName(std::string_view path) { return ReplaceTail(path, 4, ".@$@"); }
 
 std::string BackupName(std::string_view path) { return ReplaceTail(path, 1, "!"); }
 
-Replacement ReplacementOf(const std::string& target) {
-  return Replacement{target, TemporaryName(target), BackupName(target)};
+Replacement ReplacementOf(const EntryFile& file) {
+  return Replacement{file.folder, file.name, TemporaryName(file.name), BackupName(file.name), file.Id()};
 }
 
-Status ClearLeftovers(const Replacement& names) {
-  if (Status cleared = ClearLeftover(names.backup, "backup"); !cleared) return cleared;
-  return ClearLeftover(names.temporary, "temporary");
+Status ClearLeftovers(Replacement& names, const CommandBackups* written) {
+  // Both names are looked at before either is deleted: a run still going
+  // (its temporary file locked) keeps its backup too.
+  auto temporary = Leftover(names, names.temporary, "temporary");
+  if (!temporary) return temporary.error();
+  auto backup = Leftover(names, names.backup, "backup");
+  if (!backup) return backup.error();
+  if (const auto& found = backup.value()) {
+    if (S_ISREG(found->st_mode) && written != nullptr && written->Has(IdOf(*found))) {
+      names.backupKept = true;
+    } else if (Status removed = RemoveAt(*names.folder, names.backup); !removed) {
+      return removed;
+    }
+  }
+  if (temporary.value()) return RemoveAt(*names.folder, names.temporary);
+  return {};
 }
-
-namespace {
-
-Error Taken(const Replacement& names, LineWriter& writer) {
-  writer.Abandon();
-  return Error{"cannot rename", names.temporary,
-               "the temporary file " + FileNameOf(names.temporary) + " was replaced by another program"};
-}
-
-}  // namespace
 
 Status LinkBackup(const Replacement& names, LineWriter& writer, ProgressSink& sink, std::string_view firstLine,
                   BackupStep& step) {
   sink.Append(firstLine);
-  LinkOutcome linked = LinkFile(names.target, names.backup);
+  if (!StillSource(names, names.target)) return Replaced(names, writer);
+  if (names.backupKept) {
+    step = BackupStep::Kept;
+    return {};
+  }
+  LinkOutcome linked = LinkFileAt(*names.folder, names.target, names.backup);
   if (linked.status) {
+    // The name may have been swapped between the look and the link: the
+    // backup must be the file that was read, or it is no backup.
+    if (!StillSource(names, names.backup)) {
+      RemoveAt(*names.folder, names.backup);
+      return Replaced(names, writer);
+    }
     step = BackupStep::Linked;
     return {};
   }
@@ -148,16 +186,29 @@ Status LinkBackup(const Replacement& names, LineWriter& writer, ProgressSink& si
 
 Status PlaceNewText(const Replacement& names, LineWriter& writer, ProgressSink& sink, std::string_view secondLine,
                     BackupStep step) {
-  if (step == BackupStep::Linked) {
+  const HeldFolder& folder = *names.folder;
+  if (step != BackupStep::ByRename) {
     sink.Append(secondLine);
+    // The backup made for this file, and only that, goes with a failure: it
+    // is a second name of the untouched source. A kept backup stays.
+    const auto dropBackup = [&] {
+      if (step == BackupStep::Linked) RemoveAt(folder, names.backup);
+    };
     // Another program may have put its own file under the temporary name
-    // meanwhile: only this writer's file may take the source's place.
-    if (!writer.IsStillAt(names.temporary)) {
-      RemoveFile(names.backup);
-      return Taken(names, writer);
+    // meanwhile: only this writer's file may take the source's place, and
+    // only the source's (an edit saved meanwhile is not overwritten).
+    if (!writer.IsStillThere()) {
+      dropBackup();
+      writer.Abandon();
+      return Error{"cannot rename", names.PathOf(names.temporary),
+                   "the temporary file " + names.temporary + " was replaced by another program"};
     }
-    if (Status placed = ReplaceFile(names.temporary, names.target); !placed) {
-      RemoveFile(names.backup);  // a second name of the untouched source
+    if (!StillSource(names, names.target)) {
+      dropBackup();
+      return Replaced(names, writer);
+    }
+    if (Status placed = ReplaceFileAt(folder, names.temporary, names.target); !placed) {
+      dropBackup();
       writer.Abandon();
       return placed;
     }
@@ -167,19 +218,27 @@ Status PlaceNewText(const Replacement& names, LineWriter& writer, ProgressSink& 
 
   // No hard links here: two renames, between which only the backup name
   // holds the old text (see RestoreMissingSources).
-  if (Status moved = RenameNoReplace(names.target, names.backup); !moved) {
+  if (!StillSource(names, names.target)) return Replaced(names, writer);
+  if (Status moved = RenameNoReplaceAt(folder, names.target, names.backup); !moved) {
     writer.Abandon();
     return moved;
   }
+  if (!StillSource(names, names.backup)) {
+    // Swapped in between the look and the rename: it goes back where it was.
+    RenameNoReplaceAt(folder, names.backup, names.target);
+    return Replaced(names, writer);
+  }
   sink.Append(secondLine);
-  Status placed = writer.IsStillAt(names.temporary) ? RenameNoReplace(names.temporary, names.target)
-                                                    : Status(Taken(names, writer));
+  Status placed = writer.IsStillThere()
+                      ? RenameNoReplaceAt(folder, names.temporary, names.target)
+                      : Status(Error{"cannot rename", names.PathOf(names.temporary),
+                                     "the temporary file " + names.temporary + " was replaced by another program"});
   if (!placed) {
     // Put the old text back under its own name; should that fail too, the
     // old text is the backup, which the next run puts back.
     Error error = placed.error();
-    if (!RenameNoReplace(names.backup, names.target)) {
-      error.reason += "; the previous text is in " + FileNameOf(names.backup);
+    if (!RenameNoReplaceAt(folder, names.backup, names.target)) {
+      error.reason += "; the previous text is in " + names.backup;
     }
     writer.Abandon();
     return error;
@@ -188,8 +247,9 @@ Status PlaceNewText(const Replacement& names, LineWriter& writer, ProgressSink& 
   return {};
 }
 
-std::set<FileId> RestoreMissingSources(const std::string& dir, const std::vector<ProjectEntry>& entries,
-                                       FolderNames& names, ProgressSink& sink) {
+std::set<FileId> RestoreMissingSources(ProjectFolders& folders, const std::vector<ProjectEntry>& entries,
+                                       ProgressSink& sink) {
+  FolderNames& names = folders.names();
   std::set<FileId> keep;
   std::set<std::string> seen;
   for (const ProjectEntry& entry : entries) {
@@ -198,56 +258,59 @@ std::set<FileId> RestoreMissingSources(const std::string& dir, const std::vector
     const std::string relative = EntryRelativePath(listed.value(), names.codePage());
     if (!IsVisualBasicSource(relative) || !seen.insert(ToLowerAsciiIn(relative, names.codePage())).second) continue;
     const std::string name = FileNameOf(relative);
-    const std::string folderPart = DirectoryOf(relative);
-    auto folder = folderPart.empty() ? Result<std::string>(dir) : ResolveCaseInsensitive(dir, folderPart, &names);
+    auto folder = folders.FolderOf(DirectoryOf(relative), JoinName(folders.dir(), relative));
     if (!folder) continue;
-    auto present = names.Matching(folder.value(), name);
+    auto present = names.Matching(*folder.value(), name);
     if (!present || present.value().size() > 1) continue;
 
     Found found;
+    HeldFolderPtr where = folder.value();
     std::string source;
     if (present.value().size() == 1) {
       // There, unless it is a symbolic link whose file is gone: that file is
       // where the leftovers are.
-      const std::string path = JoinName(folder.value(), present.value().front());
-      auto target = FinalTarget(path);
-      if (!target || target.value() == path || PathExists(target.value()) ||
-          !IsVisualBasicSource(FileNameOf(target.value()))) {
-        continue;
-      }
-      source = target.value();
-      const Replacement around = ReplacementOf(source);
-      if (PathExists(around.backup)) found.backup = around.backup;
-      if (PathExists(around.temporary)) found.temporary = around.temporary;
+      struct stat info {};
+      const std::string& spelled = present.value().front();
+      if (!StatAt(*where, spelled, info) || !S_ISLNK(info.st_mode)) continue;
+      auto end = FollowLink(where, spelled);
+      if (!end || end.value().found || !IsVisualBasicSource(end.value().name)) continue;
+      where = end.value().folder;
+      source = end.value().name;
+      if (StatAt(*where, BackupName(source), info)) found.backup = BackupName(source);
+      if (StatAt(*where, TemporaryName(source), info)) found.temporary = TemporaryName(source);
     } else {
-      found.backup = FindLeftover(folder.value(), BackupName(name), names, found.ambiguous);
-      found.temporary = FindLeftover(folder.value(), TemporaryName(name), names, found.ambiguous);
+      found.backup = FindLeftover(*where, BackupName(name), names, found.ambiguous);
+      found.temporary = FindLeftover(*where, TemporaryName(name), names, found.ambiguous);
       // The source's own spelling lives on in its backup's, but for the
       // last character.
-      const std::string spelling = found.backup.empty() ? name : FileNameOf(found.backup);
+      const std::string spelling = found.backup.empty() ? name : found.backup;
       const std::string prefix = spelling.substr(0, spelling.size() - 1);
-      source = JoinName(folder.value(), prefix + RestoreCase(name.back(), prefix.empty() ? 'a' : prefix.back()));
+      source = prefix + RestoreCase(name.back(), prefix.empty() ? 'a' : prefix.back());
     }
     if (found.backup.empty() && found.temporary.empty() && !found.ambiguous) continue;
-    RestoreOne(source, names.Shown(listed.value()), found, sink, keep);
-    names.Forget(DirectoryOf(source));
+    RestoreOne(*where, source, names.Shown(listed.value()), found, sink, keep);
+    names.Forget(*where);
   }
   return keep;
 }
 
 Status DeleteBackups(const std::string& dir, const std::set<FileId>& keep) {
+  auto folder = HeldFolder::Open(dir, "cannot read directory");
+  if (!folder) return folder.error();
+  auto names = NamesIn(*folder.value(), "cannot read directory");
+  if (!names) return names.error();
+  std::sort(names.value().begin(), names.value().end());
   Status first;
   for (std::string_view pattern : {TemporaryPattern, BackupPattern}) {
-    auto found = FindMatching(dir, pattern);
-    if (!found) {
-      if (first) first = found.error();
-      continue;
-    }
-    for (const std::string& name : found.value()) {
-      const std::string path = JoinPath(dir, name);
-      const auto id = IdOfName(path);
-      if ((id && keep.count(*id) != 0) || (pattern == TemporaryPattern && IsLockedByAnother(path))) continue;
-      Status removed = RemoveFile(path);
+    for (const std::string& name : names.value()) {
+      struct stat info {};
+      // A symbolic link is never taken for the file (or folder) it points to.
+      if (!DosWildcardMatch(pattern, name) || !StatAt(*folder.value(), name, info) || !S_ISREG(info.st_mode)) continue;
+      if (keep.count(IdOf(info)) != 0 ||
+          (pattern == TemporaryPattern && IsLockedByAnotherAt(*folder.value(), name))) {
+        continue;
+      }
+      Status removed = RemoveAt(*folder.value(), name);
       if (!removed && first) first = std::move(removed);
     }
   }
@@ -256,7 +319,8 @@ Status DeleteBackups(const std::string& dir, const std::set<FileId>& keep) {
 
 Status CleanUpLeftovers(const std::string& dir, const std::vector<ProjectEntry>& entries, FolderNames& names,
                         ProgressSink& sink) {
-  const std::set<FileId> keep = RestoreMissingSources(dir, entries, names, sink);
+  ProjectFolders folders(dir, names);
+  const std::set<FileId> keep = RestoreMissingSources(folders, entries, sink);
   return DeleteBackups(dir, keep);
 }
 

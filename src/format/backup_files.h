@@ -1,11 +1,13 @@
 #pragma once
 
 // The temporary and backup files of a formatting run: their names, replacing
-// a source through them, and the clean-up before a run.
+// a source through them, and the clean-up of what earlier runs left.
 //
 // Names: the temporary file is the source path with its last four characters
 // replaced by ".@$@" (mainfrm.frm gives mainfrm.@$@), the backup the source
-// path with its last character replaced by "!" (mainfrm.fr!).
+// path with its last character replaced by "!" (mainfrm.fr!). Every step is
+// taken by these names alone in the held folder of the file rewritten
+// (project/entry_file.h), never by a path.
 //
 // Replacing keeps the source name present at every moment: the new text is
 // written to the temporary file and synced, the backup becomes a second name
@@ -27,6 +29,7 @@
 // (LinkBackup), each folder synced once, every temporary file renamed
 // (PlaceNewText), each folder synced once more.
 
+#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -34,6 +37,8 @@
 
 #include "common/result.h"
 #include "platform/file_system.h"
+#include "platform/held_folder.h"
+#include "project/entry_file.h"
 #include "project/project_reader.h"
 
 namespace lw {
@@ -41,8 +46,11 @@ namespace lw {
 class LineWriter;
 class ProgressSink;
 
-// The leftovers of earlier runs: temporary files, and every file whose
+// The leftovers of earlier runs that the progress window's "Delete BAK"
+// clears from the project's folder: temporary files, and every file whose
 // three-character extension ends in "!" (written apart: "??!" is a trigraph).
+// A formatting run clears only the temporary and backup names of the files
+// it formats.
 inline constexpr std::string_view TemporaryPattern = "*.@$@";
 inline constexpr std::string_view BackupPattern = "*.?" "?!";
 
@@ -51,29 +59,55 @@ std::string TemporaryName(std::string_view path);
 // BackupName: path with its last character replaced by "!".
 std::string BackupName(std::string_view path);
 
-// Replacement: the names one source is replaced through.
-struct Replacement {
-  std::string target;     // the file rewritten: the source, or the file a symbolic link source points to
-  std::string temporary;  // TemporaryName(target)
-  std::string backup;     // BackupName(target)
+// CommandBackups: the backups that one command has written, over every run
+// it makes (each project of a group): no later run deletes one of them, and
+// a file formatted again by the same command keeps the backup of the text
+// it had before the command. By the backups' identities (device and inode).
+// May be used from several threads at once.
+class CommandBackups {
+ public:
+  void Add(const FileId& backup);
+  bool Has(const FileId& backup) const;
+
+ private:
+  mutable std::mutex m_mutex;
+  std::set<FileId> m_backups;
 };
 
-Replacement ReplacementOf(const std::string& target);
+// Replacement: the names one source is replaced through, all in the held
+// folder of the file rewritten.
+struct Replacement {
+  HeldFolderPtr folder;   // the folder of the file rewritten
+  std::string target;     // the file rewritten: the source, or the file a symbolic link source leads to
+  std::string temporary;  // TemporaryName(target)
+  std::string backup;     // BackupName(target)
+  FileId source;          // the target's file as it was checked and read: what the backup must be
+  bool backupKept = false;  // the backup is one this command wrote (ClearLeftovers): it stays
+
+  std::string PathOf(const std::string& name) const { return folder->PathOf(name); }
+};
+
+Replacement ReplacementOf(const EntryFile& file);
 
 // ClearLeftovers deletes the temporary and backup files that an earlier run
-// left beside this target, so that a source outside the project's folder (a
-// subfolder, a shared module) is formatted again and again. A name that is
-// taken by something else than a regular file, or the temporary file of a
-// run that is still going, is an error, and nothing is deleted.
-Status ClearLeftovers(const Replacement& names);
+// left beside this target (their own names only), so that every file is
+// formatted again and again wherever it lives. Whatever holds such a name
+// but a folder is deleted without being opened (a FIFO or link swapped in
+// once must not block the file for good); a folder there, or the temporary
+// file of a run that is still going, is an error, and nothing is deleted. A
+// backup that written holds stays, and names.backupKept says so.
+Status ClearLeftovers(Replacement& names, const CommandBackups* written = nullptr);
 
-// BackupStep: what LinkBackup did. ByRename: the file system has no hard
-// links, nothing was changed, and PlaceNewText renames the target to the
-// backup name first.
-enum class BackupStep { Linked, ByRename };
+// BackupStep: what LinkBackup did. Linked: a hard link. ByRename: the file
+// system has no hard links, nothing was changed, and PlaceNewText renames
+// the target to the backup name first. Kept: the backup this command wrote
+// stays as it is.
+enum class BackupStep { Linked, ByRename, Kept };
 
 // Replacing names.target with the synced file of writer, at names.temporary,
-// takes two steps: LinkBackup, then PlaceNewText.
+// takes two steps: LinkBackup, then PlaceNewText. Either fails ("the file was
+// replaced while it was being formatted") when the target's name or the
+// backup made of it no longer holds the file that was checked and read.
 //
 // LinkBackup, logged as firstLine, makes the target's old text its backup.
 // On failure nothing is changed and the temporary file is gone.
@@ -95,16 +129,16 @@ Status PlaceNewText(const Replacement& names, LineWriter& writer, ProgressSink& 
 // logged ("Restored NAME from LEFTOVER"). A temporary file without a backup
 // may be incomplete: it is kept, and logged. Returns the leftovers that must
 // not be deleted (kept, or still needed after a failed restore).
-std::set<FileId> RestoreMissingSources(const std::string& dir, const std::vector<ProjectEntry>& entries,
-                                            FolderNames& names, ProgressSink& sink);
+std::set<FileId> RestoreMissingSources(ProjectFolders& folders, const std::vector<ProjectEntry>& entries,
+                                       ProgressSink& sink);
 
 // DeleteBackups deletes every "*.@$@" and "*.??!" file of dir (letter case
 // ignored, regular files of dir only), except those named in keep and the
 // temporary files of runs still going. Returns the first failure; goes on.
 Status DeleteBackups(const std::string& dir, const std::set<FileId>& keep = {});
 
-// CleanUpLeftovers: what a run does first, and the progress window's "Delete
-// BAK": RestoreMissingSources for the entries, then DeleteBackups of dir.
+// CleanUpLeftovers: the progress window's "Delete BAK": RestoreMissingSources
+// for the entries, then DeleteBackups of dir.
 Status CleanUpLeftovers(const std::string& dir, const std::vector<ProjectEntry>& entries, FolderNames& names,
                         ProgressSink& sink);
 

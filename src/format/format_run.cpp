@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -10,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <utility>
@@ -18,6 +20,7 @@
 #include "common/text.h"
 #include "format/indent_line.h"
 #include "platform/file_system.h"
+#include "platform/held_folder.h"
 #include "platform/line_reader.h"
 #include "platform/line_writer.h"
 
@@ -119,10 +122,10 @@ std::string Shown(const std::string& dir, const std::string& path) {
 
 // OwnerChangedLine: the log line for a new file that could not be given the
 // old one's owner and group.
-std::string OwnerChangedLine(const std::string& name, const struct stat& old, const std::string& path) {
+std::string OwnerChangedLine(const std::string& name, const struct stat& old, const Replacement& files) {
   struct stat now {};
   std::string line = "Owner of " + name + " changed from " + OwnerName(old.st_uid, old.st_gid);
-  if (::stat(path.c_str(), &now) == 0) line += " to " + OwnerName(now.st_uid, now.st_gid);
+  if (StatAt(*files.folder, files.target, now)) line += " to " + OwnerName(now.st_uid, now.st_gid);
   if ((old.st_mode & (S_ISUID | S_ISGID)) != 0) line += "; its set-user-ID and set-group-ID bits were not kept";
   return line;
 }
@@ -150,36 +153,42 @@ void Fail(PendingFile& file, Error error) {
 
 // PrepareFile: everything up to a complete temporary file (not yet synced,
 // but on its way to the disk), with the source's owner and permissions;
-// or the file skipped with its reason.
-void PrepareFile(const std::string& dir, const ProjectEntry& entry, const FormatStyle& style, FolderNames& names,
-                 PendingFile& file) {
+// or the file skipped with its reason. found: the entry's file as the run
+// found it, in its held folder, where every step on it is taken.
+void PrepareFile(const std::string& dir, const ProjectEntry& entry, const Result<EntryFile>& found,
+                 const FormatStyle& style, FolderNames& names, const CommandBackups* written, PendingFile& file) {
   ProgressSink& sink = *file.log;
   file.name = DisplayName(entry, names);
   sink.Append("Processing " + file.name);
 
-  auto path = ProjectEntryPath(dir, entry, &names);
-  if (!path) return Fail(file, path.error());
-  const std::string& source = path.value();
-  file.outcome.sourcePath = source;
-  auto target = FinalTarget(source);
-  if (!target) return Fail(file, target.error());
-  file.files = ReplacementOf(target.value());
-  const Replacement& files = file.files;
+  if (!found) return Fail(file, found.error());
+  const EntryFile& source = found.value();
+  file.outcome.sourcePath = source.path;
+  file.files = ReplacementOf(source);
+  Replacement& files = file.files;
 
-  if (::stat(files.target.c_str(), &file.sourceStat) != 0) return Fail(file, SystemError("cannot open", source));
-  if (!S_ISREG(file.sourceStat.st_mode)) return Fail(file, Error{"cannot open", source, "not a regular file"});
+  if (!S_ISREG(source.info.st_mode)) return Fail(file, Error{"cannot open", source.path, "not a regular file"});
   // Replacing works through the folder, so a file marked read-only would be
   // rewritten all the same: such marks are meant (source control sets them).
-  if (IsReadOnly(files.target, file.sourceStat.st_mode)) {
-    return Fail(file, Error{"cannot write", source, std::string(ReadOnlyReason)});
+  if (IsReadOnlyAt(*files.folder, files.target, source.info.st_mode)) {
+    return Fail(file, Error{"cannot write", source.path, std::string(ReadOnlyReason)});
   }
-  if (Status cleared = ClearLeftovers(files); !cleared) return Fail(file, cleared.error());
+  if (Status cleared = ClearLeftovers(files, written); !cleared) return Fail(file, cleared.error());
 
+  auto opened = OpenEntryFile(source);
+  if (!opened) return Fail(file, opened.error());
+  if (::fstat(opened.value(), &file.sourceStat) != 0) {
+    Error error = SystemError("cannot open", source.path);
+    ::close(opened.value());
+    return Fail(file, std::move(error));
+  }
   LineReader reader;
-  if (Status opened = reader.Open(files.target); !opened) return Fail(file, opened.error());
+  reader.Adopt(opened.value(), source.Target());
   // Only this user may read the new text until it has the source's rights:
   // a source that others may not read must not show through its temporary file.
-  if (Status created = file.writer.Create(files.temporary, 0600); !created) return Fail(file, created.error());
+  if (Status created = file.writer.Create(files.folder, files.temporary, 0600); !created) {
+    return Fail(file, created.error());
+  }
 
   WritingSink lines(file.writer, sink);
   const PassOutcome pass = FormatLines(reader, style, lines, &sink);
@@ -198,7 +207,8 @@ void PrepareFile(const std::string& dir, const ProjectEntry& entry, const Format
   file.sameOwner = file.writer.AdoptOwnerAndMode(file.sourceStat);
   // The log names the temporary file that is really used: beside the file a
   // link points to, that is another folder's.
-  file.temporaryShown = files.target == source ? TemporaryName(file.name) : Shown(dir, files.temporary);
+  file.temporaryShown =
+      source.ThroughLink() ? Shown(dir, files.PathOf(files.temporary)) : TemporaryName(file.name);
   file.pending = true;
 }
 
@@ -208,7 +218,7 @@ void PrepareFile(const std::string& dir, const ProjectEntry& entry, const Format
 // folder synced, every temporary file renamed over its source, each folder
 // synced. A file whose step fails is skipped with its reason and left as it
 // was; the others go on. The files are synced on up to jobs threads.
-void CommitFiles(const std::vector<PendingFile*>& batch, std::size_t jobs) {
+void CommitFiles(const std::vector<PendingFile*>& batch, std::size_t jobs, CommandBackups& written) {
   // On jobs threads: syncs that run together share the file system's
   // journal commits, where one after the other each would wait for its own.
   std::atomic<std::size_t> next{0};
@@ -236,20 +246,20 @@ void CommitFiles(const std::vector<PendingFile*>& batch, std::size_t jobs) {
   // syncFolders: each folder of the files that pass test synced once; a
   // failure goes to every such file of that folder.
   const auto syncFolders = [&batch](auto test, auto failed) {
-    std::map<std::string, Status> folders;
+    std::map<FileId, std::pair<HeldFolderPtr, Status>> folders;
     for (PendingFile* file : batch) {
-      if (test(*file)) folders.emplace(DirectoryOf(file->files.target), Status());
+      if (test(*file)) folders.emplace(file->files.folder->id(), std::pair(file->files.folder, Status()));
     }
-    for (auto& [folder, status] : folders) status = SyncDirectory(folder);
+    for (auto& [id, folder] : folders) folder.second = SyncFolder(*folder.first);
     for (PendingFile* file : batch) {
       if (!test(*file)) continue;
-      if (const Status& status = folders[DirectoryOf(file->files.target)]; !status) failed(*file, status.error());
+      if (const Status& status = folders[file->files.folder->id()].second; !status) failed(*file, status.error());
     }
   };
   // The backups on the disk before any rename that needs them.
   syncFolders([](const PendingFile& file) { return file.pending && file.step == BackupStep::Linked; },
               [](PendingFile& file, const Error& error) {
-                RemoveFile(file.files.backup);
+                RemoveAt(*file.files.folder, file.files.backup);
                 file.writer.Abandon();
                 Fail(file, error);
               });
@@ -265,7 +275,9 @@ void CommitFiles(const std::vector<PendingFile*>& batch, std::size_t jobs) {
     file.pending = false;
     placed[i] = true;
     file.outcome.formatted = true;
-    if (!file.sameOwner) file.log->Append(OwnerChangedLine(file.name, file.sourceStat, file.files.target));
+    // The backup is the file that was read, under each way of making it.
+    written.Add(file.files.source);
+    if (!file.sameOwner) file.log->Append(OwnerChangedLine(file.name, file.sourceStat, file.files));
   }
   syncFolders([&](const PendingFile& file) { return file.outcome.formatted && !file.outcome.failed; },
               [](PendingFile& file, const Error& error) {
@@ -278,12 +290,12 @@ void CommitFiles(const std::vector<PendingFile*>& batch, std::size_t jobs) {
 
 // FormatOneFile: FormatFile without the busy pointer, which belongs to the
 // window's thread. One file, all its steps, its lines straight to sink.
-FileOutcome FormatOneFile(const std::string& dir, const ProjectEntry& entry, const FormatStyle& style, ProgressSink& sink,
-                          FolderNames& names) {
+FileOutcome FormatOneFile(const std::string& dir, const ProjectEntry& entry, const Result<EntryFile>& found,
+                          const FormatStyle& style, ProgressSink& sink, FolderNames& names, CommandBackups& written) {
   PendingFile file;
   file.log = &sink;
-  PrepareFile(dir, entry, style, names, file);
-  CommitFiles({&file}, 1);
+  PrepareFile(dir, entry, found, style, names, &written, file);
+  CommitFiles({&file}, 1, written);
   return std::move(file.outcome);
 }
 
@@ -310,6 +322,12 @@ class RecordingSink : public ProgressSink {
   std::vector<std::string> m_events;
 };
 
+// WorkItem: one distinct file of the run, its entry and the file found for it.
+struct WorkItem {
+  const ProjectEntry* entry = nullptr;
+  const Result<EntryFile>* file = nullptr;
+};
+
 // Batch: a run of consecutive files of the list whose durable steps are
 // taken together. afterPrevious: one of its files shares a temporary or
 // backup name with a file of the batch before, so none of it may start
@@ -324,8 +342,7 @@ struct Batch {
 // but for a single larger file, limits.bytes bytes of source; a file that
 // shares a temporary or backup name with one of the batch (mainfrm.frm and
 // mainfrm.bas both use mainfrm.@$@) starts the next batch.
-std::vector<Batch> Batches(const std::string& dir, const std::vector<const ProjectEntry*>& work, BatchLimits limits,
-                           FolderNames& names) {
+std::vector<Batch> Batches(const std::vector<WorkItem>& work, BatchLimits limits) {
   std::vector<Batch> batches;
   std::set<std::string> current;   // temporary and backup names of the last batch
   std::set<std::string> previous;  // and of the one before it
@@ -333,13 +350,13 @@ std::vector<Batch> Batches(const std::string& dir, const std::vector<const Proje
   for (std::size_t i = 0; i < work.size(); ++i) {
     std::vector<std::string> used;  // none: the file fails at once and touches nothing
     std::uintmax_t size = 0;
-    if (auto path = ProjectEntryPath(dir, *work[i], &names)) {
-      if (auto target = FinalTarget(path.value())) {
-        const Replacement files = ReplacementOf(target.value());
-        used = {files.temporary, files.backup};
-        struct stat info {};
-        if (::stat(files.target.c_str(), &info) == 0) size = static_cast<std::uintmax_t>(info.st_size);
-      }
+    if (const Result<EntryFile>& found = *work[i].file) {
+      const Replacement files = ReplacementOf(found.value());
+      // Names of one folder, whichever path reached it.
+      const std::string folder =
+          std::to_string(files.folder->id().device) + ':' + std::to_string(files.folder->id().inode) + '/';
+      used = {folder + files.temporary, folder + files.backup};
+      size = static_cast<std::uintmax_t>(found.value().info.st_size);
     }
     const auto usedIn = [&used](const std::set<std::string>& batch) {
       return std::any_of(used.begin(), used.end(),
@@ -368,8 +385,9 @@ std::vector<Batch> Batches(const std::string& dir, const std::vector<const Proje
 // other reads. At most two batches are open at any moment, which bounds the
 // open files and the memory whatever the number of files.
 template <typename Add>
-void FormatInBatches(const std::string& dir, const std::vector<const ProjectEntry*>& work, const FormatStyle& style,
-                     std::size_t jobs, BatchLimits limits, ProgressSink& sink, FolderNames& names, Add add) {
+void FormatInBatches(const std::string& dir, const std::vector<WorkItem>& work, const FormatStyle& style,
+                     std::size_t jobs, BatchLimits limits, ProgressSink& sink, FolderNames& names,
+                     CommandBackups& written, Add add) {
   struct Slot {
     RecordingSink log;
     PendingFile file;
@@ -380,7 +398,7 @@ void FormatInBatches(const std::string& dir, const std::vector<const ProjectEntr
     limits.files = std::min(limits.files, room);
   }
   limits.files = std::max<std::size_t>(limits.files, 1);
-  const std::vector<Batch> batches = Batches(dir, work, limits, names);
+  const std::vector<Batch> batches = Batches(work, limits);
   std::vector<std::unique_ptr<Slot>> slots(work.size());
   std::vector<std::size_t> unprepared(batches.size());
   std::vector<std::size_t> batchOf(work.size());
@@ -399,7 +417,7 @@ void FormatInBatches(const std::string& dir, const std::vector<const ProjectEntr
         i = queue.front();
         queue.pop_front();
       }
-      PrepareFile(dir, *work[i], style, names, slots[i]->file);
+      PrepareFile(dir, *work[i].entry, *work[i].file, style, names, &written, slots[i]->file);
       const std::lock_guard lock(mutex);
       --unprepared[batchOf[i]];
       changed.notify_all();
@@ -430,7 +448,7 @@ void FormatInBatches(const std::string& dir, const std::vector<const ProjectEntr
     if (next && !batches[b + 1].afterPrevious) start(b + 1);
     std::vector<PendingFile*> files;
     for (std::size_t i = batches[b].begin; i < batches[b].end; ++i) files.push_back(&slots[i]->file);
-    CommitFiles(files, jobs);
+    CommitFiles(files, jobs, written);
     if (next && batches[b + 1].afterPrevious) start(b + 1);
     for (std::size_t i = batches[b].begin; i < batches[b].end; ++i) {
       slots[i]->log.ReplayInto(sink);
@@ -448,52 +466,33 @@ void FormatInBatches(const std::string& dir, const std::vector<const ProjectEntr
 
 }  // namespace
 
-FileOutcome FormatFile(const std::string& dir, const ProjectEntry& entry, const FormatStyle& style, ProgressSink& sink,
-                       FolderNames* names) {
-  BusyPointer busy;
-  FolderNames once;
-  return FormatOneFile(dir, entry, style, sink, names != nullptr ? *names : once);
+namespace {
+
+// FoundFiles: the file of each selected entry, each found once (none for
+// entries not selected).
+std::vector<std::optional<Result<EntryFile>>> FoundFiles(ProjectFolders& folders,
+                                                          const std::vector<ProjectEntry>& entries,
+                                                          const std::vector<bool>& selected) {
+  std::vector<std::optional<Result<EntryFile>>> found(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (i < selected.size() && selected[i]) found[i].emplace(FindEntryFile(folders, entries[i]));
+  }
+  return found;
 }
 
-FileOutcome PreviewFile(const std::string& dir, const ProjectEntry& entry, const FormatStyle& style, FormattedLineSink& sink,
-                        FolderNames* names) {
-  FileOutcome outcome;
-  auto path = ProjectEntryPath(dir, entry, names);
-  if (!path) {
-    outcome.failed = true;
-    outcome.error = path.error();
-    return outcome;
-  }
-  outcome.sourcePath = path.value();
-  LineReader reader;
-  if (Status opened = reader.Open(outcome.sourcePath); !opened) {
-    outcome.failed = true;
-    outcome.error = opened.error();
-    return outcome;
-  }
-  const PassOutcome pass = FormatLines(reader, style, sink);
-  outcome.nestingErrors = pass.nestingErrors;
-  outcome.changed = pass.changed;
-  if (!pass.status) {
-    outcome.failed = true;
-    outcome.error = pass.status.error();
-  }
-  return outcome;
-}
-
-std::vector<bool> DistinctSelection(const std::string& dir, const std::vector<ProjectEntry>& entries,
-                                    const std::vector<bool>& selected, FolderNames* names) {
+// Distinct: selected, less every entry whose file an earlier one has
+// (DistinctSelection).
+std::vector<bool> Distinct(const std::vector<ProjectEntry>& entries,
+                           const std::vector<std::optional<Result<EntryFile>>>& found, int codePage) {
   std::vector<bool> distinct(entries.size(), false);
-  std::set<std::pair<dev_t, ino_t>> files;
+  std::set<FileId> files;
   std::set<std::string> unfound;
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (i >= selected.size() || !selected[i]) continue;
-    struct stat st {};
-    if (auto path = ProjectEntryPath(dir, entries[i], names); path && ::stat(path.value().c_str(), &st) == 0) {
-      distinct[i] = files.insert({st.st_dev, st.st_ino}).second;
+    if (!found[i]) continue;
+    if (const Result<EntryFile>& file = *found[i]) {
+      distinct[i] = files.insert(file.value().Id()).second;
     } else {
       // Told apart by the listed name (its bytes, not its decoding).
-      const int codePage = names != nullptr ? names->codePage() : DefaultCodePage;
       auto listed = ListedFileName(entries[i]);
       const std::string name = EntryRelativePath(listed ? listed.value() : entries[i], codePage);
       distinct[i] = unfound.insert(ToLowerAsciiIn(name, codePage)).second;
@@ -502,11 +501,57 @@ std::vector<bool> DistinctSelection(const std::string& dir, const std::vector<Pr
   return distinct;
 }
 
+}  // namespace
+
+FileOutcome FormatFile(const std::string& dir, const ProjectEntry& entry, const FormatStyle& style, ProgressSink& sink,
+                       FolderNames* names, CommandBackups* written) {
+  BusyPointer busy;
+  FolderNames once;
+  FolderNames& folderNames = names != nullptr ? *names : once;
+  ProjectFolders folders(dir, folderNames);
+  CommandBackups ownBackups;
+  return FormatOneFile(dir, entry, FindEntryFile(folders, entry), style, sink, folderNames,
+                       written != nullptr ? *written : ownBackups);
+}
+
+FileOutcome PreviewFile(const std::string& dir, const ProjectEntry& entry, const FormatStyle& style, FormattedLineSink& sink,
+                        FolderNames* names) {
+  FileOutcome outcome;
+  const auto fail = [&outcome](Error error) {
+    outcome.failed = true;
+    outcome.error = std::move(error);
+    return outcome;
+  };
+  FolderNames once;
+  ProjectFolders folders(dir, names != nullptr ? *names : once);
+  auto found = FindEntryFile(folders, entry);
+  if (!found) return fail(found.error());
+  outcome.sourcePath = found.value().path;
+  auto opened = OpenEntryFile(found.value());
+  if (!opened) return fail(opened.error());
+  LineReader reader;
+  reader.Adopt(opened.value(), found.value().Target());
+  const PassOutcome pass = FormatLines(reader, style, sink);
+  outcome.nestingErrors = pass.nestingErrors;
+  outcome.changed = pass.changed;
+  if (!pass.status) return fail(pass.status.error());
+  return outcome;
+}
+
+std::vector<bool> DistinctSelection(const std::string& dir, const std::vector<ProjectEntry>& entries,
+                                    const std::vector<bool>& selected, FolderNames* names) {
+  FolderNames once;
+  FolderNames& folderNames = names != nullptr ? *names : once;
+  ProjectFolders folders(dir, folderNames);
+  return Distinct(entries, FoundFiles(folders, entries, selected), folderNames.codePage());
+}
+
 int DefaultJobs() { return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)); }
 
 RunSummary FormatSelected(const std::string& dir, const std::vector<ProjectEntry>& entries,
                           const std::vector<bool>& selected, const FormatStyle& style, ProgressSink& sink,
-                          MessageService& messages, int jobs, FolderNames* names, BatchLimits limits) {
+                          MessageService& messages, int jobs, FolderNames* names, BatchLimits limits,
+                          CommandBackups* written) {
   RunSummary summary;
   if (const std::string_view refusal = FormatRefusal(entries, selected); !refusal.empty()) {
     messages.Refuse(refusal);
@@ -516,18 +561,19 @@ RunSummary FormatSelected(const std::string& dir, const std::vector<ProjectEntry
   summary.ran = true;
   sink.Open(FormatProgressCaption);
   FolderNames once;
-  FolderNames& folders = names != nullptr ? *names : once;
-  if (Status cleaned = CleanUpLeftovers(dir, entries, folders, sink); !cleaned) {
-    sink.Append(DeleteFailureLine(cleaned.error()));
-    summary.errors.push_back(cleaned.error());
-  }
+  FolderNames& folderNames = names != nullptr ? *names : once;
+  ProjectFolders folders(dir, folderNames);
+  CommandBackups ownBackups;
+  CommandBackups& backups = written != nullptr ? *written : ownBackups;
+  RestoreMissingSources(folders, entries, sink);
 
-  // Told apart before any file is replaced, since formatting gives a file a
-  // new inode.
-  const std::vector<bool> distinct = DistinctSelection(dir, entries, selected, &folders);
-  std::vector<const ProjectEntry*> work;
+  // Each file found once, and told apart before any file is replaced, since
+  // formatting gives a file a new inode.
+  const std::vector<std::optional<Result<EntryFile>>> found = FoundFiles(folders, entries, selected);
+  const std::vector<bool> distinct = Distinct(entries, found, folderNames.codePage());
+  std::vector<WorkItem> work;
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (distinct[i]) work.push_back(&entries[i]);
+    if (distinct[i]) work.push_back(WorkItem{&entries[i], &*found[i]});
   }
   auto add = [&summary](const FileOutcome& outcome) {
     summary.nestingErrors += outcome.nestingErrors;
@@ -540,9 +586,12 @@ RunSummary FormatSelected(const std::string& dir, const std::vector<ProjectEntry
     }
   };
   if (jobs > 1 && work.size() > 1) {
-    FormatInBatches(dir, work, style, static_cast<std::size_t>(jobs), limits, sink, folders, add);
+    FormatInBatches(dir, work, style, static_cast<std::size_t>(jobs), limits, sink, folderNames, backups, add);
   } else {
-    for (const ProjectEntry* entry : work) add(FormatFile(dir, *entry, style, sink, &folders));
+    for (const WorkItem& item : work) {
+      BusyPointer busy;
+      add(FormatOneFile(dir, *item.entry, *item.file, style, sink, folderNames, backups));
+    }
   }
   sink.Append(CompletedLine);
   sink.Finish();

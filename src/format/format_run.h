@@ -91,9 +91,10 @@ struct FileOutcome {
 
 // FormatFile formats the source file of one entry of the project in dir,
 // after deleting the temporary and backup files an earlier run left beside
-// it. names (may be null) serves the lookups of file names.
+// it (but a backup in written). names (may be null) serves the lookups of
+// file names; written (may be null) gets the backup made.
 FileOutcome FormatFile(const std::string& dir, const ProjectEntry& entry, const FormatStyle& style, ProgressSink& sink,
-                       FolderNames* names = nullptr);
+                       FolderNames* names = nullptr, CommandBackups* written = nullptr);
 
 // PreviewFile formats the entry's file as FormatFile would, but writes
 // nothing: every line goes to sink (for --check and --diff).
@@ -133,10 +134,15 @@ int DefaultJobs();
 
 // FormatSelected: the Format command. Refuses an empty list or an empty
 // selection through messages; otherwise opens the log, puts back sources an
-// interrupted run left missing and deletes the leftovers of earlier runs
-// (CleanUpLeftovers), formats each selected entry in list order (each
-// distinct file once), appends "Processing Completed!" and finishes. names
-// (may be null) serves the lookups of file names, each folder read once.
+// interrupted run left missing (RestoreMissingSources), finds the file of
+// each selected entry once (project/entry_file.h), formats each in list
+// order (each distinct file once, after deleting the temporary and backup
+// files that earlier runs left under its own names: no other file is
+// deleted), appends "Processing Completed!" and finishes. names (may be
+// null) serves the lookups of file names, each folder read once. written
+// (may be null) is shared by the runs of one command (the projects of a
+// group): a backup that an earlier of them wrote is never deleted, and a file
+// formatted again keeps it.
 //
 // jobs > 1 formats up to that many files at once on worker threads, in
 // batches of at most limits (the command line does so); the log and the
@@ -146,9 +152,9 @@ int DefaultJobs();
 RunSummary FormatSelected(const std::string& dir, const std::vector<ProjectEntry>& entries,
                           const std::vector<bool>& selected, const FormatStyle& style, ProgressSink& sink,
                           MessageService& messages, int jobs = 1, FolderNames* names = nullptr,
-                          BatchLimits limits = {});
+                          BatchLimits limits = {}, CommandBackups* written = nullptr);
 
-// DeleteFailureLine: the log line for a DeleteBackups failure,
+// DeleteFailureLine: the log line for a DeleteBackups failure (Delete BAK),
 // "Cannot delete NAME: reason".
 std::string DeleteFailureLine(const Error& error);
 

@@ -4,9 +4,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,10 +17,7 @@
 #include "platform/code_page.h"
 #include "platform/name_folding.h"
 #include "platform/fault_point.h"
-
-#ifndef RENAME_NOREPLACE
-#define RENAME_NOREPLACE (1 << 0)
-#endif
+#include "platform/held_folder.h"
 
 namespace lw {
 
@@ -46,8 +41,6 @@ bool NameExists(const std::string& path) {
   struct stat info {};
   return ::lstat(path.c_str(), &info) == 0;
 }
-
-std::string RenameLabel(const std::string& from, const std::string& to) { return from + " -> " + to; }
 
 }  // namespace
 
@@ -84,14 +77,33 @@ std::string FolderKey(std::string_view dir) {
   return std::string(dir);
 }
 
+// HeldKey: a held folder's key, by its identity; a NUL byte keeps it apart
+// from every path.
+std::string HeldKey(const HeldFolder& folder) {
+  std::string key(1, '\0');
+  key += std::to_string(folder.id().device);
+  key += ':';
+  key += std::to_string(folder.id().inode);
+  return key;
+}
+
 }  // namespace
 
 Result<std::vector<std::string>> FolderNames::Matching(const std::string& dir, std::string_view name) {
   const std::string key = FolderKey(dir);
+  return MatchingIn(key, name, [&key] { return ReadNames(key, "cannot locate source file"); });
+}
+
+Result<std::vector<std::string>> FolderNames::Matching(const HeldFolder& folder, std::string_view name) {
+  return MatchingIn(HeldKey(folder), name, [&folder] { return NamesIn(folder, "cannot locate source file"); });
+}
+
+Result<std::vector<std::string>> FolderNames::MatchingIn(const std::string& key, std::string_view name,
+                                                         const std::function<Result<std::vector<std::string>>()>& read) {
   const std::lock_guard lock(m_mutex);
   auto known = m_folders.find(key);
   if (known == m_folders.end()) {
-    auto names = ReadNames(key, "cannot locate source file");
+    auto names = read();
     if (!names) return names.error();
     Folder folder;
     for (std::string& entry : names.value()) folder.lowered[ToLowerAscii(entry)].push_back(std::move(entry));
@@ -124,6 +136,11 @@ std::string FolderNames::Shown(std::string_view bytes) const { return DecodedTex
 void FolderNames::Forget(const std::string& dir) {
   const std::lock_guard lock(m_mutex);
   m_folders.erase(FolderKey(dir));
+}
+
+void FolderNames::Forget(const HeldFolder& folder) {
+  const std::lock_guard lock(m_mutex);
+  m_folders.erase(HeldKey(folder));
 }
 
 Result<std::string> ResolveCaseInsensitive(std::string_view base, std::string_view relative, FolderNames* names) {
@@ -247,131 +264,34 @@ Status DeleteMatching(const std::string& dir, std::string_view pattern) {
   return first;
 }
 
-namespace {
-
-// NoHardLinks: err says the file system has no hard links (vfat and the like
-// answer EPERM, some network file systems EOPNOTSUPP or ENOSYS), or none more
-// for this file (EMLINK).
-bool NoHardLinks(int err) { return err == EPERM || err == EOPNOTSUPP || err == ENOSYS || err == EMLINK; }
-
-// MoveByLink: link, then unlink of from. *unsupported (when given) tells that
-// the file system has no hard links, in which case nothing was changed.
-Status MoveByLink(const std::string& from, const std::string& to, bool* unsupported) {
-  FaultPoint();
-  int err = 0;
-  if (HardLinksRefused()) {
-    err = EPERM;
-  } else if (::link(from.c_str(), to.c_str()) != 0) {
-    err = errno;
-  }
-  if (err != 0) {
-    if (unsupported != nullptr) *unsupported = NoHardLinks(err);
-    return SystemError("cannot rename", RenameLabel(from, to), err);
-  }
-  FaultPoint();
-  if (::unlink(from.c_str()) != 0) {
-    err = errno;
-    ::unlink(to.c_str());  // undo: the file keeps only its old name
-    return SystemError("cannot rename", RenameLabel(from, to), err);
-  }
-  return {};
+Status RenameByLink(const std::string& from, const std::string& to) {
+  return RenameByLinkAt(*HeldFolder::Current(), from, to);
 }
 
-}  // namespace
-
-Status RenameByLink(const std::string& from, const std::string& to) { return MoveByLink(from, to, nullptr); }
-
 Status RenameNoReplace(const std::string& from, const std::string& to) {
-  FaultPoint();
-  if (::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
-  if (errno != EINVAL && errno != ENOSYS) return SystemError("cannot rename", RenameLabel(from, to));
-  // The file system (or kernel) cannot rename without replacing: a hard link
-  // fails with EEXIST when to exists, which is the check we need.
-  bool unsupported = false;
-  Status moved = MoveByLink(from, to, &unsupported);
-  if (moved || !unsupported) return moved;
-  // Nor hard links (FAT): look, then rename. Not one atomic step, but all
-  // that such a file system offers.
-  if (NameExists(to)) return SystemError("cannot rename", RenameLabel(from, to), EEXIST);
-  FaultPoint();
-  if (::rename(from.c_str(), to.c_str()) != 0) return SystemError("cannot rename", RenameLabel(from, to));
-  return {};
+  return RenameNoReplaceAt(*HeldFolder::Current(), from, to);
 }
 
 LinkOutcome LinkFile(const std::string& from, const std::string& to) {
-  FaultPoint();
-  if (HardLinksRefused()) return LinkOutcome{true, SystemError("cannot link", RenameLabel(from, to), EPERM)};
-  if (::link(from.c_str(), to.c_str()) == 0) return {};
-  const int err = errno;
-  return LinkOutcome{NoHardLinks(err), SystemError("cannot link", RenameLabel(from, to), err)};
-}
-
-namespace {
-
-// RegularFileError: why a file of this type is not read (none for a regular file).
-std::optional<Error> RegularFileError(const std::string& path, mode_t mode) {
-  if (S_ISREG(mode)) return std::nullopt;
-  if (S_ISDIR(mode)) return SystemError("cannot open", path, EISDIR);
-  return Error{"cannot open", path, "not a regular file"};
-}
-
-}  // namespace
-
-Result<int> OpenRegularFile(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return SystemError("cannot open", path);
-  if (auto refused = RegularFileError(path, info.st_mode)) return *refused;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return SystemError("cannot open", path);
-  std::optional<Error> refused;
-  if (::fstat(fd, &info) != 0) {
-    refused = SystemError("cannot open", path);
-  } else {
-    refused = RegularFileError(path, info.st_mode);
-  }
-  // Reads of a regular file never wait anyway; blocking mode is what readers expect.
-  if (!refused && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-    refused = SystemError("cannot open", path);
-  }
-  if (refused) {
-    ::close(fd);
-    return *refused;
-  }
-  return fd;
+  return LinkFileAt(*HeldFolder::Current(), from, to);
 }
 
 Status ReplaceFile(const std::string& from, const std::string& to) {
-  FaultPoint();
-  if (::rename(from.c_str(), to.c_str()) != 0) return SystemError("cannot rename", RenameLabel(from, to));
-  return {};
+  return ReplaceFileAt(*HeldFolder::Current(), from, to);
 }
 
 Status SyncDirectory(const std::string& dir) {
-  FaultPoint();
-  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return SystemError("cannot sync", dir);
-  int err = ::fsync(fd) == 0 ? 0 : errno;
-  ::close(fd);
-  if (err == EINVAL || err == EROFS || err == EBADF) err = 0;  // no sync for directories here
-  if (err != 0) return SystemError("cannot sync", dir, err);
-  return {};
+  auto folder = HeldFolder::Open(dir, "cannot sync");
+  if (!folder) {
+    FaultPoint();  // the step is counted whether or not the folder opens
+    return folder.error();
+  }
+  return SyncFolder(*folder.value());
 }
 
-bool IsLockedByAnother(const std::string& path) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-  ::close(fd);  // also gives up the lock just taken
-  return locked;
-}
+bool IsLockedByAnother(const std::string& path) { return IsLockedByAnotherAt(*HeldFolder::Current(), path); }
 
-Status RemoveFile(const std::string& path) {
-  FaultPoint();
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return SystemError("cannot delete", path);
-  return {};
-}
+Status RemoveFile(const std::string& path) { return RemoveAt(*HeldFolder::Current(), path); }
 
 std::optional<FileId> IdOfName(const std::string& path) {
   struct stat info {};
@@ -410,10 +330,7 @@ Result<std::string> FinalTarget(const std::string& path) {
   return SystemError("cannot locate source file", path, ELOOP);
 }
 
-bool IsReadOnly(const std::string& path, unsigned mode) {
-  if (::geteuid() == 0) return (mode & 0222) == 0;
-  return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
-}
+bool IsReadOnly(const std::string& path, unsigned mode) { return IsReadOnlyAt(*HeldFolder::Current(), path, mode); }
 
 std::string OwnerName(unsigned uid, unsigned gid) {
   std::vector<char> buffer(16384);
@@ -449,6 +366,14 @@ bool IsRegularFile(const std::string& path) {
 Result<std::tm> LastModified(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return SystemError("cannot read the date of", path);
+  std::tm local{};
+  if (::localtime_r(&info.st_mtime, &local) == nullptr) return SystemError("cannot read the date of", path);
+  return local;
+}
+
+Result<std::tm> LastModified(int fd, const std::string& path) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return SystemError("cannot read the date of", path);
   std::tm local{};
   if (::localtime_r(&info.st_mtime, &local) == nullptr) return SystemError("cannot read the date of", path);
   return local;

@@ -24,6 +24,8 @@ struct dirent;
 
 namespace lw {
 
+class HeldFolder;
+
 // JoinPath returns dir + "/" + name, with every "\" of name turned into "/".
 // A dir that already ends in "/" gets no second one; an empty dir gives name.
 std::string JoinPath(std::string_view dir, std::string_view name);
@@ -54,8 +56,11 @@ class FolderNames {
   // normalization (FoldedName). In no particular order; an error when dir
   // cannot be read.
   Result<std::vector<std::string>> Matching(const std::string& dir, std::string_view name);
+  // The same for a held folder, read through its descriptor.
+  Result<std::vector<std::string>> Matching(const HeldFolder& folder, std::string_view name);
   // Forget drops what is known of dir, after its names were changed.
   void Forget(const std::string& dir);
+  void Forget(const HeldFolder& folder);
 
   int codePage() const { return m_codePage; }
   // Shown: bytes of the project's text (an entry, a name it lists) as UTF-8
@@ -68,6 +73,9 @@ class FolderNames {
     std::unordered_map<std::string, std::vector<std::string>> folded;   // FoldedName -> names, once needed
     bool foldedRead = false;
   };
+  Result<std::vector<std::string>> MatchingIn(const std::string& key, std::string_view name,
+                                              const std::function<Result<std::vector<std::string>>()>& read);
+
   const int m_codePage;
   std::mutex m_mutex;
   std::unordered_map<std::string, Folder> m_folders;
@@ -176,6 +184,8 @@ bool IsRegularFile(const std::string& path);
 
 // LastModified returns the file's last-modified time as local time.
 Result<std::tm> LastModified(const std::string& path);
+// The same for an open file, which path names in the error.
+Result<std::tm> LastModified(int fd, const std::string& path);
 
 // MakeDirectories creates dir and the missing directories above it with
 // mode (less the umask); an existing directory is fine, an empty dir too.

@@ -44,6 +44,11 @@ void LineReader::OpenFd(int fd, std::string name) {
   m_path = std::move(name);
 }
 
+void LineReader::Adopt(int fd, std::string name) {
+  OpenFd(fd, std::move(name));
+  m_ownsFd = true;
+}
+
 void LineReader::OpenText(std::string_view text, std::string name) {
   Close();
   m_path = std::move(name);

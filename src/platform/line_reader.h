@@ -33,6 +33,9 @@ class LineReader {
   Status Open(const std::string& path);
   // OpenFd reads an already open descriptor (standard input); it is not closed.
   void OpenFd(int fd, std::string name);
+  // Adopt reads an open descriptor from its current offset, and closes it
+  // with the reader.
+  void Adopt(int fd, std::string name);
   // OpenText reads the lines of text, which the caller keeps alive and
   // unchanged while reading. A NUL byte in it is found at once: status() says
   // "not a text file" before any line is handed out.

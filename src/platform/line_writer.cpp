@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "platform/fault_point.h"
+#include "platform/held_folder.h"
 
 namespace lw {
 
@@ -22,13 +23,21 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 LineWriter::~LineWriter() { Abandon(); }
 
 Status LineWriter::Create(const std::string& path, unsigned mode) {
+  return Create(HeldFolder::Current(), path, mode);
+}
+
+Status LineWriter::Create(std::shared_ptr<const HeldFolder> folder, const std::string& name, unsigned mode) {
   Abandon();
-  m_path = path;
+  m_folder = std::move(folder);
+  m_name = name;
+  m_path = m_folder->PathOf(name);
   m_status = Status();
   FaultPoint();
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
+  // O_EXCL never follows a link of the name: one there is an existing name.
+  const int fd = ::openat(m_folder->fd(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          static_cast<mode_t>(mode));
   if (fd < 0) {
-    m_status = SystemError("cannot create", path);
+    m_status = SystemError("cannot create", m_path);
     return m_status;
   }
   // A file just made exclusively: nobody else holds a lock on it yet.
@@ -44,6 +53,8 @@ void LineWriter::OpenFd(int fd, std::string name) {
   Abandon();
   m_fd = fd;
   m_ownsFd = false;
+  m_folder.reset();
+  m_name.clear();
   m_path = std::move(name);
   m_status = Status();
   m_buffer.clear();
@@ -164,17 +175,22 @@ bool LineWriter::AdoptOwnerAndMode(const struct stat& model) {
   return same;
 }
 
-bool LineWriter::IsStillAt(const std::string& path) const {
+bool LineWriter::IsNamedBy(int dirFd, const std::string& name) const {
   struct stat mine {};
   struct stat there {};
-  return m_fd >= 0 && ::fstat(m_fd, &mine) == 0 && ::lstat(path.c_str(), &there) == 0 &&
+  return m_fd >= 0 && ::fstat(m_fd, &mine) == 0 && ::fstatat(dirFd, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
          mine.st_dev == there.st_dev && mine.st_ino == there.st_ino;
 }
+
+bool LineWriter::IsStillAt(const std::string& path) const { return IsNamedBy(AT_FDCWD, path); }
+
+bool LineWriter::IsStillThere() const { return m_folder != nullptr && IsNamedBy(m_folder->fd(), m_name); }
 
 void LineWriter::Release() {
   if (m_fd >= 0) ::close(m_fd);
   m_fd = -1;
   m_ownsFd = false;
+  m_folder.reset();
   m_buffer.clear();
 }
 
@@ -182,11 +198,12 @@ void LineWriter::Abandon() {
   if (m_ownsFd) {
     // Another program's file may have taken the name meanwhile: that one
     // stays. (A file closed by a failed Commit can no longer be told apart.)
-    if (m_fd < 0 || IsStillAt(m_path)) ::unlink(m_path.c_str());
+    if (m_folder != nullptr && (m_fd < 0 || IsStillThere())) ::unlinkat(m_folder->fd(), m_name.c_str(), 0);
     if (m_fd >= 0) ::close(m_fd);
   }
   m_fd = -1;
   m_ownsFd = false;
+  m_folder.reset();
   m_buffer.clear();
 }
 

@@ -15,6 +15,7 @@
 // Release. Many files at once: StartSync each as it is written, so that the
 // disk writes them all while more are made, and Sync each when all are.
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,8 @@ struct stat;
 
 namespace lw {
 
+class HeldFolder;
+
 class LineWriter {
  public:
   LineWriter() = default;
@@ -34,6 +37,10 @@ class LineWriter {
 
   // Create makes path with mode (less the umask) as its permission bits.
   Status Create(const std::string& path, unsigned mode = 0666);
+  // Create makes name in folder, which the writer holds (with every later
+  // step on the name: IsStillAt, Abandon) until it is done; a symbolic link
+  // of that name is never followed.
+  Status Create(std::shared_ptr<const HeldFolder> folder, const std::string& name, unsigned mode = 0666);
   // OpenFd writes to an already open descriptor (standard output); Commit
   // flushes it but neither syncs nor closes it, and Abandon deletes nothing.
   void OpenFd(int fd, std::string name);
@@ -63,6 +70,8 @@ class LineWriter {
   // IsStillAt: path still names the file being written (nobody has removed
   // or replaced it since Create).
   bool IsStillAt(const std::string& path) const;
+  // IsStillThere: the name given to Create still names the file being written.
+  bool IsStillThere() const;
   // Release closes the file without deleting anything: it has been renamed
   // into place, and its first name may by now be another file's.
   void Release();
@@ -72,9 +81,13 @@ class LineWriter {
  private:
   void Flush();
 
+  bool IsNamedBy(int dirFd, const std::string& name) const;
+
   int m_fd = -1;
   bool m_ownsFd = false;
-  std::string m_path;
+  std::shared_ptr<const HeldFolder> m_folder;  // where m_name is; null: m_name is a path
+  std::string m_name;
+  std::string m_path;  // as errors name the file
   std::string m_buffer;
   std::string m_lineEnd = "\r\n";
   Status m_status;

@@ -1,5 +1,7 @@
 #include "print/print_job.h"
 
+#include <unistd.h>
+
 #include "common/text.h"
 #include "components/print_engine.h"
 #include "platform/code_page.h"
@@ -8,11 +10,21 @@
 #include "platform/line_reader.h"
 #include "print/line_renderer.h"
 #include "print/procedure_index.h"
+#include "project/entry_file.h"
 
 namespace lw {
 namespace {
 
 constexpr int MarginTopBottom = 1000;
+
+// OpenFile closes a descriptor when it goes.
+struct OpenFile {
+  explicit OpenFile(int descriptor) : fd(descriptor) {}
+  ~OpenFile() { ::close(fd); }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  const int fd;
+};
 constexpr int MarginLeftRight = 1440;
 
 std::string TimeText(const PrintJob& job, const std::tm& t) {
@@ -57,12 +69,14 @@ std::string ListingFooter(const PrintJob& job, int pages) {
 
 namespace {
 
-// RenderDocument reads the source at path and lays it out as one document
-// (counting: only its pages are counted); index gets its declarations.
-Status RenderDocument(PrintEngine& engine, const PrintJob& job, const std::string& path, DefinitionSection omit,
-                      CodePageDecoder& decode, ProcedureIndex& index, bool counting) {
+// RenderDocument reads the open source (from its start; path names it) and
+// lays it out as one document (counting: only its pages are counted); index
+// gets its declarations.
+Status RenderDocument(PrintEngine& engine, const PrintJob& job, int source, const std::string& path,
+                      DefinitionSection omit, CodePageDecoder& decode, ProcedureIndex& index, bool counting) {
+  if (::lseek(source, 0, SEEK_SET) != 0) return SystemError("cannot read", path);
   LineReader reader;
-  if (Status opened = reader.Open(path); !opened) return opened;
+  reader.OpenFd(source, path);
   // The first line is read before the document starts, so that a file that
   // is not text starts no document at all.
   std::string_view line;
@@ -103,8 +117,15 @@ Status PrintListing(PrintEngine& engine, const PrintJob& job, const ProjectEntry
   if (page == nullptr) {
     return Error{"cannot decode", names->Shown(listed.value()), "unknown code page " + std::to_string(job.options.codePage)};
   }
-  auto path = ProjectEntryPath(job.projectDir, entry, names);
-  if (!path) return path.error();
+  // The file is found and opened once, in its held folder, and both layouts
+  // read that one open file: nothing swapped in meanwhile is printed.
+  ProjectFolders folders(job.projectDir, *names);
+  auto found = FindEntryFile(folders, entry);
+  if (!found) return found.error();
+  auto opened = OpenEntryFile(found.value());
+  if (!opened) return opened.error();
+  const OpenFile source(opened.value());
+  const std::string path = found.value().Target();
   auto decoder = CodePageDecoder::Open(page->iconvName);
   if (!decoder) return decoder.error();
 
@@ -120,7 +141,7 @@ Status PrintListing(PrintEngine& engine, const PrintJob& job, const ProjectEntry
   if (!IsValidUtf8(job.projectFileName)) decode.Decode(job.projectFileName, shown.projectFileName);
 
   SetUp(engine, job, listedText, mode);
-  auto saved = LastModified(path.value());
+  auto saved = LastModified(source.fd, path);
   if (!saved) return saved.error();
   engine.Settings().header = ListingHeader(listedText, shown, saved.value());
   engine.Settings().footer = ListingFooter(job);
@@ -129,11 +150,11 @@ Status PrintListing(PrintEngine& engine, const PrintJob& job, const ProjectEntry
   if (job.options.pageOfPages || job.checkFirst) {
     // The footer's text takes no room of the body: the count of a first
     // layout holds for the second.
-    if (Status counted = RenderDocument(engine, job, path.value(), omit, decode, index, true); !counted) return counted;
+    if (Status counted = RenderDocument(engine, job, source.fd, path, omit, decode, index, true); !counted) return counted;
     if (job.options.pageOfPages) engine.Settings().footer = ListingFooter(job, engine.CurrentPage());
     index.Clear();
   }
-  if (Status rendered = RenderDocument(engine, job, path.value(), omit, decode, index, false); !rendered) {
+  if (Status rendered = RenderDocument(engine, job, source.fd, path, omit, decode, index, false); !rendered) {
     return rendered;
   }
   if (engine.ResultCode() != 0) return engine.LastError();

@@ -13,6 +13,7 @@
 #include "components/print_engine.h"
 #include "platform/file_system.h"
 #include "project/command_refusals.h"
+#include "project/entry_file.h"
 
 namespace lw {
 namespace {
@@ -64,10 +65,11 @@ struct Batch {
 
 // SourceBytes: the size of the item's source file, 0 when it cannot be found.
 std::uintmax_t SourceBytes(const PrintItem& item) {
-  auto path = ProjectEntryPath(item.job->projectDir, item.entry, item.job->names);
-  if (!path) return 0;
-  struct stat info {};
-  return ::stat(path.value().c_str(), &info) == 0 && S_ISREG(info.st_mode) ? static_cast<std::uintmax_t>(info.st_size) : 0;
+  FolderNames once;
+  ProjectFolders folders(item.job->projectDir, item.job->names != nullptr ? *item.job->names : once);
+  auto found = FindEntryFile(folders, item.entry);
+  if (!found || !S_ISREG(found.value().info.st_mode)) return 0;
+  return static_cast<std::uintmax_t>(found.value().info.st_size);
 }
 
 // Batches cuts items as limits say, as formatting cuts its files: the same

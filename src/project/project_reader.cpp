@@ -5,6 +5,7 @@
 #include "common/text.h"
 #include "platform/file_system.h"
 #include "platform/line_reader.h"
+#include "project/entry_file.h"
 
 namespace lw {
 
@@ -15,8 +16,6 @@ constexpr std::string_view CannotLocate = "cannot locate source file";
 Error EntryError(std::string_view entry, std::string reason) {
   return Error{std::string(CannotLocate), std::string(entry), std::move(reason)};
 }
-
-Error NotASource(std::string path) { return Error{"refused", std::move(path), std::string(NotASourceReason)}; }
 
 // MemberKeyOf: the one of MemberKeys that is line's key, or empty.
 std::string_view MemberKeyOf(std::string_view line) {
@@ -100,25 +99,11 @@ std::string EntryRelativePath(std::string_view listed, int codePage) {
 }
 
 Result<std::string> ProjectEntryPath(std::string_view dir, std::string_view entry, FolderNames* names) {
-  const int codePage = names != nullptr ? names->codePage() : DefaultCodePage;
-  auto name = ListedFileName(entry);
-  if (!name) {
-    Error error = name.error();
-    error.path = DecodedText(error.path, codePage);
-    return error;
-  }
-  const std::string relative = EntryRelativePath(name.value(), codePage);
-  if (!IsVisualBasicSource(relative)) return NotASource(JoinName(dir, DecodedText(relative, codePage)));
-  auto path = ResolveCaseInsensitive(dir, relative, names);
-  if (!path) return path;
-  // A symbolic link is read and rewritten through: what it points to must be
-  // a source too, or a project could reach any file by a link of a good name.
-  if (IsSymbolicLink(path.value())) {
-    auto target = FinalTarget(path.value());
-    if (!target) return target.error();
-    if (!IsVisualBasicSource(FileNameOf(target.value()))) return NotASource(path.value());
-  }
-  return path;
+  FolderNames once;
+  ProjectFolders folders(std::string(dir), names != nullptr ? *names : once);
+  auto file = FindEntryFile(folders, entry);
+  if (!file) return file.error();
+  return file.value().path;
 }
 
 }  // namespace lw

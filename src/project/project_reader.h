@@ -76,7 +76,8 @@ std::string EntryRelativePath(std::string_view listed, int codePage);
 // or the file a symbolic link of that name points to, is not one
 // (IsVisualBasicSource); and a file that does not exist (or matches several
 // names, which the error names). The entry's text in errors is decoded from
-// the code page.
+// the code page. It is FindEntryFile's path (project/entry_file.h), for
+// naming and matching files; what opens or changes the file uses that.
 Result<std::string> ProjectEntryPath(std::string_view dir, std::string_view entry, FolderNames* names = nullptr);
 
 }  // namespace lw

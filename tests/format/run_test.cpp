@@ -7,6 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -121,25 +124,99 @@ TEST(FormatSelected, FindsFilesWhateverTheirCaseAndKeepsTheirMode) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
-TEST(FormatSelected, DeletesLeftoversOfEarlierRunsFirst) {
+// A run deletes what earlier runs left under the names of the files it
+// formats, and nothing else: the backups of entries not formatted, of other
+// projects in the folder, and files that only look like leftovers stay.
+TEST(FormatSelected, ClearsOnlyTheLeftoversOfTheFilesItFormats) {
   TempDir dir;
   dir.Write("a.bas", Balanced);
   dir.Write("a.ba!", "old backup");
-  dir.Write("mainfrm.fr!", "old");
-  dir.Write("STRAY.@$@", "temp");
-  dir.Write("notes.tx!", "any three-character extension ending in !");
-  dir.Write("keep.b!", "two characters");
-  dir.Write("keep.txt", "text");
-  dir.Write("sub/deep.fr!", "other directory");
-  const RunResult run = FormatAllSelected(dir, {"a.bas"});
-  EXPECT_EQ(run.summary.failed, 0);
+  dir.Write("A.@$@", "stale temporary");
+  dir.Write("b.bas", Balanced);
+  const std::vector<std::pair<std::string, std::string>> others = {
+      {"b.ba!", "the backup of an entry not selected"},
+      {"mainfrm.fr!", "another project's backup"},
+      {"STRAY.@$@", "another project's temporary file"},
+      {"notes.tx!", "any three-character extension ending in !"},
+      {"report.do!", "a document"},
+      {"sub/deep.fr!", "another folder"},
+  };
+  for (const auto& [name, text] : others) dir.Write(name, text);
+  RunResult run;
+  run.summary = FormatSelected(dir.path(), {"a.bas", "b.bas"}, {true, false}, FormatStyle{2}, run.sink, run.messages);
+  EXPECT_EQ(run.summary.formatted, 1) << ::testing::PrintToString(run.sink.lines);
   EXPECT_EQ(dir.Read("a.ba!"), Balanced);
-  EXPECT_FALSE(dir.Exists("mainfrm.fr!"));
-  EXPECT_FALSE(dir.Exists("STRAY.@$@"));
-  EXPECT_FALSE(dir.Exists("notes.tx!"));
-  EXPECT_TRUE(dir.Exists("keep.b!"));
-  EXPECT_TRUE(dir.Exists("keep.txt"));
-  EXPECT_TRUE(dir.Exists("sub/deep.fr!"));
+  EXPECT_FALSE(dir.Exists("a.@$@"));
+  EXPECT_TRUE(dir.Exists("A.@$@"));  // not a's: its letter case differs from the temporary's
+  for (const auto& [name, text] : others) EXPECT_EQ(dir.Read(name), text) << name;
+}
+
+// A FIFO, socket or link that once took a file's backup or temporary name
+// must not keep the file from being formatted for good: such a name is
+// deleted without being opened, and what a link points to is not touched.
+TEST(FormatSelected, LeftoversThatAreNoFilesAreDeletedUnopened) {
+  struct Case {
+    const char* name;
+    const char* leftover;
+    std::function<int(const std::string&)> make;
+  };
+  const std::vector<Case> cases = {
+      {"FIFO as backup", "a.ba!", [](const std::string& at) { return ::mkfifo(at.c_str(), 0600); }},
+      {"FIFO as temporary", "a.@$@", [](const std::string& at) { return ::mkfifo(at.c_str(), 0600); }},
+      {"link as backup", "a.ba!", [](const std::string& at) { return ::symlink("../outside/secret", at.c_str()); }},
+      {"link as temporary", "a.@$@", [](const std::string& at) { return ::symlink("../outside/secret", at.c_str()); }},
+      {"dangling link", "a.@$@", [](const std::string& at) { return ::symlink("../outside/none", at.c_str()); }},
+  };
+  for (const Jobs& jobs : OneAndBatches) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(jobs.name) + ", " + c.name);
+      TempDir dir;
+      dir.Write("proj/a.bas", Balanced);
+      dir.Write("proj/b.bas", Balanced);
+      dir.Write("outside/secret", "secret\n");
+      ASSERT_EQ(c.make(dir / ("proj/" + std::string(c.leftover))), 0);
+      RunResult run;
+      run.summary = FormatSelected(dir / "proj", {"a.bas", "b.bas"}, {true, true}, FormatStyle{2}, run.sink,
+                                   run.messages, jobs.jobs, nullptr, jobs.limits);
+      EXPECT_EQ(run.summary.formatted, 2) << ::testing::PrintToString(run.sink.lines);
+      EXPECT_EQ(dir.Read("proj/a.bas"), BalancedFormatted);
+      EXPECT_EQ(dir.Read("proj/a.ba!"), Balanced);
+      EXPECT_FALSE(std::filesystem::is_symlink(dir / "proj/a.ba!"));
+      EXPECT_FALSE(dir.Exists("proj/a.@$@"));
+      EXPECT_EQ(dir.Read("outside/secret"), "secret\n");
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "outside"), {}), 1);
+    }
+  }
+}
+
+// Projects that share a folder keep each other's backups; the projects of
+// one command (a group) that share a file keep the backup of the text it
+// had before the command, however often it is formatted.
+TEST(FormatSelected, ProjectsSharingAFolderOrAFileKeepTheirBackups) {
+  const std::string Deep = "Sub A()\r\n    x = 1\r\nEnd Sub\r\n";
+  const auto formatWith = [](const std::string& dir, const std::vector<ProjectEntry>& entries, int width,
+                             CommandBackups* written) {
+    RunResult run;
+    run.summary = FormatSelected(dir, entries, std::vector<bool>(entries.size(), true), FormatStyle{width}, run.sink,
+                                 run.messages, 1, nullptr, {}, written);
+    EXPECT_EQ(run.summary.failed, 0) << ::testing::PrintToString(run.sink.lines);
+  };
+  for (const bool oneCommand : {true, false}) {
+    SCOPED_TRACE(oneCommand ? "one command" : "two commands");
+    TempDir dir;
+    dir.Write("calczaf.bas", Balanced);
+    dir.Write("calmac.bas", Balanced);
+    dir.Write("shared.bas", Balanced);
+    CommandBackups first;
+    CommandBackups second;
+    formatWith(dir.path(), {"calczaf.bas", "shared.bas"}, 2, &first);
+    formatWith(dir.path(), {"calmac.bas", "shared.bas"}, 4, oneCommand ? &first : &second);
+    EXPECT_EQ(dir.Read("calczaf.ba!"), Balanced);
+    EXPECT_EQ(dir.Read("calmac.ba!"), Balanced);
+    EXPECT_EQ(dir.Read("shared.bas"), Deep);
+    // Another command's run makes its own backup: the text before it.
+    EXPECT_EQ(dir.Read("shared.ba!"), oneCommand ? Balanced : BalancedFormatted);
+  }
 }
 
 TEST(FormatSelected, ReportsNestingErrorsAndStillWritesTheFile) {
