@@ -19,6 +19,7 @@
 #include "common/busy_pointer.h"
 #include "common/text.h"
 #include "format/indent_line.h"
+#include "platform/fault_point.h"
 #include "platform/file_system.h"
 #include "platform/held_folder.h"
 #include "platform/line_reader.h"
@@ -175,6 +176,7 @@ void PrepareFile(const std::string& dir, const ProjectEntry& entry, const Result
   }
   if (Status cleared = ClearLeftovers(files, written); !cleared) return Fail(file, cleared.error());
 
+  RacePoint("found");
   auto opened = OpenEntryFile(source);
   if (!opened) return Fail(file, opened.error());
   if (::fstat(opened.value(), &file.sourceStat) != 0) {
@@ -239,6 +241,7 @@ void CommitFiles(const std::vector<PendingFile*>& batch, std::size_t jobs, Comma
   }
   for (PendingFile* file : batch) {
     if (!file->pending) continue;
+    RacePoint("written");
     if (Status kept = LinkBackup(file->files, file->writer, *file->log, "Renaming " + file->name, file->step); !kept) {
       Fail(*file, kept.error());
     }
@@ -267,6 +270,7 @@ void CommitFiles(const std::vector<PendingFile*>& batch, std::size_t jobs, Comma
   for (std::size_t i = 0; i < batch.size(); ++i) {
     PendingFile& file = *batch[i];
     if (!file.pending) continue;
+    RacePoint("linked");
     if (Status done = PlaceNewText(file.files, file.writer, *file.log, "Renaming " + file.temporaryShown, file.step);
         !done) {
       Fail(file, done.error());

@@ -12,6 +12,7 @@ std::atomic<int> armedAt{0};
 std::atomic<int> passed{0};
 std::atomic<bool> refuseLinks{false};
 std::atomic<void (*)()> faultAction{nullptr};
+std::atomic<void (*)(const char*)> raceAction{nullptr};
 
 }  // namespace
 
@@ -30,6 +31,12 @@ void ArmFaultPoint(int step) {
 void SetFaultAction(void (*action)()) { faultAction = action; }
 
 int FaultPointsPassed() { return passed.load(); }
+
+void RacePoint(const char* step) {
+  if (void (*action)(const char*) = raceAction.load(std::memory_order_relaxed)) action(step);
+}
+
+void SetRaceAction(void (*action)(const char* step)) { raceAction = action; }
 
 void RefuseHardLinks(bool refuse) { refuseLinks = refuse; }
 

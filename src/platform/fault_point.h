@@ -24,6 +24,16 @@ void SetFaultAction(void (*action)());
 // FaultPointsPassed: the steps counted since the last ArmFaultPoint.
 int FaultPointsPassed();
 
+// RacePoint: called between a check of a file and a later step that relies
+// on it, where another program could swap the file (or a folder on its way)
+// meanwhile. step names the place ("found": the file was found and is about
+// to be opened; "written": its new text is written and its backup about to
+// be made; "linked": the backup is made and the new text about to take the
+// file's name). A test sets an action there that does the swap, to show
+// that what is used is what was checked. Unset, it costs one atomic load.
+void RacePoint(const char* step);
+void SetRaceAction(void (*action)(const char* step));
+
 // RefuseHardLinks makes LinkFile fail as on a file system that has no hard
 // links (EPERM), so that tests reach the rename fallback anywhere.
 void RefuseHardLinks(bool refuse);

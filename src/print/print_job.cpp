@@ -6,6 +6,7 @@
 #include "components/print_engine.h"
 #include "platform/code_page.h"
 #include "platform/date_time.h"
+#include "platform/fault_point.h"
 #include "platform/file_system.h"
 #include "platform/line_reader.h"
 #include "print/line_renderer.h"
@@ -122,6 +123,7 @@ Status PrintListing(PrintEngine& engine, const PrintJob& job, const ProjectEntry
   ProjectFolders folders(job.projectDir, *names);
   auto found = FindEntryFile(folders, entry);
   if (!found) return found.error();
+  RacePoint("found");
   auto opened = OpenEntryFile(found.value());
   if (!opened) return opened.error();
   const OpenFile source(opened.value());

@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "components/layout_engine.h"
+#include "platform/fault_point.h"
 #include "support/fake_print_parts.h"
 #include "support/moment.h"
 #include "support/temp_dir.h"
@@ -179,6 +180,28 @@ TEST_F(PrintJobTest, FilesThatCannotBePrintedStartNoDocument) {
     EXPECT_EQ(status.error().reason, c.reason);
     EXPECT_TRUE(output.events.empty());
   }
+}
+
+// The file swapped for a link between the moment it is found and the moment
+// it is opened: what is printed is the file found, or nothing.
+std::string swapFrom;
+std::string swapTo;
+void SwapForLink(const char*) {
+  ASSERT_EQ(::unlink(swapFrom.c_str()), 0);
+  ASSERT_EQ(::symlink(swapTo.c_str(), swapFrom.c_str()), 0);
+}
+
+TEST_F(PrintJobTest, AFileSwappedForALinkIsNotPrinted) {
+  dir.Write("xK.bas", "x = 1\r\n");
+  dir.Write("shadow", "root:secret\n");
+  swapFrom = dir / "xK.bas";
+  swapTo = dir / "shadow";
+  SetRaceAction(SwapForLink);
+  const Status status = PrintListing(engine, job, "xk.bas", PrintMode::Print);
+  SetRaceAction(nullptr);
+  ASSERT_FALSE(status);
+  EXPECT_EQ(status.error().reason, "the name is a symbolic link");
+  EXPECT_TRUE(output.events.empty());
 }
 
 TEST_F(PrintJobTest, AFailingOutputIsReported) {
