@@ -111,6 +111,47 @@ TEST_F(WholeProjectsTest, AGroupWorksOnEachOfItsProjects) {
   EXPECT_NE(text.out.find("util.bas (Lib.vbp)"), std::string::npos);
 }
 
+// Projects that share a folder, and a module, keep every backup: formatted
+// one after the other, or all at once as a group, each backup holds the text
+// its file had before the command that made it; and files that only look
+// like backups stay.
+TEST_F(WholeProjectsTest, ProjectsSharingAFolderKeepEveryBackup) {
+  const auto project = [this](const std::string& name, const std::string& own) {
+    Write("Src/" + name + ".vbp", "Type=Exe\r\nModule=" + own + "; " + own + ".bas\r\nModule=Shared; ..\\Common\\Shared.bas\r\n");
+    Write("Src/" + own + ".bas", Messy);
+  };
+  for (const bool asGroup : {false, true}) {
+    SCOPED_TRACE(asGroup ? "a group" : "one project after the other");
+    fs::remove_all(m_root / "Src");
+    fs::remove_all(m_root / "Common");
+    project("calczaf", "Zaf");
+    project("calmac", "Mac");
+    project("calwds", "Wds");
+    Write("Common/Shared.bas", Messy);
+    Write("Src/notes.tx!", "notes");
+    Write("Src/report.do!", "report");
+    Write("Src/All.vbg", "VBGROUP 5.0\r\nStartupProject=calczaf.vbp\r\nProject=calmac.vbp\r\nProject=calwds.vbp\r\n");
+    if (asGroup) {
+      const CommandOutcome group = Run("format Src/All.vbg");
+      EXPECT_EQ(group.code, 0) << group.err;
+    } else {
+      for (const char* one : {"calczaf", "calmac", "calwds"}) {
+        const CommandOutcome single = Run("format Src/" + std::string(one) + ".vbp");
+        EXPECT_EQ(single.code, 0) << single.err;
+      }
+    }
+    for (const char* own : {"Zaf", "Mac", "Wds"}) {
+      EXPECT_EQ(Read("Src/" + std::string(own) + ".bas"), Formatted) << own;
+      EXPECT_EQ(Read("Src/" + std::string(own) + ".ba!"), Messy) << own;
+    }
+    EXPECT_EQ(Read("Common/Shared.bas"), Formatted);
+    // Three commands each back up the text before them; one group keeps the first.
+    EXPECT_EQ(Read("Common/Shared.ba!"), asGroup ? Messy : Formatted);
+    EXPECT_EQ(Read("Src/notes.tx!"), "notes");
+    EXPECT_EQ(Read("Src/report.do!"), "report");
+  }
+}
+
 // A Spanish project saved on Windows: its lines hold Windows-1252 bytes,
 // the disk UTF-8 names in capitals.
 TEST_F(WholeProjectsTest, Windows1252NamesFindTheirUtf8Files) {
