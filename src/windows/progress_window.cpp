@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "common/busy_pointer.h"
+#include "common/text.h"
 #include "common/message_service.h"
 #include "components/help_tips.h"
 #include "format/format_run.h"
@@ -174,7 +175,9 @@ void ProgressWindow::Open(std::string_view caption) {
 }
 
 void ProgressWindow::Append(std::string_view line) {
-  AddLine(DisplayText(line));
+  // Decoded first (a Windows-1252 name stays readable), then its control
+  // characters escaped as on the command line.
+  AddLine(QString::fromStdString(EscapeControls(DisplayText(line).toStdString())));
   SelectLast();
 }
 
