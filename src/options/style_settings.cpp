@@ -102,53 +102,58 @@ Result<std::string> ReadAll(int fd, const std::string& path) {
   }
 }
 
+// Descriptor: a file descriptor, closed when it goes.
+struct Descriptor {
+  explicit Descriptor(int value) : fd(value) {}
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int fd;
+};
+
 // StyleFileIn: the style file named name in folder dir, read into text when
 // it may be trusted. Gives false when there is none, or when it was passed
 // over (with why in note).
 Result<bool> StyleFileIn(const std::string& dir, std::string_view name, std::string& text, std::string& note) {
   const std::string path = JoinPath(dir, name);
   const std::string file(name);
-  const int dirFd = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd < 0) return SystemError("cannot open", dir);
+  const Descriptor folder(::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (folder.fd < 0) return SystemError("cannot open", dir);
   struct stat seen {};
-  struct stat folder {};
-  struct stat opened {};
-  auto done = [dirFd](auto outcome) {
-    ::close(dirFd);
-    return outcome;
-  };
-  if (::fstatat(dirFd, file.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return done(Result<bool>(false));
-    return done(Result<bool>(SystemError("cannot open", path)));
+  if (::fstatat(folder.fd, file.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return false;
+    return SystemError("cannot open", path);
   }
-  if (::fstat(dirFd, &folder) != 0) return done(Result<bool>(SystemError("cannot open", dir)));
+  struct stat folderInfo {};
+  if (::fstat(folder.fd, &folderInfo) != 0) return SystemError("cannot open", dir);
   std::string problem;
   if (S_ISLNK(seen.st_mode)) {
     problem = "a symbolic link, which is never followed";
-  } else if (const std::string distrust = Distrust(folder); !distrust.empty()) {
+  } else if (const std::string distrust = Distrust(folderInfo); !distrust.empty()) {
     problem = "its folder is " + distrust;
   } else if (!S_ISREG(seen.st_mode)) {
-    return done(Result<bool>(Error{"cannot open", path, "not a regular file"}));
+    return Error{"cannot open", path, "not a regular file"};
   } else if (const std::string own = Distrust(seen); !own.empty()) {
     problem = "it is " + own;
   }
   if (!problem.empty()) {
     note = path + ": not used: " + problem;
-    return done(Result<bool>(false));
+    return false;
   }
-  // Opened without following a link, and checked to be the file looked at.
-  const int fd = ::openat(dirFd, file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return done(Result<bool>(SystemError("cannot open", path)));
-  Result<std::string> read = Error{"cannot open", path, "the file was replaced while it was checked"};
-  if (::fstat(fd, &opened) != 0) {
-    read = SystemError("cannot open", path);
-  } else if (opened.st_dev == seen.st_dev && opened.st_ino == seen.st_ino) {
-    read = ReadAll(fd, path);
+  // Opened without following a link, and read only when it is the file
+  // that was looked at.
+  const Descriptor opened(::openat(folder.fd, file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat info {};
+  if (opened.fd < 0 || ::fstat(opened.fd, &info) != 0) return SystemError("cannot open", path);
+  if (info.st_dev != seen.st_dev || info.st_ino != seen.st_ino) {
+    return Error{"cannot open", path, "the file was replaced while it was checked"};
   }
-  ::close(fd);
-  if (!read) return done(Result<bool>(read.error()));
+  auto read = ReadAll(opened.fd, path);
+  if (!read) return read.error();
   text = std::move(read.value());
-  return done(Result<bool>(true));
+  return true;
 }
 
 // EndsSearch: the search for a style file goes no higher than dir.
@@ -213,7 +218,13 @@ StyleInForce CombineStyle(const StyleValues& flags, const StyleValues& project, 
 
 Result<ProjectStyleSearch> SearchProjectStyle(const std::string& folder) {
   ProjectStyleSearch search;
-  const std::string home = RealFolder(HomeDirectory());
+  // The home folder as the real folders of the search name it (a home that
+  // does not exist ends nothing).
+  std::string home = HomeDirectory();
+  if (char* real = home.empty() ? nullptr : ::realpath(home.c_str(), nullptr)) {
+    home = real;
+    ::free(real);
+  }
   for (std::string dir = RealFolder(folder); !dir.empty(); dir = DirectoryOf(dir)) {
     std::string note;
     auto found = StyleFileIn(dir, ProjectStyleFileName, search.text, note);

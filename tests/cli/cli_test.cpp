@@ -460,6 +460,33 @@ TEST_F(CliTest, ProjectStyleFileOptionsFileAndFlags) {
   EXPECT_NE(nearer.out.find("ContinuationIndent=2    from the project style file "), std::string::npos) << nearer.out;
 }
 
+// What a style file holds that is not taken is said on stderr by every
+// command, and --print-style lists it too; a key set twice stops them.
+TEST_F(CliTest, StyleFileNotesAndKeysSetTwice) {
+  const std::string team = fs::canonical(m_root).string() + "/.linewright.ini";
+  WriteBytes(m_root / ".linewright.ini", "[Style]\r\nIndent=4\r\nIndnet=3\r\n[Tabs]\r\nUse=1\r\n");
+  const std::string notes = "linewright: " + team + ":3: unknown key Indnet in [Style] (ignored)\n" +
+                            "linewright: " + team + ":4: unknown section [Tabs] (ignored)\n";
+  const Outcome shown = Invoke({"format", "--print-style", Vbp()});
+  EXPECT_EQ(shown.code, 0) << shown.err;
+  EXPECT_EQ(shown.err, notes);
+  EXPECT_TRUE(shown.out.ends_with("; " + team + ":3: unknown key Indnet in [Style] (ignored)\n" + "; " + team +
+                                  ":4: unknown section [Tabs] (ignored)\n"))
+      << shown.out;
+  const Outcome checked = Invoke({"format", "--check", Vbp(), "orders.bas"});
+  EXPECT_EQ(checked.code, 1) << checked.err;
+  EXPECT_EQ(checked.err, notes);
+
+  const auto before = Snapshot(Vb4());
+  WriteBytes(m_root / ".linewright.ini", "[Style]\r\nIndent=4\r\nIndent=9999\r\n");
+  for (const char* mode : {"--check", "--print-style", "--jobs=1"}) {
+    const Outcome o = Invoke({"format", mode, Vbp()});
+    EXPECT_EQ(o.code, 2) << mode;
+    EXPECT_EQ(o.err, "linewright: " + team + ": Indent is set twice, on line 2 and on line 3\n") << mode;
+  }
+  EXPECT_EQ(Snapshot(Vb4()), before);
+}
+
 TEST_F(CliTest, StyleValuesThatCannotBeUsedStopTheCommand) {
   const fs::path ini = m_root / "wide.ini";
   const auto before = Snapshot(Vb4());
@@ -488,6 +515,11 @@ TEST_F(CliTest, StyleValuesThatCannotBeUsedStopTheCommand) {
   }
   fs::remove(Vb4() / ".linewright.ini");
   EXPECT_EQ(Snapshot(Vb4()), before);
+  // A long bad value is quoted in part.
+  WriteBytes(ini, "[Options]\r\nCodePage=" + std::string(1000, 'q') + "\r\n");
+  const Outcome page = Invoke({"list", "--ini", ini.string(), Vbp()});
+  EXPECT_EQ(page.code, 2);
+  EXPECT_NE(page.err.find("CodePage=" + std::string(80, 'q') + "... is not a code page"), std::string::npos) << page.err;
   // The flag overrides the bad value.
   WriteBytes(ini, "[Options]\r\nContinuationIndent=9\r\n");
   EXPECT_EQ(Invoke({"format", "--check", "--continuation-indent", "0", "--ini", ini.string(), Vbp()}).code, 1);
