@@ -18,8 +18,8 @@
 #include <utility>
 
 #include "common/busy_pointer.h"
-#include "common/text.h"
 #include "common/message_service.h"
+#include "common/text.h"
 #include "components/help_tips.h"
 #include "format/format_run.h"
 #include "help/help_access.h"
