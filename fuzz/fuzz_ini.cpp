@@ -11,7 +11,10 @@
 //    own rules, or saving and loading them again gives other options, or
 //    saving them twice gives another text than saving once;
 //  - (with the options library) a project style file's section Style reads
-//    to a value out of its key's range, or its error names no key.
+//    to a value out of its key's range, its error names no key or quotes a
+//    long value whole, or a note names no line of the text;
+//  - a name escaped for the terminal keeps a control character or is not
+//    UTF-8, or an excerpt of UTF-8 is not.
 // Names that no INI file can hold (empty, with line ends, "=" in a key, "]"
 // in a section, blanks around them) only have to survive without a crash.
 
@@ -109,9 +112,24 @@ void CheckOptions(std::string_view text) {
 }
 
 void CheckProjectStyle(std::string_view text) {
-  const auto read = lw::ProjectStyleFromText(text, "f");
+  std::vector<std::string> notes;
+  const auto read = lw::ProjectStyleFromText(text, "f", &notes);
+  const std::size_t lineCount = lw::SplitTextLines(text).size();
+  for (const std::string& note : notes) {
+    // "f:LINE: what (ignored)", LINE one of the text's.
+    const std::size_t colon = note.find(':', 2);
+    const std::string_view line = std::string_view(note).substr(2, colon == std::string::npos ? 0 : colon - 2);
+    std::size_t number = 0;
+    for (char c : line) number = lw::IsDigit(c) && number < lineCount + 1 ? number * 10 + (c - '0') : lineCount + 1;
+    if (!note.starts_with("f:") || number == 0 || number > lineCount || !note.ends_with(" (ignored)")) {
+      Fail("style note names no line of the text", "Style", "");
+    }
+  }
   if (!read) {
-    if (read.error().what.find('=') == std::string::npos) Fail("style error names no key", "Style", "");
+    bool named = false;
+    for (lw::StyleKey key : lw::StyleKeys) named = named || read.error().what.starts_with(lw::StyleKeyName(key));
+    if (!named) Fail("style error names no key", "Style", "");
+    if (read.error().what.size() > 200) Fail("style error quotes too much of its value", "Style", "");
     return;
   }
   for (lw::StyleKey key : lw::StyleKeys) {
@@ -120,6 +138,17 @@ void CheckProjectStyle(std::string_view text) {
   }
 }
 #endif
+
+// CheckShown: text as a terminal is shown it holds nothing a terminal acts
+// on, and is well-formed UTF-8; an excerpt of UTF-8 stays UTF-8.
+void CheckShown(std::string_view text) {
+  const std::string shown = lw::EscapeControls(text);
+  for (char c : shown) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) Fail("a control character left unescaped", "", "");
+  }
+  if (!lw::IsValidUtf8(shown)) Fail("escaped text is not UTF-8", "", "");
+  if (lw::IsValidUtf8(text) && !lw::IsValidUtf8(lw::Excerpt(text))) Fail("an excerpt cuts a character", "", "");
+}
 
 }  // namespace
 
@@ -136,6 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       bar1 == std::string_view::npos ? std::string_view() : header.substr(bar1 + 1, bar2 - bar1 - 1);
   const std::string value = bar2 == std::string_view::npos ? std::string() : Unescape(header.substr(bar2 + 1));
 
+  CheckShown(input);
   const std::string assigned = lw::ProfileAssign(text, section, key, value);
   (void)lw::ProfileLookup(text, section, key);
 #ifdef LW_FUZZ_HAVE_OPTIONS

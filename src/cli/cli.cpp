@@ -3,12 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/console.h"
 #include "cli/exit_codes.h"
 #include "cli/print_command.h"
 #include "cli/stdin_filter.h"
@@ -68,8 +70,9 @@ constexpr const char* Usage =
     "                        next multiple of 4, the default)\n"
     "  --check               write nothing; print each file that would change\n"
     "  --diff                write nothing; print the changes as a unified diff\n"
-    "  --ini FILE            read the options from FILE (also: LINEWRIGHT_INI);\n"
-    "                        the command line never writes the options file\n"
+    "  --ini FILE            read the options from FILE, which must exist (also:\n"
+    "                        LINEWRIGHT_INI); the command line never writes the\n"
+    "                        options file\n"
     "  --codepage CP         code page the project's names are written in, as for\n"
     "                        print (also an option of list)\n"
     "  --jobs N              format up to N files at once, 1 to 64 (default: one\n"
@@ -88,8 +91,11 @@ constexpr const char* Usage =
     "\n"
     "Each value of the style comes from its flag, else the [Style] section of the\n"
     "project style file .linewright.ini (in the project's folder or the nearest\n"
-    "folder above it, up to the repository root), else kavro.ini, else the\n"
-    "default.\n"
+    "folder above it, up to the repository root or the home folder), else\n"
+    "kavro.ini, else the default. A style file that is a symbolic link, that is\n"
+    "writable by others, that lies in a folder writable by others, or that it or\n"
+    "its folder is owned by another user than you or root, is passed over with a\n"
+    "note; a key set twice is an error, an unknown key or section a note.\n"
     "\n"
     "Options of print (the others come from kavro.ini):\n"
     "  -o OUT                write one PDF per file into the directory OUT (made\n"
@@ -125,7 +131,8 @@ constexpr const char* Usage =
     "                        (default: one per processor, at most 8); the files\n"
     "                        and messages are the same for every N. A printer\n"
     "                        gets one job after the other\n"
-    "  --ini FILE            read the options from FILE (never written)\n"
+    "  --ini FILE            read the options from FILE (which must exist; never\n"
+    "                        written)\n"
     "\n"
     "Exit status: 0 done (nesting errors are reported but leave it 0),\n"
     "1 --check or --diff found files that would change (with --stdin: the\n"
@@ -133,8 +140,31 @@ constexpr const char* Usage =
     "error, unreadable project, or a file that could not be formatted or printed.\n";
 
 int UsageError(std::ostream& err, std::string_view message) {
-  err << ProgramName << ": " << message << "\nTry 'linewright --help' for more information.\n";
+  PrintNote(err, message);
+  err << "Try 'linewright --help' for more information.\n";
   return ExitFailure;
+}
+
+// Quoted: a value of the command line as a message quotes it.
+std::string Quoted(std::string_view value) {
+  std::string quoted(1, '\'');
+  quoted += Excerpt(value);
+  quoted += '\'';
+  return quoted;
+}
+
+// IniProblem: why the FILE of --ini cannot be taken, or empty. The command
+// line only reads an options file: one that does not exist would quietly
+// give every default, so a mistyped name is an error here (the window makes
+// its own file when it saves).
+std::string IniProblem(std::string_view value, bool missing) {
+  if (missing || value.empty()) return "--ini needs a FILE";
+  struct stat info {};
+  const std::string path(value);
+  if (::stat(path.c_str(), &info) == 0) return {};
+  const int problem = errno;
+  if (problem != ENOENT && problem != ENOTDIR) return {};  // left to the reader, which names it
+  return "--ini: " + Quoted(value) + ": " + SystemError("", "", problem).reason;
 }
 
 bool IsHelp(std::string_view arg) { return arg == "--help" || arg == "-h"; }
@@ -205,7 +235,7 @@ std::optional<int> CodePageValue(std::string_view value, bool missing, std::ostr
   }
   const CodePageInfo* page = FindCodePage(value);
   if (page == nullptr) {
-    code = UsageError(err, "--codepage: '" + std::string(value) + "' is not a code page; use one of " + CodePageChoices() +
+    code = UsageError(err, "--codepage: " + Quoted(value) + " is not a code page; use one of " + CodePageChoices() +
                                " (by number or a name such as shift-jis, gbk, big5, windows-1251, utf-8)");
     return std::nullopt;
   }
@@ -223,10 +253,10 @@ int RunList(const std::vector<std::string_view>& args, std::ostream& out, std::o
       request.codePage = CodePageValue(value, missing, err, code);
       if (!request.codePage) return code;
     } else if (OptionValue(args, i, "--ini", value, missing)) {
-      if (missing || value.empty()) return UsageError(err, "--ini needs a FILE");
+      if (const std::string problem = IniProblem(value, missing); !problem.empty()) return UsageError(err, problem);
       request.ini = std::string(value);
     } else {
-      return UsageError(err, "list: unknown option " + std::string(args[i]));
+      return UsageError(err, "list: unknown option " + Excerpt(args[i]));
     }
     return std::nullopt;
   });
@@ -316,14 +346,14 @@ int RunFormat(const std::vector<std::string_view>& args, int inFd, std::ostream&
       if (missing) return usageError("--indent needs a number from 0 to 20");
       int indent = 0;
       if (!ParseNumber(value, 0, MaxIndent, indent)) {
-        return usageError("--indent: '" + std::string(value) + "' is not a number from 0 to 20");
+        return usageError("--indent: " + Quoted(value) + " is not a number from 0 to 20");
       }
       At(request.flags, StyleKey::Indent) = indent;
     } else if (OptionValue(args, i, "--continuation-indent", value, missing)) {
       if (missing) return usageError("--continuation-indent needs a number of levels from 0 to 4");
       int levels = 0;
       if (!ParseNumber(value, 0, MaxContinuationIndent, levels)) {
-        return usageError("--continuation-indent: '" + std::string(value) + "' is not a number from 0 to 4");
+        return usageError("--continuation-indent: " + Quoted(value) + " is not a number from 0 to 4");
       }
       At(request.flags, StyleKey::ContinuationIndent) = levels;
     } else if (OptionValue(args, i, "--comment-column", value, missing)) {
@@ -336,7 +366,7 @@ int RunFormat(const std::vector<std::string_view>& args, int inFd, std::ostream&
         column = KeepCommentColumn;
       } else if (!ParseNumber(value, 0, MaxCommentColumn, column) ||
                  (column != CommentAfterCode && column < MinCommentColumn)) {
-        return usageError("--comment-column: '" + std::string(value) + "' is not " + std::string(wanted));
+        return usageError("--comment-column: " + Quoted(value) + " is not " + std::string(wanted));
       }
       At(request.flags, StyleKey::CommentColumn) = column;
     } else if (OptionValue(args, i, "--codepage", value, missing)) {
@@ -353,7 +383,7 @@ int RunFormat(const std::vector<std::string_view>& args, int inFd, std::ostream&
       if (missing) return usageError("--jobs needs a number from 1 to 64");
       int jobs = 0;
       if (!ParseNumber(value, 1, 64, jobs)) {
-        return usageError("--jobs: '" + std::string(value) + "' is not a number from 1 to 64");
+        return usageError("--jobs: " + Quoted(value) + " is not a number from 1 to 64");
       }
       request.jobs = jobs;
     } else if (OptionValue(args, i, "--eol", value, missing)) {
@@ -361,10 +391,10 @@ int RunFormat(const std::vector<std::string_view>& args, int inFd, std::ostream&
       if (missing || !ParseLineEnd(value, choice)) return usageError("--eol needs lf, crlf or keep");
       lineEnd = choice;
     } else if (OptionValue(args, i, "--ini", value, missing)) {
-      if (missing || value.empty()) return usageError("--ini needs a FILE");
+      if (const std::string problem = IniProblem(value, missing); !problem.empty()) return usageError(problem);
       request.ini = std::string(value);
     } else {
-      return usageError("format: unknown option " + std::string(arg));
+      return usageError("format: unknown option " + Excerpt(arg));
     }
     return std::nullopt;
   });
@@ -428,7 +458,7 @@ int RunPrint(const std::vector<std::string_view>& args, std::ostream& out, std::
     } else if (text("--printer", request.printer)) {
       if (missing || request.printer.empty()) return UsageError(err, "--printer needs a NAME");
     } else if (text("--ini", request.ini)) {
-      if (missing || request.ini.empty()) return UsageError(err, "--ini needs a FILE");
+      if (const std::string problem = IniProblem(request.ini, missing); !problem.empty()) return UsageError(err, problem);
     } else if (text("--title", textValue)) {
       if (missing) return UsageError(err, "--title needs a TEXT");
       request.title = textValue;
@@ -457,7 +487,7 @@ int RunPrint(const std::vector<std::string_view>& args, std::ostream& out, std::
         return UsageError(err, std::string("--paper needs one of ") + PaperNames);
       }
     } else {
-      return UsageError(err, "print: unknown option " + std::string(arg));
+      return UsageError(err, "print: unknown option " + Excerpt(arg));
     }
     return std::nullopt;
   });
@@ -509,8 +539,8 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err, int inFd
   if (command == "list") return RunList(args, out, err);
   if (command == "format") return RunFormat(args, inFd, out, err);
   if (command == "print") return RunPrint(args, out, err);
-  if (command.size() > 1 && command[0] == '-') return UsageError(err, "unknown option " + std::string(command));
-  return UsageError(err, "unknown command " + std::string(command));
+  if (command.size() > 1 && command[0] == '-') return UsageError(err, "unknown option " + Excerpt(command));
+  return UsageError(err, "unknown command " + Excerpt(command));
 }
 
 }  // namespace lw

@@ -29,7 +29,8 @@ namespace {
 // hold it. name: the file below the project directory.
 class Diffing : public FormattedLineSink {
  public:
-  Diffing(std::ostream& out, const std::string& name) : diff(out, "a/" + name, "b/" + name) {}
+  Diffing(std::ostream& out, const std::string& name)
+      : diff(out, "a/" + EscapeControls(name), "b/" + EscapeControls(name)) {}
   void Line(std::size_t, std::string_view original, std::string_view originalEnd,
             std::string_view formatted) override {
     m_before.assign(original);
@@ -57,7 +58,7 @@ class Watching : public FormattedLineSink {
 };
 
 void ReportNesting(std::ostream& err, const std::string& shown, const std::vector<std::size_t>& lines) {
-  for (std::size_t line : lines) err << ProgramName << ": " << shown << ':' << line << ": nesting error detected\n";
+  for (std::size_t line : lines) PrintNote(err, shown + ':' + std::to_string(line) + ": nesting error detected");
 }
 
 int Preview(const Place& place, const std::vector<ProjectEntry>& entries, const std::vector<bool>& selected,
@@ -86,7 +87,7 @@ int Preview(const Place& place, const std::vector<ProjectEntry>& entries, const 
       outcome = PreviewFile(place.dir, entries[i], style, lines, &names);
       if (!outcome.failed) {
         ReportNesting(err, place.Shown(outcome.sourcePath), lines.nestingLines);
-        if (outcome.changed) out << place.Shown(outcome.sourcePath) << '\n';
+        if (outcome.changed) out << EscapeControls(place.Shown(outcome.sourcePath)) << '\n';
       }
     }
     if (outcome.failed) {
@@ -94,6 +95,8 @@ int Preview(const Place& place, const std::vector<ProjectEntry>& entries, const 
       anyFailed = true;
     }
     anyChanged = anyChanged || (!outcome.failed && outcome.changed);
+    // Output that cannot be written is not worth reading more files for.
+    if (!out) return ExitFailure;
   }
   out.flush();
   if (anyFailed) return ExitFailure;
@@ -118,11 +121,13 @@ std::string_view StyleFlag(StyleKey key) {
   return "--comment-column";
 }
 
-Result<StyleInForce> CommandStyle(const std::string& folder, const StyleValues& flags, const std::string& ini) {
+Result<StyleInForce> CommandStyle(const std::string& folder, const StyleValues& flags, const std::string& ini,
+                                  std::ostream& err) {
   auto path = OptionsFilePath(ini);
   if (!path) return path.error();
   auto inForce = ResolveStyle(folder, flags, path.value());
   if (!inForce) return inForce.error();
+  for (const std::string& note : inForce.value().notes) PrintNote(err, note);
   if (const std::optional<StyleKey> key = InvalidStyleKey(inForce.value().style)) {
     Error error = StyleValueError(inForce.value(), *key);
     error.what += " (use " + std::string(StyleFlag(*key)) + ")";
@@ -145,7 +150,7 @@ Result<int> StoredCodePageOf(std::string_view text, const std::string& path) {
   if (stored.empty()) return DefaultCodePage;
   const CodePageInfo* page = StoredCodePage(stored);
   if (page == nullptr) {
-    return Error{"CodePage=" + stored + " is not a code page (use --codepage with one of " + CodePageChoices() + ")",
+    return Error{"CodePage=" + Excerpt(stored) + " is not a code page (use --codepage with one of " + CodePageChoices() + ")",
                  path, ""};
   }
   return page->number;
@@ -168,7 +173,7 @@ int ListCommand(const ListRequest& request, std::ostream& out, std::ostream& err
       failed = true;
       continue;
     }
-    for (const ProjectEntry& entry : entries.value()) out << names.Shown(entry) << '\n';
+    for (const ProjectEntry& entry : entries.value()) out << EscapeControls(names.Shown(entry)) << '\n';
   }
   out.flush();
   return failed ? ExitFailure : ExitOk;
@@ -189,7 +194,7 @@ int FormatProject(const FormatRequest& request, const ProjectWork& work, FolderN
   // Each file once, however often and under whichever names the project lists it.
   const std::vector<bool> selected = DistinctSelection(place.dir, work.entries, work.selected, &names);
 
-  const auto inForce = CommandStyle(place.dir, request.flags, request.ini);
+  const auto inForce = CommandStyle(place.dir, request.flags, request.ini, err);
   if (!inForce) {
     PrintError(err, inForce.error());
     return ExitFailure;
@@ -255,7 +260,7 @@ int PrintStyleCommand(const std::string& project, const StyleValues& flags, cons
     PrintError(err, read.error());
     return ExitFailure;
   }
-  const auto inForce = CommandStyle(PlaceOf(project).dir, flags, ini);
+  const auto inForce = CommandStyle(PlaceOf(project).dir, flags, ini, err);
   if (!inForce) {
     PrintError(err, inForce.error());
     return ExitFailure;
@@ -278,8 +283,10 @@ int PrintStyleCommand(const std::string& project, const StyleValues& flags, cons
         line += "from " + std::string(StyleFlag(key));
         break;
     }
-    out << line << '\n';
+    out << EscapeControls(line) << '\n';
   }
+  // What the style files hold that was not taken, as comments of a style file.
+  for (const std::string& note : inForce.value().notes) out << "; " << EscapeControls(note) << '\n';
   out.flush();
   return ExitOk;
 }

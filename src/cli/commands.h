@@ -64,8 +64,10 @@ std::string_view StyleFlag(StyleKey key);
 // options file ini (empty: the usual place), which is only read. A missing
 // options file gives the defaults; a file that cannot be read, or a value in
 // force that is out of range, is an error naming the file (and the flag that
-// overrides the value).
-Result<StyleInForce> CommandStyle(const std::string& folder, const StyleValues& flags, const std::string& ini);
+// overrides the value). What the search and the style file note (a file
+// skipped, a key not known) goes to err.
+Result<StyleInForce> CommandStyle(const std::string& folder, const StyleValues& flags, const std::string& ini,
+                                  std::ostream& err);
 
 // FormatCommand formats (or previews) the wanted entries of the project, or
 // of each project of a group in turn (each in its own style), with one exit
@@ -75,7 +77,8 @@ Result<StyleInForce> CommandStyle(const std::string& folder, const StyleValues& 
 int FormatCommand(const FormatRequest& request, std::ostream& out, std::ostream& err);
 
 // PrintStyleCommand prints the style in force for the project's sources, a
-// key a line as a style file holds it, with where the value came from.
+// key a line as a style file holds it, with where the value came from, then
+// what the style files held that was not taken, a note a line after "; ".
 int PrintStyleCommand(const std::string& project, const StyleValues& flags, const std::string& ini, std::ostream& out,
                       std::ostream& err);
 

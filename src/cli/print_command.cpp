@@ -201,7 +201,7 @@ int PrintCommand(const PrintRequest& request, std::ostream& out, std::ostream& e
     const ProjectEntry& entry = work[listings[k].project].entries[listings[k].entry];
     auto listedName = ListedFileName(entry);
     items.push_back(PrintItem{&jobs[listings[k].project], entry, toPdf && !oneFile ? pdfNames[k] : std::string(),
-                              names.Shown(listedName ? listedName.value() : entry)});
+                              EscapeControls(names.Shown(listedName ? listedName.value() : entry))});
   }
 
   std::optional<PdfBookStation> book;
@@ -250,7 +250,7 @@ int PrintCommand(const PrintRequest& request, std::ostream& out, std::ostream& e
         return;
       }
       out << item.shownName << ": " << outcome.pages << (outcome.pages == 1 ? " page" : " pages") << " to "
-          << (where.empty() ? item.file : where) << '\n';
+          << EscapeControls(where.empty() ? item.file : where) << '\n';
       if (outcome.missingGlyphs) lacking.push_back(item.shownName);
     }
   };

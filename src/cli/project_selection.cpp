@@ -76,7 +76,7 @@ Place PlaceOf(const std::string& project) {
 }
 
 void NotInProject(std::ostream& err, const std::string& file, const std::string& project) {
-  err << ProgramName << ": " << file << ": not a file of the project " << project << '\n';
+  PrintNote(err, file + ": not a file of the project " + project);
 }
 
 std::optional<std::vector<bool>> SelectEntries(const std::string& project, const Place& place,
@@ -156,7 +156,7 @@ std::optional<std::vector<ProjectWork>> ReadProjects(const CommandProjects& proj
       continue;
     }
     if (emptyRefused && read.value().empty()) {
-      err << ProgramName << ": " << project << ": the project names no source files\n";
+      PrintNote(err, project + ": the project names no source files");
       if (!projects.group) return std::nullopt;
       failed = true;
       continue;

@@ -1,50 +1,150 @@
 // RunDesktop and PrintCommand of the executable: they load the Qt module
-// beside it and call its entry points. Qt's libraries take most of the time
-// a short command runs; list and format never load them.
+// and call its entry points. Qt's libraries take most of the time a short
+// command runs; list and format never load them.
+//
+// The module is code the program runs with its user's rights, so it is
+// taken from one place only: beside the program in the build tree (the
+// folder the build wrote the program to, known when it was compiled), and
+// from LIBDIR/linewright beside bin/ for any other copy of the program (an
+// installed one). A module, or a folder above it, that someone other than
+// root or the program's owner could have put there is refused.
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
+#include <cerrno>
+#include <cstdlib>
 #include <iostream>
 #include <string>
+#include <vector>
 
+#include "cli/console.h"
 #include "cli/exit_codes.h"
 #include "cli/print_command.h"
 #include "cli/qt_module.h"
-#include "common/text.h"
+#include "common/result.h"
 #include "mainfrm/desktop_app.h"
+#include "options/options_location.h"
 #include "platform/file_system.h"
 
 namespace lw {
 namespace {
 
-// ModuleEntry: the named entry point of the module beside the executable,
-// or null after saying on err why it cannot be had.
+// LexicallyNormal: an absolute path with its "." and ".." folded away. The
+// program's own path comes from /proc/self/exe, which holds no links, so
+// "bin/../lib" is "lib".
+std::string LexicallyNormal(const std::string& path) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    const std::string part = path.substr(start, slash - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = slash + 1;
+  }
+  std::string normal;
+  for (const std::string& part : parts) normal += "/" + part;
+  return normal.empty() ? "/" : normal;
+}
+
+bool SameFolder(const std::string& a, const std::string& b) {
+  struct stat first {};
+  struct stat second {};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+// Distrust: why a module file (or a folder holding one) with info may have
+// been put there by someone else, or empty. Only root and owner are trusted;
+// a folder writable by others is trusted only when it is sticky (others
+// cannot then replace what it holds).
+std::string Distrust(const struct stat& info, uid_t owner, bool folder) {
+  if (info.st_uid != 0 && info.st_uid != owner) {
+    return "owned by user " + std::to_string(info.st_uid) + ", neither root nor the program's owner";
+  }
+  if ((info.st_mode & S_IWOTH) != 0 && !(folder && (info.st_mode & S_ISVTX) != 0)) return "writable by others";
+  return {};
+}
+
+// ModulePath: where this copy of the program takes its module from; owner
+// is set to the program file's owner.
+Result<std::string> ModulePath(uid_t& owner) {
+  auto dir = ProgramDirectory();
+  struct stat program {};
+  if (!dir) return dir.error();
+  if (::stat("/proc/self/exe", &program) != 0) return SystemError("cannot find the program's own folder", "/proc/self/exe");
+  owner = program.st_uid;
+  if (SameFolder(dir.value(), LW_BUILD_PROGRAM_DIR)) return JoinPath(dir.value(), QtModuleName);
+  return JoinPath(LexicallyNormal(JoinPath(dir.value(), LW_INSTALLED_MODULE_DIR)), QtModuleName);
+}
+
+// TrustedModule: the real path of the module file at path, once it and every
+// folder above it have been checked; else why it cannot be loaded.
+Result<std::string> TrustedModule(const std::string& path, uid_t owner) {
+  char* resolved = ::realpath(DirectoryOf(path).c_str(), nullptr);
+  if (resolved == nullptr) return SystemError("", "");
+  const std::string folder = resolved;
+  ::free(resolved);
+  for (std::string dir = folder;; dir = DirectoryOf(dir)) {
+    struct stat info {};
+    if (::stat(dir.c_str(), &info) != 0) return SystemError("", "");
+    if (const std::string problem = Distrust(info, owner, true); !problem.empty()) {
+      return Error{"", "", "refused: its folder " + dir + " is " + problem};
+    }
+    if (dir == "/") break;
+  }
+  const std::string file = JoinPath(folder, FileNameOf(path));
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ELOOP) return Error{"", "", "refused: it is a symbolic link"};
+    return SystemError("", "");
+  }
+  struct stat info {};
+  const bool known = ::fstat(fd, &info) == 0;
+  const int err = errno;
+  ::close(fd);
+  if (!known) return SystemError("", "", err);
+  if (!S_ISREG(info.st_mode)) return Error{"", "", "refused: not a regular file"};
+  if (const std::string problem = Distrust(info, owner, false); !problem.empty()) {
+    return Error{"", "", "refused: it is " + problem};
+  }
+  return file;
+}
+
+// ModuleEntry: the named entry point of the module, or null after saying on
+// err why it cannot be had.
 void* ModuleEntry(const char* entry, std::ostream& err) {
   static void* module = nullptr;
   if (module == nullptr) {
-    char self[PATH_MAX];
-    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0) {
-      err << ProgramName << ": cannot find the program's own folder\n";
+    uid_t owner = 0;
+    const auto path = ModulePath(owner);
+    if (!path) {
+      PrintError(err, path.error());
       return nullptr;
     }
-    self[length] = '\0';
-    // Beside the program in the build tree; in LIBDIR/linewright installed.
-    const std::string dir = DirectoryOf(self);
-    std::string path = JoinPath(dir, QtModuleName);
-    const std::string installed = JoinPath(JoinPath(dir, LW_INSTALLED_MODULE_DIR), QtModuleName);
-    if (::access(path.c_str(), F_OK) != 0 && ::access(installed.c_str(), F_OK) == 0) path = installed;
-    module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    const auto trusted = TrustedModule(path.value(), owner);
+    if (!trusted) {
+      PrintNote(err, "cannot load " + path.value() + ": " + trusted.error().reason);
+      return nullptr;
+    }
+    // Every folder up to the root is one that only root or the owner can
+    // change, so the path still names the file checked.
+    module = ::dlopen(trusted.value().c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
       const char* reason = ::dlerror();
-      err << ProgramName << ": cannot load " << path << ": " << (reason != nullptr ? reason : "unknown reason") << '\n';
+      PrintNote(err, "cannot load " + path.value() + ": " + (reason != nullptr ? reason : "unknown reason"));
       return nullptr;
     }
   }
   void* found = ::dlsym(module, entry);
-  if (found == nullptr) err << ProgramName << ": " << QtModuleName << " has no " << entry << '\n';
+  if (found == nullptr) PrintNote(err, std::string(QtModuleName) + " has no " + entry);
   return found;
 }
 

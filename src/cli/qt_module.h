@@ -1,7 +1,7 @@
 #pragma once
 
 // The Qt module: the desktop window and the print command, in a shared
-// library of their own (liblinewright_qt.so beside the executable) that
+// library of their own (liblinewright_qt.so; qt_loader.cpp says where) that
 // the executable loads when it needs one of them.
 
 #include <ostream>

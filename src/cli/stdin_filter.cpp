@@ -99,7 +99,7 @@ void EchoInput(const FilterInput& input, std::ostream& out) {
 int FilterCommand(const FilterRequest& request, const FilterInput& input, std::ostream& out, std::ostream& err) {
   if (!input.status) return Fail(input, input.status.error(), out, err);
 
-  const auto inForce = CommandStyle(StyleFolder(request.assumeFilename), request.flags, request.ini);
+  const auto inForce = CommandStyle(StyleFolder(request.assumeFilename), request.flags, request.ini, err);
   if (!inForce) return Fail(input, inForce.error(), out, err);
 
   LineReader reader;

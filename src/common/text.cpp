@@ -116,6 +116,54 @@ bool IsValidUtf8(std::string_view text) {
   return true;
 }
 
+namespace {
+
+// IsHiddenFormat: a character that changes how a terminal lays out the text
+// around it rather than showing a glyph.
+bool IsHiddenFormat(char32_t code) {
+  return (code >= 0x80 && code <= 0x9F) || code == 0x2028 || code == 0x2029 || (code >= 0x202A && code <= 0x202E) ||
+         (code >= 0x2066 && code <= 0x2069);
+}
+
+void AppendHex(std::string& out, std::string_view prefix, unsigned value, int digits) {
+  constexpr std::string_view Hex = "0123456789abcdef";
+  out += prefix;
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += Hex[(value >> shift) & 0xF];
+}
+
+}  // namespace
+
+std::string EscapeControls(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && static_cast<unsigned char>(text[i]) >= 0x20 && static_cast<unsigned char>(text[i]) < 0x7F) {
+    ++i;
+  }
+  if (i == text.size()) return std::string(text);
+  std::string out(text.substr(0, i));
+  out.reserve(text.size() + 16);
+  while (i < text.size()) {
+    const std::size_t start = i;
+    const auto byte = static_cast<unsigned char>(text[i]);
+    char32_t code = 0;
+    if (!DecodeUtf8(text, i, code) || byte < 0x20 || byte == 0x7F) {
+      AppendHex(out, "\\x", byte, 2);
+    } else if (IsHiddenFormat(code)) {
+      AppendHex(out, "\\u", static_cast<unsigned>(code), 4);
+    } else {
+      out.append(text.substr(start, i - start));
+    }
+  }
+  return out;
+}
+
+std::string Excerpt(std::string_view value) {
+  if (value.size() <= MaxQuotedBytes) return std::string(value);
+  std::size_t cut = MaxQuotedBytes;
+  // Back to the first byte of the character the cut would split.
+  while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(value.substr(0, cut)) + "...";
+}
+
 std::string JoinedList(const std::vector<std::string>& items) {
   std::string text;
   for (std::size_t i = 0; i < items.size(); ++i) {

@@ -58,6 +58,25 @@ bool IsAscii(std::string_view text);
 // nothing above U+10FFFF). Plain ASCII is.
 bool IsValidUtf8(std::string_view text);
 
+// EscapeControls: text as a terminal or a log may show it, so that a name
+// read from a project or a disk cannot move the cursor, colour the terminal,
+// reorder what follows or start a new line. Each C0 control (tab, CR and LF
+// included) and DEL becomes "\xHH"; each C1 control (U+0080 to U+009F),
+// bidirectional embedding, override or isolate (U+202A to U+202E, U+2066 to
+// U+2069) and line or paragraph separator (U+2028, U+2029) becomes "\uHHHH";
+// a byte that is not part of well-formed UTF-8 becomes "\xHH". Everything
+// else, backslashes too (they separate the folders of project entries),
+// passes unchanged. Hex digits are lower case.
+std::string EscapeControls(std::string_view text);
+
+// MaxQuotedBytes: the most of a value a message quotes.
+inline constexpr std::size_t MaxQuotedBytes = 80;
+
+// Excerpt: value as a message quotes it: whole when it has at most
+// MaxQuotedBytes bytes, else its first bytes up to that many (never half a
+// UTF-8 character) followed by "...".
+std::string Excerpt(std::string_view value);
+
 // TextLine: one line of a text held in memory, and where it lies.
 struct TextLine {
   std::size_t begin = 0;  // first byte of the line

@@ -19,6 +19,8 @@ std::string Environment(const char* name) {
   return value == nullptr ? std::string() : std::string(value);
 }
 
+}  // namespace
+
 std::string HomeDirectory() {
   std::string home = Environment("HOME");
   if (!home.empty()) return home;
@@ -31,8 +33,6 @@ std::string HomeDirectory() {
   }
   return {};
 }
-
-}  // namespace
 
 Result<std::string> ProgramDirectory() {
   std::vector<char> buffer(4096);

@@ -16,6 +16,10 @@ namespace lw {
 
 inline constexpr std::string_view OptionsEnvironmentVariable = "LINEWRIGHT_INI";
 
+// HomeDirectory: $HOME, else the effective user's home from the password
+// database; empty when neither is known.
+std::string HomeDirectory();
+
 // ProgramDirectory: the directory of the running executable (/proc/self/exe).
 Result<std::string> ProgramDirectory();
 

@@ -1,10 +1,16 @@
 #include "options/style_settings.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "common/text.h"
 #include "options/ini_file.h"
+#include "options/options_location.h"
 #include "options/options_store.h"
 #include "platform/file_system.h"
 #include "platform/profile.h"
@@ -58,6 +64,101 @@ std::string RealFolder(const std::string& folder) {
     std::string parent = DirectoryOf(path);
     path = parent.empty() ? std::string(".") : parent;
   }
+}
+
+// A project style file is a few lines; anything larger is not one.
+constexpr off_t MaxStyleFileSize = 1024 * 1024;
+
+std::optional<StyleKey> StyleKeyNamed(std::string_view name) {
+  for (StyleKey key : StyleKeys) {
+    if (EqualsIgnoreCase(name, StyleKeyName(key))) return key;
+  }
+  return std::nullopt;
+}
+
+// Distrust: why a style file or its folder, with info, may have been put
+// there by someone else than the user or root; empty when it may not.
+std::string Distrust(const struct stat& info) {
+  if (info.st_uid != 0 && info.st_uid != ::geteuid()) return "owned by user " + std::to_string(info.st_uid);
+  if ((info.st_mode & S_IWOTH) != 0) return "writable by others";
+  return {};
+}
+
+// ReadAll: the whole text of the file open on fd, at most MaxStyleFileSize.
+Result<std::string> ReadAll(int fd, const std::string& path) {
+  std::string text;
+  char buffer[8192];
+  while (true) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return SystemError("cannot read", path);
+    }
+    if (got == 0) return text;
+    text.append(buffer, static_cast<std::size_t>(got));
+    if (text.size() > static_cast<std::size_t>(MaxStyleFileSize)) {
+      return Error{"cannot read", path, "too large for a project style file"};
+    }
+  }
+}
+
+// Descriptor: a file descriptor, closed when it goes.
+struct Descriptor {
+  explicit Descriptor(int value) : fd(value) {}
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int fd;
+};
+
+// StyleFileIn: the style file named name in folder dir, read into text when
+// it may be trusted. Gives false when there is none, or when it was passed
+// over (with why in note).
+Result<bool> StyleFileIn(const std::string& dir, std::string_view name, std::string& text, std::string& note) {
+  const std::string path = JoinPath(dir, name);
+  const std::string file(name);
+  const Descriptor folder(::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (folder.fd < 0) return SystemError("cannot open", dir);
+  struct stat seen {};
+  if (::fstatat(folder.fd, file.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return false;
+    return SystemError("cannot open", path);
+  }
+  struct stat folderInfo {};
+  if (::fstat(folder.fd, &folderInfo) != 0) return SystemError("cannot open", dir);
+  std::string problem;
+  if (S_ISLNK(seen.st_mode)) {
+    problem = "a symbolic link, which is never followed";
+  } else if (const std::string distrust = Distrust(folderInfo); !distrust.empty()) {
+    problem = "its folder is " + distrust;
+  } else if (!S_ISREG(seen.st_mode)) {
+    return Error{"cannot open", path, "not a regular file"};
+  } else if (const std::string own = Distrust(seen); !own.empty()) {
+    problem = "it is " + own;
+  }
+  if (!problem.empty()) {
+    note = path + ": not used: " + problem;
+    return false;
+  }
+  // Opened without following a link, and read only when it is the file
+  // that was looked at.
+  const Descriptor opened(::openat(folder.fd, file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat info {};
+  if (opened.fd < 0 || ::fstat(opened.fd, &info) != 0) return SystemError("cannot open", path);
+  if (info.st_dev != seen.st_dev || info.st_ino != seen.st_ino) {
+    return Error{"cannot open", path, "the file was replaced while it was checked"};
+  }
+  auto read = ReadAll(opened.fd, path);
+  if (!read) return read.error();
+  text = std::move(read.value());
+  return true;
+}
+
+// EndsSearch: the search for a style file goes no higher than dir.
+bool EndsSearch(const std::string& dir, const std::string& home) {
+  return dir == "/" || dir == home || PathExists(JoinPath(dir, ".git"));
 }
 
 }  // namespace
@@ -115,36 +216,105 @@ StyleInForce CombineStyle(const StyleValues& flags, const StyleValues& project, 
   return inForce;
 }
 
-std::string FindProjectStyleFile(const std::string& folder) {
-  std::string dir = RealFolder(folder);
-  while (!dir.empty()) {
-    const std::string candidate = JoinPath(dir, ProjectStyleFileName);
-    if (PathExists(candidate)) return candidate;
-    if (dir == "/" || PathExists(JoinPath(dir, ".git"))) break;
-    dir = DirectoryOf(dir);
+Result<ProjectStyleSearch> SearchProjectStyle(const std::string& folder) {
+  ProjectStyleSearch search;
+  // The home folder as the real folders of the search name it (a home that
+  // does not exist ends nothing).
+  std::string home = HomeDirectory();
+  if (char* real = home.empty() ? nullptr : ::realpath(home.c_str(), nullptr)) {
+    home = real;
+    ::free(real);
   }
-  return {};
+  for (std::string dir = RealFolder(folder); !dir.empty(); dir = DirectoryOf(dir)) {
+    std::string note;
+    auto found = StyleFileIn(dir, ProjectStyleFileName, search.text, note);
+    if (!found) return found.error();
+    if (found.value()) {
+      search.path = JoinPath(dir, ProjectStyleFileName);
+      return search;
+    }
+    if (!note.empty()) search.notes.push_back(std::move(note));
+    if (EndsSearch(dir, home)) break;
+  }
+  return search;
 }
 
-Result<StyleValues> ProjectStyleFromText(std::string_view text, const std::string& path) {
+std::string FindProjectStyleFile(const std::string& folder) {
+  auto search = SearchProjectStyle(folder);
+  return search ? search.value().path : std::string();
+}
+
+Result<StyleValues> ProjectStyleFromText(std::string_view text, const std::string& path,
+                                         std::vector<std::string>* notes) {
+  enum class Section { None, Style, Other };
+  Section section = Section::None;
   StyleValues values;
-  for (StyleKey key : StyleKeys) {
-    const std::optional<std::string> stored = ProfileLookup(text, StyleSection, StyleKeyName(key));
-    if (!stored || stored->empty()) continue;
-    std::optional<int> value = WholeNumber(*stored);
-    if (key == StyleKey::CommentColumn && EqualsIgnoreCase(*stored, "keep")) value = KeepCommentColumn;
-    if (!value || !StyleValueProblem(key, *value).empty()) {
-      return Error{std::string(StyleKeyName(key)) + "=" + *stored + " is not " + Wanted(key), path, ""};
+  std::array<std::size_t, StyleKeyCount> setOn{};  // the line (from 1) that set each key, 0 for none
+  const auto note = [&](std::size_t line, const std::string& what) {
+    if (notes != nullptr) notes->push_back(path + ":" + std::to_string(line) + ": " + what + " (ignored)");
+  };
+  const std::vector<TextLine> lines = SplitTextLines(WithoutByteOrderMark(text));
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::size_t number = i + 1;
+    const std::string_view content = lines[i].content;
+    const std::string_view rest = Trim(content);
+    if (rest.empty() || rest.front() == ';') continue;
+    if (rest.front() == '[') {
+      const std::size_t close = rest.find(']');
+      if (close == std::string_view::npos) {
+        note(number, "a line that is neither a [section] nor a key=value");
+        continue;
+      }
+      const std::string_view name = Trim(rest.substr(1, close - 1));
+      section = EqualsIgnoreCase(name, StyleSection) ? Section::Style : Section::Other;
+      if (section == Section::Other) note(number, "unknown section [" + Excerpt(name) + "]");
+      continue;
     }
-    At(values, key) = *value;
+    const std::size_t equals = content.find('=');
+    const std::string_view name = equals == std::string_view::npos ? rest : Trim(content.substr(0, equals));
+    if (equals == std::string_view::npos || name.empty()) {
+      note(number, "a line that is neither a [section] nor a key=value");
+      continue;
+    }
+    if (section == Section::Other) continue;  // the section has its note
+    if (section == Section::None) {
+      note(number, "key " + Excerpt(name) + " before any section");
+      continue;
+    }
+    const std::optional<StyleKey> key = StyleKeyNamed(name);
+    if (!key) {
+      note(number, "unknown key " + Excerpt(name) + " in [Style]");
+      continue;
+    }
+    std::size_t& first = setOn[static_cast<std::size_t>(*key)];
+    if (first != 0) {
+      return Error{std::string(StyleKeyName(*key)) + " is set twice, on line " + std::to_string(first) + " and on line " +
+                       std::to_string(number),
+                   path, ""};
+    }
+    first = number;
+    const std::string_view stored = Trim(content.substr(equals + 1));
+    if (stored.empty()) continue;
+    std::optional<int> value = WholeNumber(stored);
+    if (key == StyleKey::CommentColumn && EqualsIgnoreCase(stored, "keep")) value = KeepCommentColumn;
+    if (!value || !StyleValueProblem(*key, *value).empty()) {
+      return Error{std::string(StyleKeyName(*key)) + "=" + Excerpt(stored) + " is not " + Wanted(*key), path, ""};
+    }
+    At(values, *key) = *value;
   }
   return values;
 }
 
 Result<StyleValues> ReadProjectStyle(const std::string& path) {
-  auto text = ReadProfileFile(path);
-  if (!text) return text.error();
-  return ProjectStyleFromText(text.value(), path);
+  std::string text;
+  std::string note;
+  auto found = StyleFileIn(DirectoryOf(path), FileNameOf(path), text, note);
+  if (!found) return found.error();
+  if (!found.value()) {
+    if (note.empty()) return SystemError("cannot open", path, ENOENT);
+    return Error{"", note, ""};
+  }
+  return ProjectStyleFromText(text, path);
 }
 
 StyleValues UserStyleValues(std::string_view text) {
@@ -158,11 +328,15 @@ StyleValues UserStyleValues(std::string_view text) {
 }
 
 Result<StyleInForce> ResolveStyle(const std::string& folder, const StyleValues& flags, const std::string& optionsPath) {
-  std::string projectFile;
+  ProjectStyleSearch search;
   StyleValues project;
-  if (!folder.empty()) projectFile = FindProjectStyleFile(folder);
-  if (!projectFile.empty()) {
-    auto read = ReadProjectStyle(projectFile);
+  if (!folder.empty()) {
+    auto found = SearchProjectStyle(folder);
+    if (!found) return found.error();
+    search = std::move(found.value());
+  }
+  if (!search.path.empty()) {
+    auto read = ProjectStyleFromText(search.text, search.path, &search.notes);
     if (!read) return read.error();
     project = read.value();
   }
@@ -175,7 +349,8 @@ Result<StyleInForce> ResolveStyle(const std::string& folder, const StyleValues& 
     user = UserStyleValues(text.value());
   }
   StyleInForce inForce = CombineStyle(flags, project, user);
-  inForce.projectFile = projectFile;
+  inForce.projectFile = search.path;
+  inForce.notes = std::move(search.notes);
   if (leftToUser) inForce.optionsFile = optionsPath;
   return inForce;
 }

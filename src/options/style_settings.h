@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/result.h"
 #include "format/format_style.h"
@@ -48,6 +49,9 @@ struct StyleInForce {
   std::array<StyleOrigin, StyleKeyCount> origins{};  // by StyleKey
   std::string projectFile;  // the project style file found, or empty
   std::string optionsFile;  // the options file the user's values came from, or empty
+  // What the search and the project style file hold that was not taken (a
+  // file passed over, a key not known), each a line for a message.
+  std::vector<std::string> notes;
 
   StyleOrigin OriginOf(StyleKey key) const { return origins[static_cast<std::size_t>(key)]; }
   // FileOf: the file key's value comes from; empty for a default or a flag.
@@ -58,22 +62,47 @@ struct StyleInForce {
 // default. projectFile and optionsFile are left empty.
 StyleInForce CombineStyle(const StyleValues& flags, const StyleValues& project, const StyleValues& user);
 
-// FindProjectStyleFile: the nearest project style file for a folder: the one
-// in the folder itself, else in its parents up to the first folder that holds
-// ".git" (the repository root) or "/". The folder need not exist (a file an
-// editor has not saved yet): the search starts at its nearest existing
-// ancestor. The path found is absolute, without symbolic links in its folders;
-// empty when there is none.
+// ProjectStyleSearch: what the search for a folder's project style file found.
+struct ProjectStyleSearch {
+  std::string path;                // the file in force, or empty when there is none
+  std::string text;                // its text, read from the very file that was checked
+  std::vector<std::string> notes;  // the files passed over on the way, and why
+};
+
+// SearchProjectStyle finds the nearest project style file for a folder: the
+// one in the folder itself, else in its parents up to the first folder that
+// holds ".git" (the repository root), the user's home folder, or "/". The
+// folder need not exist (a file an editor has not saved yet): the search
+// starts at its nearest existing ancestor. The path found is absolute,
+// without symbolic links in its folders.
+//
+// A style file is a team's setting, but one a stranger may plant: a file is
+// passed over, with a note, when it is a symbolic link (never followed),
+// when it or its folder is owned by someone other than the user (the
+// effective user) or root, or when it or its folder is writable by others
+// (sticky or not, as /tmp is). What is read is the file that was checked.
+// A style file that is no regular file, or cannot be read, is an error.
+Result<ProjectStyleSearch> SearchProjectStyle(const std::string& folder);
+
+// FindProjectStyleFile: the path SearchProjectStyle finds, empty when there is
+// none (or the search failed).
 std::string FindProjectStyleFile(const std::string& folder);
 
-// ProjectStyleFromText reads section Style of a project style file's text.
-// Indent, ContinuationIndent: a whole number in their range; IndentCase,
+// ProjectStyleFromText reads section Style of a project style file's text
+// (a UTF-8 byte-order mark at its start is skipped). Indent,
+// ContinuationIndent: a whole number in their range; IndentCase,
 // DirectivesColumn1: 0 or 1; CommentColumn: 0, -1 or "keep", or a column from
-// 20 to 120. A key with an empty value, and a key of another name, sets
-// nothing. A value that is not valid is an error naming path, key and value.
-Result<StyleValues> ProjectStyleFromText(std::string_view text, const std::string& path);
+// 20 to 120. A key with an empty value sets nothing. A value that is not
+// valid is an error naming path, key and value (at most MaxQuotedBytes of
+// it); a key set twice (letter case ignored; also in a second [Style]) is an
+// error naming both lines. Keys of other names, other sections, keys outside
+// any section and lines of no known form set nothing: each gets a note
+// "PATH:LINE: ..." in notes (when given).
+Result<StyleValues> ProjectStyleFromText(std::string_view text, const std::string& path,
+                                         std::vector<std::string>* notes = nullptr);
 
-// ReadProjectStyle reads the project style file at path.
+// ReadProjectStyle reads the project style file at path, when it may be
+// trusted by the rules of SearchProjectStyle (else an error saying why).
 Result<StyleValues> ReadProjectStyle(const std::string& path);
 
 // UserStyleValues: the style keys that the text of an options file holds (a
@@ -85,7 +114,8 @@ StyleValues UserStyleValues(std::string_view text);
 // file at optionsPath (read only when a key is left to it; a missing file
 // sets nothing). A project style file or options file that cannot be read,
 // or holds a value that is not valid, is an error; values of the options
-// file that are out of range are left to InvalidStyleKey.
+// file that are out of range are left to InvalidStyleKey. The notes of the
+// search and of the style file come with the style.
 Result<StyleInForce> ResolveStyle(const std::string& folder, const StyleValues& flags, const std::string& optionsPath);
 
 // StyleValueError: the error for an out-of-range value of key in force,

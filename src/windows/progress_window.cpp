@@ -19,6 +19,7 @@
 
 #include "common/busy_pointer.h"
 #include "common/message_service.h"
+#include "common/text.h"
 #include "components/help_tips.h"
 #include "format/format_run.h"
 #include "help/help_access.h"
@@ -174,7 +175,9 @@ void ProgressWindow::Open(std::string_view caption) {
 }
 
 void ProgressWindow::Append(std::string_view line) {
-  AddLine(DisplayText(line));
+  // Decoded first (a Windows-1252 name stays readable), then its control
+  // characters escaped as on the command line.
+  AddLine(QString::fromStdString(EscapeControls(DisplayText(line).toStdString())));
   SelectLast();
 }
 

@@ -6,8 +6,10 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -251,7 +253,7 @@ TEST_F(CliTest, UsageErrorsExitTwoAndTouchNothing) {
   const std::string vbp = Vbp();
   struct Case {
     std::vector<std::string> args;
-    const char* message;
+    std::string message;
   };
   const std::vector<Case> cases = {
       {{"frobnicate"}, "unknown command frobnicate"},
@@ -281,6 +283,18 @@ TEST_F(CliTest, UsageErrorsExitTwoAndTouchNothing) {
       {{"format", "--print-style"}, "format needs a PROJECT"},
       {{"format", "--ini", vbp}, "format needs a PROJECT"},
       {{"format", vbp, "--ini="}, "--ini needs a FILE"},
+      // An options file named on the command line must exist: a typo would
+      // quietly give every default.
+      {{"format", "--print-style", "--ini", "/nonexistent/typo.ini", vbp},
+       "--ini: '/nonexistent/typo.ini': No such file or directory"},
+      {{"format", "--check", "--ini=" + vbp + "/typo.ini", vbp}, "typo.ini': Not a directory"},
+      {{"list", "--ini", "/nonexistent/typo.ini", vbp}, "--ini: '/nonexistent/typo.ini': No such file"},
+      {{"print", "--ini", "/nonexistent/typo.ini", "-o", "out", vbp}, "--ini: '/nonexistent/typo.ini': No such file"},
+      // A message quotes at most 80 bytes of a value.
+      {{"format", "--indent", std::string(5000, '9'), vbp}, "--indent: '" + std::string(80, '9') + "...' is not"},
+      {{"format", "--codepage", std::string(300, 'x'), vbp}, "--codepage: '" + std::string(80, 'x') + "...' is not"},
+      {{"format", "--" + std::string(300, 'y'), vbp}, "unknown option --" + std::string(78, 'y') + "...\n"},
+      {{std::string(300, 'z')}, "unknown command " + std::string(80, 'z') + "...\n"},
       {{"format", vbp, "nosuch.bas"}, "nosuch.bas: not a file of the project"},
       {{"list"}, "list needs exactly one PROJECT"},
       {{"list", vbp, vbp}, "list needs exactly one PROJECT"},
@@ -446,6 +460,33 @@ TEST_F(CliTest, ProjectStyleFileOptionsFileAndFlags) {
   EXPECT_NE(nearer.out.find("ContinuationIndent=2    from the project style file "), std::string::npos) << nearer.out;
 }
 
+// What a style file holds that is not taken is said on stderr by every
+// command, and --print-style lists it too; a key set twice stops them.
+TEST_F(CliTest, StyleFileNotesAndKeysSetTwice) {
+  const std::string team = fs::canonical(m_root).string() + "/.linewright.ini";
+  WriteBytes(m_root / ".linewright.ini", "[Style]\r\nIndent=4\r\nIndnet=3\r\n[Tabs]\r\nUse=1\r\n");
+  const std::string notes = "linewright: " + team + ":3: unknown key Indnet in [Style] (ignored)\n" +
+                            "linewright: " + team + ":4: unknown section [Tabs] (ignored)\n";
+  const Outcome shown = Invoke({"format", "--print-style", Vbp()});
+  EXPECT_EQ(shown.code, 0) << shown.err;
+  EXPECT_EQ(shown.err, notes);
+  EXPECT_TRUE(shown.out.ends_with("; " + team + ":3: unknown key Indnet in [Style] (ignored)\n" + "; " + team +
+                                  ":4: unknown section [Tabs] (ignored)\n"))
+      << shown.out;
+  const Outcome checked = Invoke({"format", "--check", Vbp(), "orders.bas"});
+  EXPECT_EQ(checked.code, 1) << checked.err;
+  EXPECT_EQ(checked.err, notes);
+
+  const auto before = Snapshot(Vb4());
+  WriteBytes(m_root / ".linewright.ini", "[Style]\r\nIndent=4\r\nIndent=9999\r\n");
+  for (const char* mode : {"--check", "--print-style", "--jobs=1"}) {
+    const Outcome o = Invoke({"format", mode, Vbp()});
+    EXPECT_EQ(o.code, 2) << mode;
+    EXPECT_EQ(o.err, "linewright: " + team + ": Indent is set twice, on line 2 and on line 3\n") << mode;
+  }
+  EXPECT_EQ(Snapshot(Vb4()), before);
+}
+
 TEST_F(CliTest, StyleValuesThatCannotBeUsedStopTheCommand) {
   const fs::path ini = m_root / "wide.ini";
   const auto before = Snapshot(Vb4());
@@ -474,6 +515,11 @@ TEST_F(CliTest, StyleValuesThatCannotBeUsedStopTheCommand) {
   }
   fs::remove(Vb4() / ".linewright.ini");
   EXPECT_EQ(Snapshot(Vb4()), before);
+  // A long bad value is quoted in part.
+  WriteBytes(ini, "[Options]\r\nCodePage=" + std::string(1000, 'q') + "\r\n");
+  const Outcome page = Invoke({"list", "--ini", ini.string(), Vbp()});
+  EXPECT_EQ(page.code, 2);
+  EXPECT_NE(page.err.find("CodePage=" + std::string(80, 'q') + "... is not a code page"), std::string::npos) << page.err;
   // The flag overrides the bad value.
   WriteBytes(ini, "[Options]\r\nContinuationIndent=9\r\n");
   EXPECT_EQ(Invoke({"format", "--check", "--continuation-indent", "0", "--ini", ini.string(), Vbp()}).code, 1);
@@ -562,7 +608,11 @@ TEST_F(ProgramTest, OnlyTheWindowAndPrintNeedTheQtModule) {
     SCOPED_TRACE(args);
     const Outcome o = testing::RunCommand(noIni + "QT_QPA_PLATFORM=offscreen " + program + " " + args, m_root);
     EXPECT_EQ(o.code, 2);
-    EXPECT_NE(o.err.find("linewright: cannot load " + (alone / "liblinewright_qt.so").string()), std::string::npos)
+    // A copy of the program outside the build tree takes its module from
+    // where an installed one has it, never from beside itself.
+    const fs::path installed = fs::canonical(m_root) / "lib" / "linewright" / "liblinewright_qt.so";
+    EXPECT_NE(o.err.find("linewright: cannot load " + installed.string() + ": No such file or directory"),
+              std::string::npos)
         << o.err;
   }
 }
@@ -648,6 +698,195 @@ TEST_F(ProgramTest, OptionsFileFromEnvironment) {
   ASSERT_EQ(Sh(env, "format --ini " + ShellQuoted(two.string()) + " " + ShellQuoted(Vbp()) + " mainfrm.frm").code, 0);
   EXPECT_NE(ReadBytes(Vb4() / "MainFrm.frm").find("Private Sub cmdTotal_Click()\r\n  Dim qty As Integer\r\n"),
             std::string::npos);
+}
+
+// Names of a project reach the terminal with their control characters
+// escaped: in listings, progress lines, --check and --diff, error messages
+// and print's lines.
+TEST_F(ProgramTest, ControlCharactersInNamesAreEscaped) {
+  struct Case {
+    std::string file;   // the entry's file name, as the project holds it (UTF-8)
+    std::string shown;  // as the terminal is shown it
+  };
+  const std::vector<Case> cases = {
+      {"esc\x1b[31mred.bas", "esc\\x1b[31mred.bas"},
+      {"tab\tin.bas", "tab\\x09in.bas"},
+      {"bell\x07.bas", "bell\\x07.bas"},
+      {"del\x7f.bas", "del\\x7f.bas"},
+      {"csi\xc2\x9b" "2j.bas", "csi\\u009b2j.bas"},       // the one-character CSI, once decoded
+      {"rlo\xe2\x80\xae" "sab.bas", "rlo\\u202esab.bas"},  // right-to-left override
+      {"caf\xc3\xa9.bas", "caf\xc3\xa9.bas"},            // printable: unchanged
+  };
+  const fs::path dir = m_root / "names";
+  fs::create_directory(dir);
+  std::string project;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    project += "Module=M" + std::to_string(i) + "; " + cases[i].file + "\r\n";
+    WriteBytes(dir / cases[i].file, "Sub A()\r\nx = 1\r\nEnd Sub\r\n");
+  }
+  const std::string missing = "gone\x1b]0;title\x07.bas";
+  project += "Module=Gone; " + missing + "\r\n";
+  WriteBytes(dir / "P.vbp", project);
+  const std::string vbp = (dir / "P.vbp").string();
+
+  // Raw: what a terminal would act on, had it come through.
+  const auto raw = [](const std::string& text) {
+    for (const char* control : {"\x1b", "\x07", "\t", "\x7f", "\xc2\x9b", "\xe2\x80\xae"}) {
+      if (text.find(control) != std::string::npos) return true;
+    }
+    return false;
+  };
+  const Outcome listed = Invoke({"list", "--codepage", "65001", vbp});
+  const Outcome checked = Invoke({"format", "--check", "--codepage", "65001", vbp});
+  const Outcome diffed = Invoke({"format", "--diff", "--codepage", "65001", vbp});
+  const Outcome printed = Sh("QT_QPA_PLATFORM=offscreen LINEWRIGHT_INI=" + ShellQuoted(m_noIni),
+                             "print --codepage 65001 -o " + ShellQuoted((dir / "pdf").string()) + " " + ShellQuoted(vbp));
+  const Outcome formatted = Invoke({"format", "--codepage", "65001", vbp});
+  const std::string gone = "gone\\x1b]0;title\\x07.bas";
+  EXPECT_EQ(listed.code, 0) << listed.err;
+  EXPECT_NE(listed.out.find("module=gone; " + gone + "\n"), std::string::npos) << listed.out;
+  for (const Outcome* o : {&checked, &diffed, &printed, &formatted}) {
+    EXPECT_EQ(o->code, 2) << o->err;  // the missing file
+    EXPECT_FALSE(raw(o->err)) << o->err;
+    EXPECT_NE(o->err.find(gone), std::string::npos) << o->err;
+  }
+  for (const Outcome* o : {&listed, &checked, &printed, &formatted}) EXPECT_FALSE(raw(o->out)) << o->out;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.shown);
+    EXPECT_NE(listed.out.find("module=m" + std::to_string(i) + "; " + c.shown + "\n"), std::string::npos) << listed.out;
+    EXPECT_NE(checked.out.find("/names/" + c.shown + "\n"), std::string::npos) << checked.out;
+    EXPECT_NE(diffed.out.find("--- a/" + c.shown + "\n+++ b/" + c.shown + "\n"), std::string::npos);
+    EXPECT_NE(printed.out.find(c.shown + ": 1 page to " + (dir / "pdf" / c.shown).string() + ".pdf\n"),
+              std::string::npos)
+        << printed.out;
+    EXPECT_NE(formatted.out.find("Processing " + c.shown + "\n"), std::string::npos) << formatted.out;
+    // The files themselves keep their names.
+    EXPECT_TRUE(fs::exists(dir / "pdf" / (c.file + ".pdf")));
+  }
+}
+
+// Standard output that cannot be written fails the command with the reason,
+// whatever the command; the same commands succeed when it can be written.
+TEST_F(ProgramTest, StandardOutputThatCannotBeWrittenFailsEveryCommand) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const std::string vbp = ShellQuoted(Vbp());
+  const std::string env = "QT_QPA_PLATFORM=offscreen LINEWRIGHT_INI=" + ShellQuoted(m_noIni);
+  struct Case {
+    std::string args;
+    int code;  // when the output can be written
+  };
+  // format comes last: it rewrites the files the others report.
+  const std::vector<Case> cases = {
+      {"--help", 0},
+      {"--version", 0},
+      {"list " + vbp, 0},
+      {"format --print-style " + vbp, 0},
+      {"format --check " + vbp, 1},
+      {"format --diff " + vbp, 1},
+      {"print -o " + ShellQuoted((m_root / "pdf").string()) + " " + vbp, 0},
+      {"format " + vbp, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Outcome full = testing::RunCommand(
+        "{ env -u LINEWRIGHT_INI " + env + " " + ShellQuoted(LW_LINEWRIGHT_BIN) + " " + c.args + " >/dev/full; }", m_root);
+    EXPECT_EQ(full.code, 2);
+    // Said once, last (the examples' nesting error comes before it).
+    constexpr std::string_view said = "linewright: standard output: No space left on device\n";
+    EXPECT_TRUE(full.err.ends_with(said)) << full.err;
+    EXPECT_EQ(full.err.find(said), full.err.size() - said.size()) << full.err;
+    if (c.args.starts_with("format " + vbp)) fs::copy(LW_EXAMPLES_DIR, m_root, fs::copy_options::recursive |
+                                                                                  fs::copy_options::overwrite_existing);
+    const Outcome written = Sh(env, c.args + " >/dev/null");
+    EXPECT_EQ(written.code, c.code) << written.err;
+    EXPECT_EQ(written.err.find("standard output"), std::string::npos) << written.err;
+  }
+}
+
+// The module is taken from one place: an installed program loads it from
+// LIBDIR/linewright and ignores one planted beside it; a program linked into
+// a shared folder finds none beside it; a module others could have replaced
+// is refused.
+TEST_F(ProgramTest, TheQtModuleComesFromOnePlaceAndOnlyWhenItIsSafe) {
+  const fs::path prefix = fs::canonical(m_root) / "prefix";
+  const Outcome installed = testing::RunCommand(
+      ShellQuoted(LW_CMAKE_COMMAND) + " --install " + ShellQuoted(LW_BUILD_DIR) + " --prefix " + ShellQuoted(prefix.string()),
+      m_root);
+  ASSERT_EQ(installed.code, 0) << installed.out << installed.err;
+  const fs::path program = prefix / "bin" / "linewright";
+  const fs::path module = prefix / "lib" / "linewright" / "liblinewright_qt.so";
+  ASSERT_TRUE(fs::exists(program));
+  ASSERT_TRUE(fs::exists(module));
+  // A file that is no module at all: loading it would fail the command.
+  WriteBytes(prefix / "bin" / "liblinewright_qt.so", "not a module");
+  const std::string env = "QT_QPA_PLATFORM=offscreen LINEWRIGHT_INI=" + ShellQuoted(m_noIni) + " ";
+  const auto print = [&](const fs::path& which, const std::string& out) {
+    return testing::RunCommand(env + ShellQuoted(which.string()) + " print -o " + ShellQuoted((m_root / out).string()) +
+                                   " " + ShellQuoted(Vbp()) + " orders.bas",
+                               m_root);
+  };
+  const Outcome fromLib = print(program, "one");
+  EXPECT_EQ(fromLib.code, 0) << fromLib.err;
+  EXPECT_TRUE(fs::exists(m_root / "one" / "orders.bas.pdf"));
+
+  // The program hard-linked (or copied, across file systems) into a shared
+  // sticky folder, a working module planted beside it.
+  const fs::path shared = fs::canonical(m_root) / "shared";
+  fs::create_directory(shared);
+  fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+  std::error_code linked;
+  fs::create_hard_link(program, shared / "linewright", linked);
+  if (linked) fs::copy_file(program, shared / "linewright");
+  fs::copy_file(module, shared / "liblinewright_qt.so");
+  const Outcome planted = print(shared / "linewright", "two");
+  EXPECT_EQ(planted.code, 2);
+  EXPECT_EQ(planted.err, "linewright: cannot load " + (fs::canonical(m_root) / "lib/linewright/liblinewright_qt.so").string() +
+                             ": No such file or directory\n");
+  EXPECT_FALSE(fs::exists(m_root / "two"));
+
+  struct Case {
+    std::function<void()> spoil;
+    std::function<void()> mend;
+    std::string reason;
+    bool needsRoot;
+  };
+  const fs::path folder = module.parent_path();
+  const std::vector<Case> cases = {
+      {[&] { fs::permissions(module, fs::perms::others_write, fs::perm_options::add); },
+       [&] { fs::permissions(module, fs::perms::others_write, fs::perm_options::remove); },
+       "refused: it is writable by others", false},
+      {[&] { fs::permissions(folder, fs::perms::others_write, fs::perm_options::add); },
+       [&] { fs::permissions(folder, fs::perms::others_write, fs::perm_options::remove); },
+       "refused: its folder " + folder.string() + " is writable by others", false},
+      {[&] { fs::permissions(folder.parent_path(), fs::perms::all); },
+       [&] { fs::permissions(folder.parent_path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                                      fs::perms::others_read | fs::perms::others_exec); },
+       "refused: its folder " + folder.parent_path().string() + " is writable by others", false},
+      {[&] { ASSERT_EQ(::chown(module.c_str(), 4242, 4242), 0); }, [&] { ASSERT_EQ(::chown(module.c_str(), 0, 0), 0); },
+       "refused: it is owned by user 4242, neither root nor the program's owner", true},
+      {[&] {
+         fs::rename(module, folder / "real.so");
+         fs::create_symlink(folder / "real.so", module);
+       },
+       [&] {
+         fs::remove(module);
+         fs::rename(folder / "real.so", module);
+       },
+       "refused: it is a symbolic link", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    if (c.needsRoot && ::geteuid() != 0) continue;
+    c.spoil();
+    const Outcome refused = print(program, "three");
+    c.mend();
+    EXPECT_EQ(refused.code, 2);
+    EXPECT_EQ(refused.err, "linewright: cannot load " + module.string() + ": " + c.reason + "\n");
+    EXPECT_FALSE(fs::exists(m_root / "three"));
+  }
+  // Mended, it loads again.
+  EXPECT_EQ(print(program, "four").code, 0);
 }
 
 }  // namespace

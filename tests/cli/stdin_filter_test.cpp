@@ -289,10 +289,13 @@ TEST_F(FilterProgramTest, ReadsAPipeAndReportsAnOutputThatCannotBeWritten) {
   EXPECT_EQ(piped.code, 0) << piped.err;
   EXPECT_EQ(piped.out, MessyFormatted);
 
-  // A full disk: the exit status says the output is not to be used.
+  // A full disk: the exit status says the output is not to be used, and
+  // the message why.
   const CommandOutcome full =
       RunCommand("{ " + Program() + " format --stdin <" + in + " >/dev/full; echo \"status $?\"; }", m_dir.path());
-  EXPECT_EQ(full.err, "linewright: <stdin>: cannot write the formatted text to the output\n");
+  EXPECT_EQ(full.err,
+            "linewright: <stdin>: cannot write the formatted text to the output\n"
+            "linewright: standard output: No space left on device\n");
   EXPECT_EQ(full.out, "status 2\n");
 }
 

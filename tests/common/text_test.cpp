@@ -112,5 +112,54 @@ TEST(Text, ValidUtf8) {
   EXPECT_TRUE(IsAscii(std::string("a\x7F\tb")));
 }
 
+// Names as a terminal is shown them: what could drive the terminal or hide
+// text is escaped, every other character (backslashes, accents, CJK) stays.
+TEST(Text, EscapeControls) {
+  struct Case {
+    std::string text;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"module=orders; orders.bas", "module=orders; orders.bas"},
+      {"esc\x1b[31mred.bas", "esc\\x1b[31mred.bas"},
+      {"a\tb\rc\nd", "a\\x09b\\x0dc\\x0ad"},
+      {std::string("nul\0.bas", 8), "nul\\x00.bas"},
+      {"del\x7F.bas", "del\\x7f.bas"},
+      {"bell\a", "bell\\x07"},
+      {"..\\src\\x1b.bas", "..\\src\\x1b.bas"},             // a backslash and "x1b" typed as such
+      {"csi\xC2\x9B" "31m.bas", "csi\\u009b31m.bas"},        // U+009B, the one-character CSI
+      {"c1\xC2\x80\xC2\x9F", "c1\\u0080\\u009f"},           // first and last C1 controls
+      {"nbsp\xC2\xA0" "caf\xC3\xA9", "nbsp\xC2\xA0" "caf\xC3\xA9"},  // U+00A0 and é: printable
+      {"\xE8\xA1\xA8\xE7\xA4\xBA.bas", "\xE8\xA1\xA8\xE7\xA4\xBA.bas"},
+      {"abc\xE2\x80\xAE" "cod.exe", "abc\\u202ecod.exe"},  // right-to-left override
+      {"\xE2\x81\xA6" "x\xE2\x81\xA9", "\\u2066x\\u2069"},  // isolates
+      {"line\xE2\x80\xA8" "sep", "line\\u2028sep"},
+      {"B\xFC" "cher.bas", "B\\xfccher.bas"},               // Windows-1252 bytes, not UTF-8
+      {"raw\x9B" "31m", "raw\\x9b31m"},                     // a raw C1 byte
+      {"cut\xE6\x97", "cut\\xe6\\x97"},                     // a character cut short
+      {"\xC0\xAF", "\\xc0\\xaf"},                           // overlong
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},             // U+1F600
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(EscapeControls(c.text), c.shown) << ::testing::PrintToString(c.text);
+    // Nothing escaped is left that a terminal acts on.
+    for (char byte : EscapeControls(c.text)) EXPECT_FALSE(static_cast<unsigned char>(byte) < 0x20 || byte == 0x7F);
+  }
+}
+
+TEST(Text, ExcerptQuotesAtMostEightyBytes) {
+  const std::string eighty(80, 'x');
+  EXPECT_EQ(Excerpt(""), "");
+  EXPECT_EQ(Excerpt(eighty), eighty);
+  EXPECT_EQ(Excerpt(eighty + "y"), eighty + "...");
+  EXPECT_EQ(Excerpt(std::string(1 << 20, '9')), std::string(80, '9') + "...");
+  // A character that would not fit whole is left out whole.
+  const std::string euros = std::string(78, 'x') + "\xE2\x82\xAC\xE2\x82\xAC";  // 84 bytes
+  EXPECT_EQ(Excerpt(euros), std::string(78, 'x') + "...");
+  const std::string fits = std::string(77, 'x') + "\xE2\x82\xAC" + "z";  // the euro ends at byte 80
+  EXPECT_EQ(Excerpt(fits), std::string(77, 'x') + "\xE2\x82\xAC...");
+}
+
 }  // namespace
 }  // namespace lw
