@@ -396,9 +396,15 @@ void FormatInBatches(const std::string& dir, const std::vector<WorkItem>& work, 
     RecordingSink log;
     PendingFile file;
   };
-  // Two batches open, each file one descriptor, and room for the rest.
+  // Two batches open, each file one descriptor, the folders held for the
+  // run one each, and room for the rest.
+  std::set<FileId> folders;
+  for (const WorkItem& item : work) {
+    if (*item.file) folders.insert(item.file->value().folder->id());
+  }
   if (rlimit open {}; ::getrlimit(RLIMIT_NOFILE, &open) == 0 && open.rlim_cur != RLIM_INFINITY) {
-    const std::size_t room = open.rlim_cur > 2 * 64 ? static_cast<std::size_t>(open.rlim_cur - 64) / 2 : 1;
+    const std::size_t reserved = 64 + folders.size();
+    const std::size_t room = open.rlim_cur > 2 * reserved ? static_cast<std::size_t>(open.rlim_cur - reserved) / 2 : 1;
     limits.files = std::min(limits.files, room);
   }
   limits.files = std::max<std::size_t>(limits.files, 1);
