@@ -279,8 +279,8 @@ void CommitFiles(const std::vector<PendingFile*>& batch, std::size_t jobs, Comma
     file.pending = false;
     placed[i] = true;
     file.outcome.formatted = true;
-    // The backup is the file that was read, under each way of making it.
-    written.Add(file.files.source);
+    // The backup made is the file that was read, linked or renamed.
+    if (file.step != BackupStep::Kept) written.Add(file.files.source);
     if (!file.sameOwner) file.log->Append(OwnerChangedLine(file.name, file.sourceStat, file.files));
   }
   syncFolders([&](const PendingFile& file) { return file.outcome.formatted && !file.outcome.failed; },
