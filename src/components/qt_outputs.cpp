@@ -7,7 +7,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
+#include <QFile>
 #include <cmath>
 
 #include "components/page_painter.h"
@@ -111,6 +111,64 @@ void PrinterOutput::Abandon() {
   m_painter.end();
 }
 
+// PdfPainting
+
+PdfPainting::PdfPainting() = default;
+
+PdfPainting::~PdfPainting() { Abandon(); }
+
+Status PdfPainting::Start(const std::string& target, const QPageSize& size, Orientation orientation,
+                          const std::string& title) {
+  Abandon();
+  m_target = target;
+  if (Status made = m_file.Create(target); !made) return made;
+  m_device = std::make_unique<QFile>();
+  if (!m_device->open(m_file.fd(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
+    Error error{"cannot write", target, Utf8(m_device->errorString())};
+    Abandon();
+    return error;
+  }
+  m_writer = std::make_unique<QPdfWriter>(m_device.get());
+  m_writer->setPageLayout(FullPageLayout(size, orientation));
+  m_writer->setResolution(1440);
+  if (!title.empty()) m_writer->setTitle(QString::fromStdString(title));
+  m_writer->setCreator(QStringLiteral("Linewright"));
+  if (!m_painter.begin(m_writer.get())) {
+    Abandon();
+    return Error{"cannot write", target, "the PDF could not be started"};
+  }
+  return Failure();
+}
+
+Status PdfPainting::NewPage() {
+  if (!m_writer->newPage()) return Error{"cannot write", m_target, "no new page"};
+  return Failure();
+}
+
+Status PdfPainting::Failure() const {
+  if (!m_device) return Error{"cannot write", m_target, "the file is not open"};
+  if (m_device->error() != QFileDevice::NoError) return Error{"cannot write", m_target, Utf8(m_device->errorString())};
+  return {};
+}
+
+Status PdfPainting::Finish() {
+  if (!m_painter.isActive()) return Error{"cannot write", m_target, "the file is not open"};
+  m_painter.end();  // writes the PDF's end: fonts, cross-reference table
+  m_writer.reset();
+  const bool flushed = m_device->flush();
+  Status status = Failure();
+  if (status && !flushed) status = Error{"cannot write", m_target, Utf8(m_device->errorString())};
+  m_device.reset();
+  return status;
+}
+
+void PdfPainting::Abandon() {
+  if (m_painter.isActive()) m_painter.end();
+  m_writer.reset();
+  m_device.reset();
+  m_file.Abandon();
+}
+
 // PdfFileOutput
 
 PdfFileOutput::PdfFileOutput(std::string path, QPageSize pageSize) : m_path(std::move(path)), m_pageSize(std::move(pageSize)) {}
@@ -121,53 +179,29 @@ PaperSize PdfFileOutput::Paper(Orientation orientation) const { return PaperOf(m
 
 Status PdfFileOutput::Begin(const std::string& documentName, Orientation orientation) {
   Abandon();
-  m_file = std::make_unique<QSaveFile>(QString::fromStdString(m_path));
-  if (!m_file->open(QIODevice::WriteOnly)) {
-    Error error{"cannot write", m_path, Utf8(m_file->errorString())};
-    m_file.reset();
-    return error;
-  }
-  m_writer = std::make_unique<QPdfWriter>(m_file.get());
-  m_writer->setPageLayout(FullPageLayout(m_pageSize, orientation));
-  m_writer->setResolution(1440);
-  m_writer->setTitle(QString::fromStdString(documentName));
-  m_writer->setCreator(QStringLiteral("Linewright"));
-  if (!m_painter.begin(m_writer.get())) {
-    m_writer.reset();
-    m_file.reset();
-    return Error{"cannot write", m_path, "the PDF could not be started"};
-  }
   m_first = true;
-  return {};
+  return m_pdf.Start(m_path, m_pageSize, orientation, documentName);
 }
 
 Status PdfFileOutput::Page(const HeldPage& page, const std::vector<FontSpec>& fonts) {
-  if (!m_painter.isActive()) return Error{"cannot write", m_path, "the file is not open"};
-  if (!m_first && !m_writer->newPage()) return Error{"cannot write", m_path, "no new page"};
+  if (!m_pdf.IsActive()) return Error{"cannot write", m_path, "the file is not open"};
+  if (!m_first) {
+    if (Status started = m_pdf.NewPage(); !started) return started;
+  }
   m_first = false;
-  PaintPageOn(m_painter, *m_writer, page, fonts);
-  return {};
+  PaintPageOn(m_pdf.Painter(), m_pdf.Writer(), page, fonts);
+  return m_pdf.Failure();
 }
 
 Status PdfFileOutput::End() {
-  if (!m_painter.isActive() || !m_file) return Error{"cannot write", m_path, "the file is not open"};
-  m_painter.end();
-  m_writer.reset();
-  const bool committed = m_file->commit();
-  Error error{"cannot write", m_path, Utf8(m_file->errorString())};
-  m_file.reset();
-  if (!committed) return error;
-  return {};
+  Status status = m_pdf.Finish();
+  if (status) status = m_pdf.File().TakeModeOf();
+  if (status) status = m_pdf.File().Place();
+  m_pdf.Abandon();  // closes what was placed, removes what was not
+  return status;
 }
 
-void PdfFileOutput::Abandon() {
-  if (m_painter.isActive()) m_painter.end();
-  m_writer.reset();
-  if (m_file) {
-    m_file->cancelWriting();
-    m_file.reset();
-  }
-}
+void PdfFileOutput::Abandon() { m_pdf.Abandon(); }
 
 // ClipboardCopier
 
