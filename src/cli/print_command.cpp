@@ -181,6 +181,12 @@ int PrintCommand(const PrintRequest& request, std::ostream& out, std::ostream& e
     if (!request.paper.empty()) ApplicationPrinter().setPageSize(paper);
   }
   engine.SetPageOrientation(orientation);
+  // What killed runs left beside the files to write goes first.
+  if (oneFile) {
+    RemoveDeadPdfTemporaries({request.output});
+  } else if (toPdf) {
+    RemoveDeadPdfTemporaries(pdfNames);
+  }
 
   // A job per project: where its files are and how its headers name it;
   // one print time for the whole command.

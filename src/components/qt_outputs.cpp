@@ -7,8 +7,12 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QFile>
+#include <QIODevice>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include "components/page_painter.h"
 
@@ -113,6 +117,49 @@ void PrinterOutput::Abandon() {
 
 // PdfPainting
 
+// Device: what QPdfWriter writes goes to the file's descriptor, buffered;
+// the first write that fails is kept with its errno (Qt's own files lose
+// the reason) and every later one fails too.
+class PdfPainting::Device : public QIODevice {
+ public:
+  explicit Device(int fd) : m_fd(fd) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+  ~Device() override { close(); }
+  bool isSequential() const override { return true; }
+  // Flush writes what is buffered; false when a write failed.
+  bool Flush() {
+    const char* at = m_buffer.data();
+    std::size_t left = m_buffer.size();
+    while (m_error == 0 && left > 0) {
+      const ssize_t done = ::write(m_fd, at, left);
+      if (done < 0 && errno == EINTR) continue;
+      if (done <= 0) {
+        m_error = done < 0 ? errno : EIO;
+        break;
+      }
+      at += done;
+      left -= static_cast<std::size_t>(done);
+    }
+    m_buffer.clear();
+    return m_error == 0;
+  }
+  int Error() const { return m_error; }
+
+ protected:
+  qint64 readData(char*, qint64) override { return -1; }
+  qint64 writeData(const char* data, qint64 size) override {
+    if (m_error != 0) return -1;
+    m_buffer.append(data, static_cast<std::size_t>(size));
+    if (m_buffer.size() >= BufferBytes && !Flush()) return -1;
+    return size;
+  }
+
+ private:
+  static constexpr std::size_t BufferBytes = 256 * 1024;
+  int m_fd;
+  int m_error = 0;
+  std::string m_buffer;
+};
+
 PdfPainting::PdfPainting() = default;
 
 PdfPainting::~PdfPainting() { Abandon(); }
@@ -122,12 +169,7 @@ Status PdfPainting::Start(const std::string& target, const QPageSize& size, Orie
   Abandon();
   m_target = target;
   if (Status made = m_file.Create(target); !made) return made;
-  m_device = std::make_unique<QFile>();
-  if (!m_device->open(m_file.fd(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
-    Error error{"cannot write", target, Utf8(m_device->errorString())};
-    Abandon();
-    return error;
-  }
+  m_device = std::make_unique<Device>(m_file.fd());
   m_writer = std::make_unique<QPdfWriter>(m_device.get());
   m_writer->setPageLayout(FullPageLayout(size, orientation));
   m_writer->setResolution(1440);
@@ -141,13 +183,16 @@ Status PdfPainting::Start(const std::string& target, const QPageSize& size, Orie
 }
 
 Status PdfPainting::NewPage() {
-  if (!m_writer->newPage()) return Error{"cannot write", m_target, "no new page"};
-  return Failure();
+  const bool started = m_writer->newPage();
+  // Qt refuses a new page once its file has failed: that is the reason.
+  if (Status written = Failure(); !written) return written;
+  if (!started) return Error{"cannot write", m_target, "no new page"};
+  return {};
 }
 
 Status PdfPainting::Failure() const {
   if (!m_device) return Error{"cannot write", m_target, "the file is not open"};
-  if (m_device->error() != QFileDevice::NoError) return Error{"cannot write", m_target, Utf8(m_device->errorString())};
+  if (m_device->Error() != 0) return SystemError("cannot write", m_target, m_device->Error());
   return {};
 }
 
@@ -155,9 +200,8 @@ Status PdfPainting::Finish() {
   if (!m_painter.isActive()) return Error{"cannot write", m_target, "the file is not open"};
   m_painter.end();  // writes the PDF's end: fonts, cross-reference table
   m_writer.reset();
-  const bool flushed = m_device->flush();
+  m_device->Flush();
   Status status = Failure();
-  if (status && !flushed) status = Error{"cannot write", m_target, Utf8(m_device->errorString())};
   m_device.reset();
   return status;
 }

@@ -13,7 +13,6 @@
 #include "components/page_output.h"
 #include "platform/temporary_file.h"
 
-class QFile;
 class QPrinter;
 class QPdfWriter;
 
@@ -77,7 +76,8 @@ class PdfPainting {
  private:
   std::string m_target;
   TemporaryFile m_file;
-  std::unique_ptr<QFile> m_device;
+  class Device;
+  std::unique_ptr<Device> m_device;
   std::unique_ptr<QPdfWriter> m_writer;
   QPainter m_painter;
 };

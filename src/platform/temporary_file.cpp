@@ -56,19 +56,25 @@ TemporaryFile::~TemporaryFile() { Abandon(); }
 
 Status TemporaryFile::Fail(int err) { return SystemError("cannot write", m_target, err); }
 
-Status TemporaryFile::Create(const std::string& target) {
+Status TemporaryFile::Create(const std::string& target, bool unnamed) {
   Abandon();
   m_target = target;
   const std::string dir = FolderOf(target);
   FaultPoint();
-  int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  int fd = unnamed ? ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666) : -1;
   if (fd >= 0) {
-    ::flock(fd, LOCK_EX);  // a file nobody else can reach: taken at once
-    m_fd = fd;
-    return {};
+    // Placed through /proc, or by AT_EMPTY_PATH, which only a privileged
+    // process may use.
+    if (::access(("/proc/self/fd/" + std::to_string(fd)).c_str(), F_OK) == 0 || ::geteuid() == 0) {
+      ::flock(fd, LOCK_EX);  // a file nobody else can reach: taken at once
+      m_fd = fd;
+      return {};
+    }
+    ::close(fd);
+  } else if (unnamed && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+    // Any other errno than these says more than that O_TMPFILE is missing.
+    return Fail(errno);
   }
-  // Without O_TMPFILE the kernel or file system says one of these.
-  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return Fail(errno);
   for (int attempt = 0; attempt < NameAttempts; ++attempt) {
     std::string name = HiddenName(dir);
     fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);

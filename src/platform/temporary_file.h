@@ -37,8 +37,9 @@ class TemporaryFile {
 
   // Create makes the file in the folder of target (the file it will become),
   // open for reading and writing, with the permission bits a new file of
-  // this user gets.
-  Status Create(const std::string& target);
+  // this user gets. unnamed false makes it under a hidden name at once, as
+  // on a file system without O_TMPFILE (for tests).
+  Status Create(const std::string& target, bool unnamed = true);
   bool IsOpen() const { return m_fd >= 0; }
   // fd: the file's descriptor, owned by this object (-1 when not open).
   int fd() const { return m_fd; }
