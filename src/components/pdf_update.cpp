@@ -220,6 +220,8 @@ struct Ref {
 
 std::string RefText(Ref ref) { return std::to_string(ref.object) + " " + std::to_string(ref.generation) + " R"; }
 
+struct Entry;
+
 struct Value {
   enum class Kind : std::uint8_t { Null, Bool, Number, Name, String, Array, Dictionary, Reference };
   Kind kind = Kind::Null;
@@ -227,32 +229,37 @@ struct Value {
   std::string raw;       // a simple value as the file writes it
   Ref ref;
   std::vector<Value> items;
-  std::vector<std::pair<std::string, Value>> entries;
+  std::vector<Entry> entries;
 
-  const Value* Get(std::string_view key) const {
-    for (const auto& [name, value] : entries) {
-      if (name == key) return &value;
-    }
-    return nullptr;
-  }
-  void Set(const std::string& key, Value value) {
-    for (auto& [name, old] : entries) {
-      if (name == key) {
-        old = std::move(value);
-        return;
-      }
-    }
-    entries.emplace_back(key, std::move(value));
-  }
-  void Remove(std::string_view key) {
-    entries.erase(std::remove_if(entries.begin(), entries.end(), [&](const auto& e) { return e.first == key; }),
-                  entries.end());
-  }
+  const Value* Get(std::string_view key) const;
+  void Set(const std::string& key, Value value);
   bool IsNamed(std::string_view key, std::string_view name) const {
     const Value* value = Get(key);
     return value != nullptr && value->kind == Kind::Name && value->raw == name;
   }
 };
+
+struct Entry {
+  std::string key;
+  Value value;
+};
+
+const Value* Value::Get(std::string_view key) const {
+  for (const Entry& entry : entries) {
+    if (entry.key == key) return &entry.value;
+  }
+  return nullptr;
+}
+
+void Value::Set(const std::string& key, Value value) {
+  for (Entry& entry : entries) {
+    if (entry.key == key) {
+      entry.value = std::move(value);
+      return;
+    }
+  }
+  entries.push_back(Entry{key, std::move(value)});
+}
 
 Value Simple(Value::Kind kind, std::string raw) {
   Value value;
@@ -283,11 +290,11 @@ void Serialize(const Value& value, std::string& out) {
       return;
     case Value::Kind::Dictionary:
       out += "<<";
-      for (const auto& [key, item] : value.entries) {
+      for (const Entry& entry : value.entries) {
         out += ' ';
-        out += key;
+        out += entry.key;
         out += ' ';
-        Serialize(item, out);
+        Serialize(entry.value, out);
       }
       out += " >>";
       return;
@@ -395,7 +402,7 @@ class Parser {
             continue;
           }
           Value item = ParseValue(m_lexer.Next(), depth + 1, nullptr);
-          value.entries.emplace_back(std::move(key.text), std::move(item));
+          value.entries.push_back(Entry{std::move(key.text), std::move(item)});
         }
         return value;
       default:
