@@ -791,7 +791,7 @@ Result<std::string> PdfUpdate::Bytes(const PdfStructure& structure, const PdfDoc
   try {
     const std::uint64_t size = file.source.size();
     const bool newline = file.source.At(size - 1) == '\n' || file.source.At(size - 1) == '\r';
-    Writer writer(size + (newline ? 0 : 1));
+    Writer writer(size);
     if (!newline) writer.out() += '\n';
     std::uint64_t first = std::max<std::uint64_t>(file.size, file.entries.size());
     if (first == 0) first = 1;
