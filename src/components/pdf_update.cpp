@@ -521,7 +521,6 @@ struct PdfUpdate::File {
   // entries[n]: (generation << 48) | (offset + 1) of object n; 0 when it is none.
   std::vector<std::uint64_t> entries;
   std::uint64_t lastXref = 0;
-  std::uint64_t size = 0;  // the newest trailer's /Size
   Ref root;
   std::optional<Ref> info;
   std::optional<Value> id;
@@ -607,7 +606,6 @@ std::optional<std::uint64_t> PdfUpdate::File::ReadSection(std::uint64_t offset, 
         declared < 0) {
       Refuse("the trailer has no /Size");
     }
-    size = static_cast<std::uint64_t>(declared);
   }
   const Value* prev = trailer.Get("/Prev");
   if (prev == nullptr) return std::nullopt;
@@ -793,8 +791,9 @@ Result<std::string> PdfUpdate::Bytes(const PdfStructure& structure, const PdfDoc
     const bool newline = file.source.At(size - 1) == '\n' || file.source.At(size - 1) == '\r';
     Writer writer(size);
     if (!newline) writer.out() += '\n';
-    std::uint64_t first = std::max<std::uint64_t>(file.size, file.entries.size());
-    if (first == 0) first = 1;
+    // New objects follow the last one the tables hold (a /Size beyond it
+    // says nothing that can be checked).
+    std::uint64_t first = std::max<std::uint64_t>(file.entries.size(), 1);
     const std::function<std::uint64_t(const std::vector<PdfBookmark>&)> count =
         [&count](const std::vector<PdfBookmark>& bookmarks) {
           std::uint64_t sum = bookmarks.size();

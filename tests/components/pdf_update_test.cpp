@@ -169,21 +169,27 @@ TEST(PdfUpdate, NewInformationLeavesNoTraceOfTheTimeTheFileWasWritten) {
   ::close(second);
 }
 
-// A file whose last line has no line end: the update starts on a line of
-// its own, and its offsets count that line end.
-TEST(PdfUpdate, AFileWithoutAFinalLineEndIsUpdatedWhereItEnds) {
-  TempDir dir;
-  std::string pdf = MinimalPdf(OnePage);
-  pdf.pop_back();
-  int fd = -1;
-  auto read = ReadBytesAsPdf(dir, pdf, fd);
-  ASSERT_TRUE(read) << read.error().Message();
-  const PdfStructure structure{{{"Main.bas", 0, {}}}, {{0, 0, 0, 100, 100, 0}}};
-  ASSERT_TRUE(WritePdfBytes(fd, read.value().FileBytes(), read.value().Bytes(structure, nullptr).value(), "in.pdf"));
-  auto again = PdfUpdate::Read(fd, "in.pdf");
-  ::close(fd);
-  ASSERT_TRUE(again) << again.error().Message();
-  EXPECT_EQ(again.value().PageCount(), 1);
+// Files that are odd but readable get an update that reads back: one whose
+// last line has no line end (the update starts on a line of its own, and its
+// offsets count that line end), one whose /Size names far more objects than
+// it has (new objects follow the last one there is).
+TEST(PdfUpdate, OddButReadableFilesGetAnUpdateThatReadsBack) {
+  std::string unended = MinimalPdf(OnePage);
+  unended.pop_back();
+  std::string oversized = MinimalPdf(OnePage);
+  oversized.replace(oversized.find("/Size 4"), 7, "/Size 1153425773");
+  for (const std::string& pdf : {unended, oversized}) {
+    TempDir dir;
+    int fd = -1;
+    auto read = ReadBytesAsPdf(dir, pdf, fd);
+    ASSERT_TRUE(read) << read.error().Message();
+    const PdfStructure structure{{{"Main.bas", 0, {}}}, {{0, 0, 0, 100, 100, 0}}};
+    ASSERT_TRUE(WritePdfBytes(fd, read.value().FileBytes(), read.value().Bytes(structure, nullptr).value(), "in.pdf"));
+    auto again = PdfUpdate::Read(fd, "in.pdf");
+    ::close(fd);
+    ASSERT_TRUE(again) << again.error().Message();
+    EXPECT_EQ(again.value().PageCount(), 1);
+  }
 }
 
 // An update upon an update: the newest objects stand, earlier ones are
