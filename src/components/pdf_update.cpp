@@ -569,8 +569,10 @@ std::optional<std::uint64_t> PdfUpdate::File::ReadSection(std::uint64_t offset, 
   for (Token token = lexer.Next(); !(token.kind == Tok::Word && token.text == "trailer"); token = lexer.Next()) {
     const std::uint64_t first = static_cast<std::uint64_t>(parser.Integer(token, "cross-reference subsection"));
     const std::uint64_t count = static_cast<std::uint64_t>(parser.Integer(lexer.Next(), "cross-reference subsection"));
-    // Every object takes bytes of the file: more objects than bytes is a lie.
-    if (first > source.size() || count > source.size() - first) {
+    // Every object takes bytes of the file ("1 0 obj" and more): a table of
+    // more objects than that is a lie, and would only cost memory.
+    const std::uint64_t most = source.size() / 8;
+    if (first > most || count > most - first) {
       Refuse("a cross-reference subsection of " + std::to_string(count) + " objects at offset " +
              std::to_string(token.at));
     }
