@@ -54,8 +54,8 @@ for size in $sizes; do
   fi
   gen="$work/gen"
   rm -rf "$gen"
-  # vbgen's lines average some 30 bytes.
-  "$vbgen" "$gen" 1 $((size * 1048576 / 30)) "$seed" >/dev/null
+  # vbgen's lines average some 36 bytes.
+  "$vbgen" "$gen" 1 $((size * 1048576 / 36)) "$seed" >/dev/null
   bytes="$(stat -c %s "$gen"/*.bas)"
   for command in "-o FILE" "-o DIR"; do
     out="$work/out"

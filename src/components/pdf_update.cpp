@@ -27,6 +27,7 @@ constexpr std::size_t MaxValues = 1 << 20;    // values of one object (a page tr
 constexpr std::size_t TailBytes = 1024;       // where startxref is looked for
 constexpr int PointDecimals = 4;
 constexpr double TwipsPerPoint = 20;
+constexpr std::uint64_t FreeEntry = ~std::uint64_t{0};
 
 const char* const StructureStep = "cannot add the outline and links";
 
@@ -518,7 +519,8 @@ struct PdfUpdate::File {
 
   Source source;
   std::string shown;
-  // entries[n]: (generation << 48) | (offset + 1) of object n; 0 when it is none.
+  // entries[n]: (generation << 48) | (offset + 1) of object n; 0 when no
+  // table names it, FreeEntry when the newest that does says it is free.
   std::vector<std::uint64_t> entries;
   std::uint64_t lastXref = 0;
   Ref root;
@@ -585,11 +587,14 @@ std::optional<std::uint64_t> PdfUpdate::File::ReadSection(std::uint64_t offset, 
       if (type.kind != Tok::Word || (type.text != "n" && type.text != "f") || generation > 65535) {
         Refuse("a cross-reference entry is wrong at offset " + std::to_string(at.at));
       }
-      // A newer section's entry stands; free entries are taken as none.
-      if (type.text == "n" && entries[n] == 0) {
-        if (where >= source.size()) Refuse("object " + std::to_string(n) + " is past the end of the file");
-        entries[n] = (generation << 48) | (where + 1);
+      // A newer section's entry stands, a free one too.
+      if (entries[n] != 0) continue;
+      if (type.text == "f") {
+        entries[n] = FreeEntry;
+        continue;
       }
+      if (where >= source.size()) Refuse("object " + std::to_string(n) + " is past the end of the file");
+      entries[n] = (generation << 48) | (where + 1);
     }
   }
   const Value trailer = parser.Parse();
@@ -620,7 +625,9 @@ std::optional<std::uint64_t> PdfUpdate::File::ReadSection(std::uint64_t offset, 
 
 Value PdfUpdate::File::Object(Ref ref, std::vector<Ref>* kids) {
   const std::string name = "object " + std::to_string(ref.object);
-  if (ref.object >= entries.size() || entries[ref.object] == 0) Refuse(name + " is missing");
+  if (ref.object >= entries.size() || entries[ref.object] == 0 || entries[ref.object] == FreeEntry) {
+    Refuse(name + " is missing");
+  }
   const std::uint64_t entry = entries[ref.object];
   if ((entry >> 48) != ref.generation) Refuse(name + " has another generation");
   const std::uint64_t offset = (entry & ((std::uint64_t{1} << 48) - 1)) - 1;
