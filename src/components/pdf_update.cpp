@@ -487,6 +487,44 @@ std::optional<std::string> FirstPageOutOfRange(const std::vector<PdfBookmark>& b
   return std::nullopt;
 }
 
+// Writer: the objects of an update, where they will be in the file.
+class Writer {
+ public:
+  explicit Writer(std::uint64_t base) : m_base(base) {}
+  std::string& out() { return m_out; }
+
+  void Object(Ref ref, const std::string& body) {
+    m_offsets.emplace_back(ref, m_base + m_out.size());
+    m_out += std::to_string(ref.object) + " " + std::to_string(ref.generation) + " obj\n" + body + "\nendobj\n";
+  }
+  bool empty() const { return m_offsets.empty(); }
+
+  // Finish adds the cross-reference section and the trailer.
+  void Finish(const std::string& trailer) {
+    std::sort(m_offsets.begin(), m_offsets.end(),
+              [](const auto& a, const auto& b) { return a.first.object < b.first.object; });
+    const std::uint64_t xref = m_base + m_out.size();
+    m_out += "xref\n";
+    for (std::size_t i = 0; i < m_offsets.size();) {
+      std::size_t end = i + 1;
+      while (end < m_offsets.size() && m_offsets[end].first.object == m_offsets[end - 1].first.object + 1) ++end;
+      m_out += std::to_string(m_offsets[i].first.object) + " " + std::to_string(end - i) + "\n";
+      for (; i < end; ++i) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%010llu %05u n \n", static_cast<unsigned long long>(m_offsets[i].second),
+                      m_offsets[i].first.generation);
+        m_out += line;
+      }
+    }
+    m_out += "trailer\n" + trailer + "\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  }
+
+ private:
+  std::uint64_t m_base;
+  std::string m_out;
+  std::vector<std::pair<Ref, std::uint64_t>> m_offsets;
+};
+
 }  // namespace
 
 std::string PdfDate(const std::tm& t) {
@@ -535,6 +573,13 @@ struct PdfUpdate::File {
   Value Resolved(const Value& value) { return value.kind == Value::Kind::Reference ? Object(value.ref) : value; }
   PageFrame Frame(std::size_t page);
   std::string Destination(std::size_t page);
+
+  // The parts of an update; next numbers the new objects.
+  void AddLinks(Writer& writer, const std::vector<PdfLink>& links, std::uint32_t& next);
+  int AddBookmarks(Writer& writer, Ref parent, const std::vector<PdfBookmark>& bookmarks, std::uint32_t& next,
+                   Ref& first, Ref& last);
+  void AddOutline(Writer& writer, const std::vector<PdfBookmark>& outline, std::uint32_t& next);
+  Ref AddInfo(Writer& writer, const PdfDocumentInfo& info, std::uint32_t& next);
 };
 
 void PdfUpdate::File::Read() {
@@ -707,6 +752,112 @@ std::string PdfUpdate::File::Destination(std::size_t page) {
   return "[" + RefText(pages[page]) + " /XYZ " + Points(frame.left) + " " + Points(frame.top) + " null]";
 }
 
+// AddLinks: new annotations, page by page, and the page's list of them (an
+// object of its own, or the page itself) with them added.
+void PdfUpdate::File::AddLinks(Writer& writer, const std::vector<PdfLink>& links, std::uint32_t& next) {
+  std::vector<std::size_t> order(links.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return links[a].page < links[b].page; });
+  for (std::size_t i = 0; i < order.size();) {
+    const int page = links[order[i]].page;
+    const PageFrame frame = Frame(static_cast<std::size_t>(page));
+    const Ref pageRef = pages[static_cast<std::size_t>(page)];
+    std::vector<Value> added;
+    for (; i < order.size() && links[order[i]].page == page; ++i) {
+      const PdfLink& link = links[order[i]];
+      const double x1 = frame.left + link.x / TwipsPerPoint;
+      const double x2 = x1 + link.width / TwipsPerPoint;
+      const double y1 = frame.top - link.top / TwipsPerPoint;
+      const double y2 = y1 - link.height / TwipsPerPoint;
+      const Ref annotation{next++, 0};
+      writer.Object(annotation, "<< /Type /Annot /Subtype /Link /Rect [" + Points(std::min(x1, x2)) + " " +
+                                    Points(std::min(y1, y2)) + " " + Points(std::max(x1, x2)) + " " +
+                                    Points(std::max(y1, y2)) + "] /Border [0 0 0] /Dest " +
+                                    Destination(static_cast<std::size_t>(link.targetPage)) + " /P " +
+                                    RefText(pageRef) + " >>");
+      added.push_back(ReferenceTo(annotation));
+    }
+    Value pageObject = Object(pageRef);
+    const Value* annots = pageObject.Get("/Annots");
+    std::string body;
+    if (annots != nullptr && annots->kind == Value::Kind::Reference) {
+      const Ref listRef = annots->ref;
+      Value list = Object(listRef);
+      if (list.kind != Value::Kind::Array) Refuse("page " + std::to_string(page) + " has annotations that are no list");
+      for (Value& value : added) list.items.push_back(std::move(value));
+      Serialize(list, body);
+      writer.Object(listRef, body);
+    } else {
+      Value list;
+      list.kind = Value::Kind::Array;
+      if (annots != nullptr && annots->kind == Value::Kind::Array) list = *annots;
+      for (Value& value : added) list.items.push_back(std::move(value));
+      pageObject.Set("/Annots", std::move(list));
+      Serialize(pageObject, body);
+      writer.Object(pageRef, body);
+    }
+  }
+}
+
+// AddBookmarks writes bookmarks (not empty) below parent and returns how
+// many items an open outline shows of them.
+int PdfUpdate::File::AddBookmarks(Writer& writer, Ref parent, const std::vector<PdfBookmark>& bookmarks,
+                                  std::uint32_t& next, Ref& first, Ref& last) {
+  std::vector<Ref> refs;
+  for (std::size_t i = 0; i < bookmarks.size(); ++i) refs.push_back(Ref{next++, 0});
+  int shown = 0;
+  for (std::size_t i = 0; i < bookmarks.size(); ++i) {
+    const PdfBookmark& bookmark = bookmarks[i];
+    std::string body = "<< /Title " + TextString(bookmark.title) + " /Parent " + RefText(parent) + " /Dest " +
+                       Destination(static_cast<std::size_t>(bookmark.page));
+    if (i > 0) body += " /Prev " + RefText(refs[i - 1]);
+    if (i + 1 < refs.size()) body += " /Next " + RefText(refs[i + 1]);
+    if (!bookmark.children.empty()) {
+      Ref childFirst;
+      Ref childLast;
+      const int below = AddBookmarks(writer, refs[i], bookmark.children, next, childFirst, childLast);
+      body += " /First " + RefText(childFirst) + " /Last " + RefText(childLast) + " /Count " + std::to_string(below);
+      shown += below;
+    }
+    writer.Object(refs[i], body + " >>");
+    ++shown;
+  }
+  first = refs.front();
+  last = refs.back();
+  return shown;
+}
+
+// AddOutline: the outline's items, its root, and the catalog that names it.
+void PdfUpdate::File::AddOutline(Writer& writer, const std::vector<PdfBookmark>& outline, std::uint32_t& next) {
+  const Ref outlines{next++, 0};
+  Ref first;
+  Ref last;
+  const int shown = AddBookmarks(writer, outlines, outline, next, first, last);
+  writer.Object(outlines, "<< /Type /Outlines /First " + RefText(first) + " /Last " + RefText(last) + " /Count " +
+                              std::to_string(shown) + " >>");
+  Value catalog = Object(root);
+  catalog.Set("/Outlines", ReferenceTo(outlines));
+  catalog.Set("/PageMode", Simple(Value::Kind::Name, "/UseOutlines"));
+  std::string body;
+  Serialize(catalog, body);
+  writer.Object(root, body);
+}
+
+// AddInfo: new document information, with the file's producer.
+Ref PdfUpdate::File::AddInfo(Writer& writer, const PdfDocumentInfo& info, std::uint32_t& next) {
+  std::string producer;
+  if (this->info) {
+    const Value old = Object(*this->info);
+    if (const Value* value = old.Get("/Producer"); value != nullptr && value->kind == Value::Kind::String) {
+      producer = " /Producer " + value->raw;
+    }
+  }
+  const Ref ref{next++, 0};
+  writer.Object(ref, "<< /Title " + TextString(info.title) + " /Creator " + TextString(info.creator) + producer +
+                         " /CreationDate (" + PdfDate(info.created) + ") >>");
+  return ref;
+}
+
 PdfUpdate::PdfUpdate(std::unique_ptr<File> file) : m_file(std::move(file)) {}
 PdfUpdate::PdfUpdate(PdfUpdate&&) noexcept = default;
 PdfUpdate& PdfUpdate::operator=(PdfUpdate&&) noexcept = default;
@@ -749,48 +900,6 @@ Status WritePdfBytes(int fd, std::uint64_t offset, std::string_view bytes, const
   return {};
 }
 
-namespace {
-
-// Writer: the objects of an update, where they will be in the file.
-class Writer {
- public:
-  explicit Writer(std::uint64_t base) : m_base(base) {}
-  std::string& out() { return m_out; }
-
-  void Object(Ref ref, const std::string& body) {
-    m_offsets.emplace_back(ref, m_base + m_out.size());
-    m_out += std::to_string(ref.object) + " " + std::to_string(ref.generation) + " obj\n" + body + "\nendobj\n";
-  }
-  bool empty() const { return m_offsets.empty(); }
-
-  // Finish adds the cross-reference section and the trailer.
-  void Finish(const std::string& trailer) {
-    std::sort(m_offsets.begin(), m_offsets.end(),
-              [](const auto& a, const auto& b) { return a.first.object < b.first.object; });
-    const std::uint64_t xref = m_base + m_out.size();
-    m_out += "xref\n";
-    for (std::size_t i = 0; i < m_offsets.size();) {
-      std::size_t end = i + 1;
-      while (end < m_offsets.size() && m_offsets[end].first.object == m_offsets[end - 1].first.object + 1) ++end;
-      m_out += std::to_string(m_offsets[i].first.object) + " " + std::to_string(end - i) + "\n";
-      for (; i < end; ++i) {
-        char line[32];
-        std::snprintf(line, sizeof line, "%010llu %05u n \n", static_cast<unsigned long long>(m_offsets[i].second),
-                      m_offsets[i].first.generation);
-        m_out += line;
-      }
-    }
-    m_out += "trailer\n" + trailer + "\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-  }
-
- private:
-  std::uint64_t m_base;
-  std::string m_out;
-  std::vector<std::pair<Ref, std::uint64_t>> m_offsets;
-};
-
-}  // namespace
-
 Result<std::string> PdfUpdate::Bytes(const PdfStructure& structure, const PdfDocumentInfo* info) const {
   File& file = *m_file;
   if (auto wrong = PdfPagesError(structure, PageCount(), file.shown)) return *wrong;
@@ -802,7 +911,7 @@ Result<std::string> PdfUpdate::Bytes(const PdfStructure& structure, const PdfDoc
     if (!newline) writer.out() += '\n';
     // New objects follow the last one the tables hold (a /Size beyond it
     // says nothing that can be checked).
-    std::uint64_t first = std::max<std::uint64_t>(file.entries.size(), 1);
+    const std::uint64_t first = std::max<std::uint64_t>(file.entries.size(), 1);
     const std::function<std::uint64_t(const std::vector<PdfBookmark>&)> count =
         [&count](const std::vector<PdfBookmark>& bookmarks) {
           std::uint64_t sum = bookmarks.size();
@@ -812,108 +921,9 @@ Result<std::string> PdfUpdate::Bytes(const PdfStructure& structure, const PdfDoc
     if (first + structure.links.size() + count(structure.outline) + 4 > UINT32_MAX) Refuse("too many objects");
     std::uint32_t next = static_cast<std::uint32_t>(first);
 
-    // The links, page by page: new annotations, and the page's list of them
-    // (an object of its own, or the page itself) with them added.
-    std::vector<std::size_t> order(structure.links.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return structure.links[a].page < structure.links[b].page; });
-    for (std::size_t i = 0; i < order.size();) {
-      const int page = structure.links[order[i]].page;
-      const PageFrame frame = file.Frame(static_cast<std::size_t>(page));
-      const Ref pageRef = file.pages[static_cast<std::size_t>(page)];
-      std::vector<Value> added;
-      for (; i < order.size() && structure.links[order[i]].page == page; ++i) {
-        const PdfLink& link = structure.links[order[i]];
-        const double x1 = frame.left + link.x / TwipsPerPoint;
-        const double x2 = x1 + link.width / TwipsPerPoint;
-        const double y1 = frame.top - link.top / TwipsPerPoint;
-        const double y2 = y1 - link.height / TwipsPerPoint;
-        const Ref annotation{next++, 0};
-        writer.Object(annotation, "<< /Type /Annot /Subtype /Link /Rect [" + Points(std::min(x1, x2)) + " " +
-                                      Points(std::min(y1, y2)) + " " + Points(std::max(x1, x2)) + " " +
-                                      Points(std::max(y1, y2)) + "] /Border [0 0 0] /Dest " +
-                                      file.Destination(static_cast<std::size_t>(link.targetPage)) + " /P " +
-                                      RefText(pageRef) + " >>");
-        added.push_back(ReferenceTo(annotation));
-      }
-      Value pageObject = file.Object(pageRef);
-      const Value* annots = pageObject.Get("/Annots");
-      std::string body;
-      if (annots != nullptr && annots->kind == Value::Kind::Reference) {
-        const Ref listRef = annots->ref;
-        Value list = file.Object(listRef);
-        if (list.kind != Value::Kind::Array) Refuse("page " + std::to_string(page) + " has annotations that are no list");
-        for (Value& value : added) list.items.push_back(std::move(value));
-        Serialize(list, body);
-        writer.Object(listRef, body);
-      } else {
-        Value list;
-        list.kind = Value::Kind::Array;
-        if (annots != nullptr && annots->kind == Value::Kind::Array) list = *annots;
-        for (Value& value : added) list.items.push_back(std::move(value));
-        pageObject.Set("/Annots", std::move(list));
-        Serialize(pageObject, body);
-        writer.Object(pageRef, body);
-      }
-    }
-
-    if (!structure.outline.empty()) {
-      const Ref outlines{next++, 0};
-      // items writes bookmarks below parent and returns how many items an
-      // open outline shows of them.
-      std::function<int(Ref, const std::vector<PdfBookmark>&, Ref&, Ref&)> items =
-          [&](Ref parent, const std::vector<PdfBookmark>& bookmarks, Ref& firstRef, Ref& lastRef) {
-            std::vector<Ref> refs;
-            for (std::size_t i = 0; i < bookmarks.size(); ++i) refs.push_back(Ref{next++, 0});
-            int shown = 0;
-            for (std::size_t i = 0; i < bookmarks.size(); ++i) {
-              const PdfBookmark& bookmark = bookmarks[i];
-              std::string body = "<< /Title " + TextString(bookmark.title) + " /Parent " + RefText(parent) +
-                                 " /Dest " + file.Destination(static_cast<std::size_t>(bookmark.page));
-              if (i > 0) body += " /Prev " + RefText(refs[i - 1]);
-              if (i + 1 < refs.size()) body += " /Next " + RefText(refs[i + 1]);
-              if (!bookmark.children.empty()) {
-                Ref childFirst;
-                Ref childLast;
-                const int below = items(refs[i], bookmark.children, childFirst, childLast);
-                body += " /First " + RefText(childFirst) + " /Last " + RefText(childLast) + " /Count " +
-                        std::to_string(below);
-                shown += below;
-              }
-              writer.Object(refs[i], body + " >>");
-              ++shown;
-            }
-            firstRef = refs.front();
-            lastRef = refs.back();
-            return shown;
-          };
-      Ref firstItem;
-      Ref lastItem;
-      const int shown = items(outlines, structure.outline, firstItem, lastItem);
-      writer.Object(outlines, "<< /Type /Outlines /First " + RefText(firstItem) + " /Last " + RefText(lastItem) +
-                                  " /Count " + std::to_string(shown) + " >>");
-      Value catalog = file.Object(file.root);
-      catalog.Set("/Outlines", ReferenceTo(outlines));
-      catalog.Set("/PageMode", Simple(Value::Kind::Name, "/UseOutlines"));
-      std::string body;
-      Serialize(catalog, body);
-      writer.Object(file.root, body);
-    }
-
-    std::optional<Ref> infoRef = file.info;
-    if (info != nullptr) {
-      std::string producer;
-      if (file.info) {
-        const Value old = file.Object(*file.info);
-        if (const Value* value = old.Get("/Producer"); value != nullptr && value->kind == Value::Kind::String) {
-          producer = " /Producer " + value->raw;
-        }
-      }
-      infoRef = Ref{next++, 0};
-      writer.Object(*infoRef, "<< /Title " + TextString(info->title) + " /Creator " + TextString(info->creator) +
-                                  producer + " /CreationDate (" + PdfDate(info->created) + ") >>");
-    }
+    file.AddLinks(writer, structure.links, next);
+    if (!structure.outline.empty()) file.AddOutline(writer, structure.outline, next);
+    const std::optional<Ref> infoRef = info != nullptr ? file.AddInfo(writer, *info, next) : file.info;
 
     std::string trailer = "<< /Size " + std::to_string(next) + " /Root " + RefText(file.root);
     if (infoRef) trailer += " /Info " + RefText(*infoRef);
