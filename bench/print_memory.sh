@@ -7,6 +7,14 @@
 # the file as they are made and the outline and links are appended to it,
 # so that no step holds the whole listing.
 #
+# Measured (15 processors, Qt 6.4.2, qpdf 11.3; one lw_vbgen module, seed 1):
+#   source               print -o FILE.pdf        print -o DIR
+#   33 MB (14k pages)     32 MB,   7 s             32 MB,   6 s
+#   282 MB (117k pages)   39 MB,  66 s             39 MB,  57 s
+#   1054 MB (437k pages)  60 MB, 249 s             59 MB, 211 s
+# When the PDFs went through qpdf whole, the same peaked at 157 MB, 1118 MB
+# and 4083 MB (-o FILE.pdf) and 267 MB, 2060 MB and 7604 MB (-o DIR).
+#
 # Environment: BUILD_DIR (default build-bench in the repo); SIZES (megabytes,
 # default "32 256 1024"); SEED (1); TMPDIR, where the sources and PDFs go
 # (a size whose source and PDFs would not fit in its free space, about six
