@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <utility>
 
 #include "cli/commands.h"
@@ -181,6 +182,12 @@ int PrintCommand(const PrintRequest& request, std::ostream& out, std::ostream& e
     if (!request.paper.empty()) ApplicationPrinter().setPageSize(paper);
   }
   engine.SetPageOrientation(orientation);
+  // What killed runs left beside the files to write goes first.
+  if (oneFile) {
+    RemoveDeadPdfTemporaries({request.output});
+  } else if (toPdf) {
+    RemoveDeadPdfTemporaries(pdfNames);
+  }
 
   // A job per project: where its files are and how its headers name it;
   // one print time for the whole command.
@@ -227,6 +234,7 @@ int PrintCommand(const PrintRequest& request, std::ostream& out, std::ostream& e
     std::ostream& err;
     bool failed = false;
     std::vector<std::string> lacking;  // files printed partly in a fallback font
+    std::string held;                  // lines of the listings in the one file
 
     CommandObserver(const PrintRequest& r, const std::vector<PrintItem>& i, const std::vector<ProjectWork>& w,
                     const std::vector<Listing>& l, std::string at, std::ostream& o, std::ostream& e)
@@ -249,8 +257,15 @@ int PrintCommand(const PrintRequest& request, std::ostream& out, std::ostream& e
         failed = true;
         return;
       }
-      out << item.shownName << ": " << outcome.pages << (outcome.pages == 1 ? " page" : " pages") << " to "
-          << EscapeControls(where.empty() ? item.file : where) << '\n';
+      std::ostringstream line;
+      line << item.shownName << ": " << outcome.pages << (outcome.pages == 1 ? " page" : " pages") << " to "
+           << EscapeControls(where.empty() ? item.file : where) << '\n';
+      // The one file exists only once it is finished: its lines wait for it.
+      if (!request.output.empty() && !where.empty()) {
+        held += line.str();
+      } else {
+        out << line.str();
+      }
       if (outcome.missingGlyphs) lacking.push_back(item.shownName);
     }
   };
@@ -263,8 +278,10 @@ int PrintCommand(const PrintRequest& request, std::ostream& out, std::ostream& e
     if (Status finished = book->Finish(); !finished) {
       PrintError(err, finished.error());
       anyFailed = true;
+      observer.held.clear();
     }
   }
+  out << observer.held;
   const std::vector<std::string>& lacking = observer.lacking;
   out.flush();
   if (!lacking.empty()) {

@@ -1,12 +1,10 @@
 #include "components/pdf_batch_output.h"
 
-#include <QFileInfo>
 #include <QPageLayout>
 #include <QPdfWriter>
-#include <QTemporaryFile>
 
 #include "components/page_painter.h"
-#include "components/qt_outputs.h"
+#include "components/pdf_update.h"
 
 namespace lw {
 
@@ -23,33 +21,18 @@ void PdfBatchOutput::Aim(std::size_t k, std::string path) {
 PaperSize PdfBatchOutput::Paper(Orientation orientation) const { return PaperOf(m_pageSize, orientation); }
 
 Status PdfBatchOutput::Open(const std::string& firstPath, Orientation orientation) {
-  const QFileInfo target(QString::fromStdString(firstPath));
-  m_file = std::make_unique<QTemporaryFile>(target.absolutePath() + QStringLiteral("/.linewright-batch-XXXXXX"));
-  if (!m_file->open()) {
-    Error error{"cannot write", firstPath, m_file->errorString().toStdString()};
-    m_file.reset();
-    return error;
-  }
-  m_writer = std::make_unique<QPdfWriter>(m_file.get());
-  m_writer->setPageLayout(FullPageLayout(m_pageSize, orientation));
-  m_writer->setResolution(1440);
-  m_writer->setCreator(QStringLiteral("Linewright"));
-  if (!m_painter.begin(m_writer.get())) {
-    m_writer.reset();
-    m_file.reset();
-    return Error{"cannot write", firstPath, "the PDF could not be started"};
-  }
+  if (Status started = m_pdf.Start(firstPath, m_pageSize, orientation, ""); !started) return started;
   m_pages = 0;
   m_status = {};
   return {};
 }
 
 Status PdfBatchOutput::Begin(const std::string& documentName, Orientation orientation) {
-  if (!m_file) {
+  if (!m_pdf.IsActive()) {
     if (Status opened = Open(m_nextPath, orientation); !opened) return opened;
   } else {
     if (!m_status) return Error{m_status.error().what, m_nextPath, m_status.error().reason};
-    m_writer->setPageLayout(FullPageLayout(m_pageSize, orientation));
+    m_pdf.Writer().setPageLayout(FullPageLayout(m_pageSize, orientation));
   }
   Document document;
   document.number = m_next;
@@ -61,19 +44,25 @@ Status PdfBatchOutput::Begin(const std::string& documentName, Orientation orient
 }
 
 Status PdfBatchOutput::Page(const HeldPage& page, const std::vector<FontSpec>& fonts) {
-  if (m_documents.empty() || !m_painter.isActive()) return Error{"cannot write", m_nextPath, "the file is not open"};
+  if (m_documents.empty() || !m_pdf.IsActive()) return Error{"cannot write", m_nextPath, "the file is not open"};
   PdfPart& part = m_documents.back().part;
   if (!m_status) return Error{m_status.error().what, part.path, m_status.error().reason};
-  if (m_pages > 0 && !m_writer->newPage()) {
-    m_status = Error{"cannot write", part.path, "no new page"};
-    return m_status;
+  if (m_pages > 0) {
+    if (Status started = m_pdf.NewPage(); !started) {
+      m_status = Error{started.error().what, part.path, started.error().reason};
+      return m_status;
+    }
   }
-  PaintPageOn(m_painter, *m_writer, page, fonts);
+  PaintPageOn(m_pdf.Painter(), m_pdf.Writer(), page, fonts);
   for (const LinkArea& link : page.links) {
     part.links.push_back(PdfLink{part.pages, link.x, link.top, link.width, link.height, link.targetPage - 1});
   }
   ++m_pages;
   ++part.pages;
+  if (Status written = m_pdf.Failure(); !written) {
+    m_status = Error{written.error().what, part.path, written.error().reason};
+    return m_status;
+  }
   return {};
 }
 
@@ -89,6 +78,25 @@ void PdfBatchOutput::Abandon() {
   if (!m_documents.empty()) m_documents.back().ended = false;
 }
 
+Status PdfBatchOutput::Whole(const PdfPart& part) {
+  TemporaryFile& file = m_pdf.File();
+  auto update = PdfUpdate::Read(file.fd(), part.path);
+  if (!update) return update.error();
+  const PdfDocumentInfo info{part.title, "Linewright", m_created};
+  auto bytes = update.value().Bytes(PdfStructure{{}, part.links}, &info);
+  if (!bytes) return bytes.error();
+  // The date Qt gave the file is made the print time, as the update's is:
+  // the same listing gives the same bytes.
+  if (auto patch = update.value().CreationDatePatch(m_created)) {
+    if (Status patched = WritePdfBytes(file.fd(), patch->offset, patch->bytes, part.path); !patched) return patched;
+  }
+  if (Status added = WritePdfBytes(file.fd(), update.value().FileBytes(), bytes.value(), part.path); !added) {
+    return added;
+  }
+  if (Status moded = file.TakeModeOf(); !moded) return moded;
+  return file.Place();
+}
+
 std::vector<std::pair<std::size_t, Error>> PdfBatchOutput::Settle() {
   std::vector<std::pair<std::size_t, Error>> failures;
   std::vector<const Document*> ended;
@@ -98,13 +106,17 @@ std::vector<std::pair<std::size_t, Error>> PdfBatchOutput::Settle() {
     ended.push_back(&document);
     parts.push_back(document.part);
   }
-  if (!parts.empty() && m_file) {
-    m_painter.end();
-    m_writer.reset();
-    const bool written = m_file->flush();
-    if (!written && m_status) m_status = Error{"cannot write", parts.front().path, m_file->errorString().toStdString()};
+  if (!parts.empty() && m_pdf.IsActive()) {
     if (m_status) {
-      const std::vector<Status> results = SplitPdf(m_file->fileName().toStdString(), parts, m_created);
+      if (Status finished = m_pdf.Finish(); !finished) {
+        m_status = Error{finished.error().what, parts.front().path, finished.error().reason};
+      }
+    }
+    if (m_status && parts.size() == 1 && parts.front().firstPage == 0 && parts.front().pages == m_pages &&
+        parts.front().path == m_pdf.target()) {
+      if (Status whole = Whole(parts.front()); !whole) failures.emplace_back(ended.front()->number, whole.error());
+    } else if (m_status) {
+      const std::vector<Status> results = SplitPdf(m_pdf.File().fd(), m_pdf.target(), parts, m_created);
       for (std::size_t i = 0; i < results.size(); ++i) {
         if (!results[i]) failures.emplace_back(ended[i]->number, results[i].error());
       }
@@ -119,9 +131,7 @@ std::vector<std::pair<std::size_t, Error>> PdfBatchOutput::Settle() {
 }
 
 void PdfBatchOutput::Discard() {
-  if (m_painter.isActive()) m_painter.end();
-  m_writer.reset();
-  m_file.reset();  // removes the batch file
+  m_pdf.Abandon();  // removes the batch file, unless it became a document's file
   m_documents.clear();
   m_pages = 0;
   m_status = {};

@@ -8,10 +8,14 @@
 // so costs more than the pages of most listings. Painting a batch into one
 // file embeds each font once for the batch; SplitPdf (pdf_structure.h) then
 // copies each document's pages, with the fonts they use, into its own file.
-// The batch file is a hidden temporary file in the folder of its first
-// document's file, gone once the batch settles. A document that is abandoned
-// leaves its pages in the batch file, where nothing takes them; a failure of
-// the batch file fails every document of the batch.
+// A batch of one document (a long listing is one: see PdfFilesRun) needs no
+// copy: the batch file becomes its file, with its information and links
+// appended (components/pdf_update.h), so that a listing of any length is
+// written with memory for a page. The batch file is a temporary file in the
+// folder of its first document's file (platform/temporary_file.h), gone once
+// the batch settles. A document that is abandoned leaves its pages in the
+// batch file, where nothing takes them; a failure of the batch file (a full
+// disk) fails every document of the batch with its reason.
 
 #include <QPageSize>
 #include <QPainter>
@@ -24,9 +28,7 @@
 #include "common/result.h"
 #include "components/page_output.h"
 #include "components/pdf_structure.h"
-
-class QPdfWriter;
-class QTemporaryFile;
+#include "components/qt_outputs.h"
 
 namespace lw {
 
@@ -58,15 +60,15 @@ class PdfBatchOutput : public PageOutput {
     bool ended = false;
   };
   Status Open(const std::string& firstPath, Orientation orientation);
+  // Whole makes the batch file the file of part, its only document.
+  Status Whole(const PdfPart& part);
   void Discard();
 
   QPageSize m_pageSize;
   std::tm m_created;
   std::size_t m_next = 0;
   std::string m_nextPath;
-  std::unique_ptr<QTemporaryFile> m_file;
-  std::unique_ptr<QPdfWriter> m_writer;
-  QPainter m_painter;
+  PdfPainting m_pdf;
   int m_pages = 0;
   std::vector<Document> m_documents;
   Status m_status;  // the batch file's first failure

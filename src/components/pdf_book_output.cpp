@@ -1,16 +1,10 @@
 #include "components/pdf_book_output.h"
 
-#include <sys/stat.h>
-
-#include <QFileInfo>
 #include <QPageLayout>
 #include <QPdfWriter>
-#include <QTemporaryFile>
-#include <cstdio>
 
 #include "components/page_painter.h"
-#include "components/qt_outputs.h"
-#include "platform/file_system.h"
+#include "components/pdf_update.h"
 
 namespace lw {
 
@@ -28,25 +22,13 @@ Status PdfBookOutput::Fail(Error error) {
 
 Status PdfBookOutput::Begin(const std::string& documentName, Orientation orientation) {
   if (!m_status) return m_status;
-  const QPageLayout layout = FullPageLayout(m_pageSize, orientation);
-  if (!m_file) {
-    // Written under a temporary name beside the file, which it replaces whole.
-    const QFileInfo target(QString::fromStdString(m_path));
-    m_file = std::make_unique<QTemporaryFile>(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                                              QStringLiteral(".XXXXXX"));
-    if (!m_file->open()) {
-      Error error{"cannot write", m_path, m_file->errorString().toStdString()};
-      m_file.reset();
-      return Fail(std::move(error));
+  if (!m_pdf.IsActive()) {
+    // Written to a temporary file beside the file, which it replaces whole.
+    if (Status started = m_pdf.Start(m_path, m_pageSize, orientation, documentName); !started) {
+      return Fail(started.error());
     }
-    m_writer = std::make_unique<QPdfWriter>(m_file.get());
-    m_writer->setPageLayout(layout);
-    m_writer->setResolution(1440);
-    m_writer->setTitle(QString::fromStdString(documentName));
-    m_writer->setCreator(QStringLiteral("Linewright"));
-    if (!m_painter.begin(m_writer.get())) return Fail(Error{"cannot write", m_path, "the PDF could not be started"});
   } else {
-    m_writer->setPageLayout(layout);  // from this document's first page on
+    m_pdf.Writer().setPageLayout(FullPageLayout(m_pageSize, orientation));  // from this document's first page on
   }
   m_documentStart = m_pages;
   m_inDocument = true;
@@ -55,13 +37,16 @@ Status PdfBookOutput::Begin(const std::string& documentName, Orientation orienta
 
 Status PdfBookOutput::Page(const HeldPage& page, const std::vector<FontSpec>& fonts) {
   if (!m_status) return m_status;
-  if (!m_painter.isActive()) return Fail(Error{"cannot write", m_path, "the file is not open"});
-  if (m_pages > 0 && !m_writer->newPage()) return Fail(Error{"cannot write", m_path, "no new page"});
-  PaintPageOn(m_painter, *m_writer, page, fonts);
+  if (!m_pdf.IsActive()) return Fail(Error{"cannot write", m_path, "the file is not open"});
+  if (m_pages > 0) {
+    if (Status started = m_pdf.NewPage(); !started) return Fail(started.error());
+  }
+  PaintPageOn(m_pdf.Painter(), m_pdf.Writer(), page, fonts);
   for (const LinkArea& link : page.links) {
     m_links.push_back(PdfLink{m_pages, link.x, link.top, link.width, link.height, m_documentStart + link.targetPage - 1});
   }
   ++m_pages;
+  if (Status written = m_pdf.Failure(); !written) return Fail(written.error());
   return {};
 }
 
@@ -78,37 +63,33 @@ void PdfBookOutput::Abandon() {
 
 Status PdfBookOutput::Finish(std::vector<PdfBookmark> outline) {
   if (m_status && m_pages == 0) Fail(Error{"cannot write", m_path, "no listing to write"});
-  if (!m_status) {
-    Discard();
-    return m_status;
+  if (m_status) {
+    if (Status finished = m_pdf.Finish(); !finished) Fail(finished.error());
   }
-  m_painter.end();
-  m_writer.reset();
-  const std::string written = m_file->fileName().toStdString();
-  m_file->close();
-  // The file keeps the rights of the one it replaces, or the usual ones.
-  struct stat old {};
-  const mode_t mode = ::stat(m_path.c_str(), &old) == 0 ? (old.st_mode & 0777) : 0644;
-  if (::chmod(written.c_str(), mode) != 0) {
-    Fail(SystemError("cannot write", m_path));
-  } else if (Status structured = AddPdfStructure(written, PdfStructure{std::move(outline), std::move(m_links)});
-             !structured) {
-    Fail(structured.error());
-  } else if (std::rename(written.c_str(), m_path.c_str()) != 0) {
-    Fail(SystemError("cannot write", m_path));
-  } else {
-    m_file->setAutoRemove(false);  // it is the file now
-    m_file.reset();
-    return SyncDirectory(DirectoryOf(m_path));
+  if (m_status) {
+    // The outline and links go at the file's end; the pages stay as written.
+    TemporaryFile& file = m_pdf.File();
+    auto update = PdfUpdate::Read(file.fd(), m_path);
+    if (!update) {
+      Fail(update.error());
+    } else if (auto bytes = update.value().Bytes(PdfStructure{std::move(outline), std::move(m_links)}, nullptr);
+               !bytes) {
+      Fail(bytes.error());
+    } else if (Status added = WritePdfBytes(file.fd(), update.value().FileBytes(), bytes.value(), m_path); !added) {
+      Fail(added.error());
+    } else if (Status moded = file.TakeModeOf(); !moded) {
+      Fail(moded.error());
+    } else if (Status placed = file.Place(); !placed) {
+      Fail(placed.error());
+    }
   }
+  Status status = m_status;
   Discard();
-  return m_status;
+  return status;
 }
 
 void PdfBookOutput::Discard() {
-  if (m_painter.isActive()) m_painter.end();
-  m_writer.reset();
-  m_file.reset();  // removes the temporary file
+  m_pdf.Abandon();  // removes the temporary file unless it was put in place
   m_links.clear();
   m_pages = 0;
 }

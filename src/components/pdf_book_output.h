@@ -9,7 +9,10 @@
 // document) become links in the file. Finish adds the outline the caller
 // gives and puts the file in place in one step: until then nothing exists
 // under its name, and an earlier file of that name stays as it was until it
-// is replaced whole. A document that is abandoned after it added pages, or
+// is replaced whole. Pages are painted into the file as they come and the
+// outline and links are appended to it (components/pdf_update.h), so that
+// memory does not grow with the pages; a write that fails (a full disk)
+// fails the file with its reason. A document that is abandoned after it added pages, or
 // an output failure, makes the whole file fail; the caller makes sure that a
 // listing cannot fail halfway (by laying it out once before it prints it).
 
@@ -22,9 +25,7 @@
 #include "common/result.h"
 #include "components/page_output.h"
 #include "components/pdf_structure.h"
-
-class QPdfWriter;
-class QTemporaryFile;
+#include "components/qt_outputs.h"
 
 namespace lw {
 
@@ -55,9 +56,7 @@ class PdfBookOutput : public PageOutput {
 
   std::string m_path;
   QPageSize m_pageSize;
-  std::unique_ptr<QTemporaryFile> m_file;
-  std::unique_ptr<QPdfWriter> m_writer;
-  QPainter m_painter;
+  PdfPainting m_pdf;
   int m_pages = 0;          // pages painted into the file
   int m_documentStart = 0;  // the first page of the document being added
   bool m_inDocument = false;

@@ -20,7 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "components/pdf_update.h"
 #include "platform/file_system.h"
+#include "platform/temporary_file.h"
 
 namespace lw {
 namespace {
@@ -29,8 +31,6 @@ constexpr double TwipsPerPoint = 20;
 // Points are written with at most this many decimals: twips give two, and
 // Qt's MediaBox values need no more.
 constexpr int PointDecimals = 4;
-
-const char* const StructureStep = "cannot add the outline and links";
 
 // PageFrame: a page and the top-left corner of its MediaBox, in points.
 struct PageFrame {
@@ -52,56 +52,6 @@ QPDFObjectHandle Destination(const PageFrame& frame) {
 std::string Reason(const std::exception& e) {
   if (const auto* pdf = dynamic_cast<const QPDFExc*>(&e)) return pdf->getMessageDetail();
   return e.what();
-}
-
-std::optional<std::string> FirstPageOutOfRange(const std::vector<PdfBookmark>& bookmarks, int count) {
-  for (const PdfBookmark& bookmark : bookmarks) {
-    if (bookmark.page < 0 || bookmark.page >= count) {
-      return "bookmark \"" + bookmark.title + "\" names page " + std::to_string(bookmark.page);
-    }
-    if (auto inner = FirstPageOutOfRange(bookmark.children, count)) return inner;
-  }
-  return std::nullopt;
-}
-
-std::optional<std::string> FirstPageOutOfRange(const PdfStructure& structure, int count) {
-  if (auto bookmark = FirstPageOutOfRange(structure.outline, count)) return bookmark;
-  for (const PdfLink& link : structure.links) {
-    for (int page : {link.page, link.targetPage}) {
-      if (page < 0 || page >= count) return "a link names page " + std::to_string(page);
-    }
-  }
-  return std::nullopt;
-}
-
-// AddItems makes bookmarks the children of parent, every item open, and
-// returns how many items they show (themselves and all below them), which
-// is parent's /Count.
-int AddItems(QPDF& pdf, QPDFObjectHandle parent, const std::vector<PdfBookmark>& bookmarks,
-             const std::vector<PageFrame>& frames) {
-  int shown = 0;
-  QPDFObjectHandle previous;
-  for (const PdfBookmark& bookmark : bookmarks) {
-    QPDFObjectHandle item = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
-    item.replaceKey("/Title", QPDFObjectHandle::newUnicodeString(bookmark.title));
-    item.replaceKey("/Parent", parent);
-    item.replaceKey("/Dest", Destination(frames[static_cast<std::size_t>(bookmark.page)]));
-    if (previous.isInitialized()) {
-      previous.replaceKey("/Next", item);
-      item.replaceKey("/Prev", previous);
-    } else {
-      parent.replaceKey("/First", item);
-    }
-    if (!bookmark.children.empty()) {
-      const int below = AddItems(pdf, item, bookmark.children, frames);
-      item.replaceKey("/Count", QPDFObjectHandle::newInteger(below));
-      shown += below;
-    }
-    ++shown;
-    previous = item;
-  }
-  if (previous.isInitialized()) parent.replaceKey("/Last", previous);
-  return shown;
 }
 
 void AddLink(QPDF& pdf, const PdfLink& link, const std::vector<PageFrame>& frames) {
@@ -129,9 +79,9 @@ void AddLink(QPDF& pdf, const PdfLink& link, const std::vector<PageFrame>& frame
   annotations.appendItem(annotation);
 }
 
-// Structure adds structure to pdf, whose pages are checked first: a page
-// out of range changes nothing.
-Status Structure(QPDF& pdf, const std::string& path, const PdfStructure& structure) {
+// AddLinks adds links to pdf, whose pages are checked first: a page out of
+// range changes nothing.
+Status AddLinks(QPDF& pdf, const std::string& path, const std::vector<PdfLink>& links) {
   std::vector<PageFrame> frames;
   for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages()) {
     QPDFObjectHandle box = page.getMediaBox();
@@ -141,151 +91,138 @@ Status Structure(QPDF& pdf, const std::string& path, const PdfStructure& structu
     const QPDFObjectHandle::Rectangle r = box.getArrayAsRectangle();
     frames.push_back(PageFrame{page.getObjectHandle(), std::min(r.llx, r.urx), std::max(r.lly, r.ury)});
   }
-  const int count = static_cast<int>(frames.size());
-  if (auto wrong = FirstPageOutOfRange(structure, count)) {
-    const std::string pages = count == 0   ? "no pages"
-                              : count == 1 ? "only page 0"
-                                           : std::to_string(count) + " pages, 0 to " + std::to_string(count - 1);
-    return Error{StructureStep, path, *wrong + ", but the file has " + pages};
-  }
-
-  if (!structure.outline.empty()) {
-    QPDFObjectHandle outlines = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
-    outlines.replaceKey("/Type", QPDFObjectHandle::newName("/Outlines"));
-    outlines.replaceKey("/Count", QPDFObjectHandle::newInteger(AddItems(pdf, outlines, structure.outline, frames)));
-    QPDFObjectHandle root = pdf.getRoot();
-    root.replaceKey("/Outlines", outlines);
-    root.replaceKey("/PageMode", QPDFObjectHandle::newName("/UseOutlines"));
-  }
-  for (const PdfLink& link : structure.links) AddLink(pdf, link, frames);
+  if (auto wrong = PdfPagesError(PdfStructure{{}, links}, static_cast<int>(frames.size()), path)) return *wrong;
+  for (const PdfLink& link : links) AddLink(pdf, link, frames);
   return {};
 }
 
-// WriteBeside writes pdf to a new file in target's folder, with target's
-// permission bits, synced, and returns its name; on failure nothing is left.
-Result<std::string> WriteBeside(QPDF& pdf, const std::string& target, bool mayBeNew = false) {
-  struct stat info {};
-  if (::stat(target.c_str(), &info) != 0) {
-    if (!mayBeNew || errno != ENOENT) return SystemError("cannot write", target);
-    // A new file gets the rights any new file of this user gets.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    info.st_mode = 0666 & ~mask;
-    info.st_uid = ::geteuid();
-    info.st_gid = ::getegid();
+// FdPipeline: qpdf's output straight to a descriptor, every write checked,
+// so that a full disk is an error with its reason rather than a short file.
+// The first failure stops qpdf (an exception from write); qpdf may still
+// finish its pipelines while that exception passes, so nothing is thrown
+// after it: Failure tells it.
+class FdPipeline : public Pipeline {
+ public:
+  explicit FdPipeline(int fd) : Pipeline("linewright output", nullptr), m_fd(fd) {}
+  using Pipeline::write;
+  void write(unsigned char const* data, size_t len) override {
+    if (m_error != 0) return;
+    m_buffer.append(reinterpret_cast<const char*>(data), len);
+    if (m_buffer.size() >= BufferBytes && !Flush()) throw QPDFSystemError("write", m_error);
   }
-  // A file its owner made read-only stays as it is, as for any other output.
-  if (IsReadOnly(target, info.st_mode)) return SystemError("cannot write", target, EACCES);
-  const std::string dir = DirectoryOf(target);
-  // A short name of our own: the target's name may already be as long as
-  // the file system allows.
-  std::string temp = JoinPath(dir.empty() ? "." : dir, ".linewright-pdf-XXXXXX");
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return SystemError("cannot write", target);
-  FILE* file = ::fdopen(fd, "wb");
-  if (file == nullptr) {
-    const int err = errno;
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return SystemError("cannot write", target, err);
-  }
-  auto fail = [&](Error error) -> Result<std::string> {
-    if (file != nullptr) std::fclose(file);
-    ::unlink(temp.c_str());
-    return error;
-  };
+  void finish() override { Flush(); }
+  // Failure: the errno of the first write that failed, 0 when none did.
+  int Failure() const { return m_error; }
 
-  if (::fchmod(fd, info.st_mode & 07777) != 0) return fail(SystemError("cannot write", target));
-  if (::fchown(fd, info.st_uid, info.st_gid) != 0) {
-    // Not the owner's privilege: the file becomes ours, as any rewrite would.
+ private:
+  static constexpr std::size_t BufferBytes = 256 * 1024;
+  bool Flush() {
+    if (m_error != 0) return false;
+    const char* at = m_buffer.data();
+    std::size_t left = m_buffer.size();
+    while (left > 0) {
+      const ssize_t done = ::write(m_fd, at, left);
+      if (done < 0 && errno == EINTR) continue;
+      if (done <= 0) {
+        m_error = done < 0 ? errno : EIO;
+        return false;
+      }
+      at += done;
+      left -= static_cast<std::size_t>(done);
+    }
+    m_buffer.clear();
+    return true;
   }
+  int m_fd;
+  int m_error = 0;
+  std::string m_buffer;
+};
+
+// WriteOver writes pdf to target in one step (a temporary file beside it,
+// placed over it); on failure target is as it was and nothing is left
+// beside it. A failure names shown, the path as the caller was given it. A
+// target that exists lends the new file its permission bits.
+Status WriteOver(QPDF& pdf, const std::string& target, const std::string& shown) {
+  const auto named = [&](const Status& status) -> Status {
+    if (status) return status;
+    return Error{status.error().what, shown, status.error().reason};
+  };
+  TemporaryFile file;
+  if (Status made = file.Create(target); !made) return named(made);
+  if (Status moded = file.TakeModeOf(); !moded) return named(moded);
+  FdPipeline output(file.fd());
   try {
-    QPDFWriter writer(pdf, temp.c_str(), file, false);
+    QPDFWriter writer(pdf);
+    writer.setOutputPipeline(&output);
     // The pages' streams are copied as Qt wrote them; the /ID comes from the
     // content, not the time, so that the same input gives the same bytes.
     writer.setStreamDataMode(qpdf_s_preserve);
     writer.setDeterministicID(true);
     writer.write();
-  } catch (const QPDFSystemError& e) {
-    return fail(SystemError("cannot write", target, e.getErrno()));
+    output.finish();
   } catch (const std::exception& e) {
-    return fail(Error{"cannot write", target, Reason(e)});
+    if (output.Failure() == 0) return Error{"cannot write", shown, Reason(e)};
   }
-  if (std::fflush(file) != 0 || ::fsync(fd) != 0) return fail(SystemError("cannot write", target));
-  FILE* closing = file;
-  file = nullptr;
-  if (std::fclose(closing) != 0) return fail(SystemError("cannot write", target));
-  return temp;
+  if (output.Failure() != 0) return SystemError("cannot write", shown, output.Failure());
+  return named(file.Place());
 }
 
-// WriteOver writes pdf to target in one step (WriteBeside, then a rename
-// over it); on failure target is as it was and nothing is left beside it. A
-// failure to write names shown, the path as the caller was given it.
-Status WriteOver(QPDF& pdf, const std::string& target, const std::string& shown, bool mayBeNew) {
-  auto written = WriteBeside(pdf, target, mayBeNew);
-  if (!written) return Error{written.error().what, shown, written.error().reason};
-  if (Status replaced = ReplaceFile(written.value(), target); !replaced) {
-    ::unlink(written.value().c_str());
-    return replaced;
+// CopyFile copies the file on from to the file on to, every write checked.
+Status CopyFile(int from, int to, const std::string& shown) {
+  std::string buffer(1 << 20, '\0');
+  std::uint64_t offset = 0;
+  while (true) {
+    const ssize_t got = ::pread(from, buffer.data(), buffer.size(), static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return SystemError("cannot read", shown);
+    if (got == 0) return {};
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t put = ::write(to, buffer.data() + done, static_cast<std::size_t>(got - done));
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) return SystemError("cannot write", shown, put < 0 ? errno : EIO);
+      done += put;
+    }
+    offset += static_cast<std::uint64_t>(got);
   }
-  return {};
-}
-
-// Add reads the PDF at path into pdf, adds structure and puts the result in
-// place. Failures to read or parse are "cannot read"; qpdf's exceptions end
-// here or in WriteBeside.
-Status Add(QPDF& pdf, const std::string& path, const PdfStructure& structure) {
-  // A symbolic link stays one: the file it leads to is rewritten.
-  auto final = FinalTarget(path);
-  if (!final) return Error{"cannot read", path, final.error().reason};
-  const std::string& target = final.value();
-
-  auto fd = OpenRegularFile(target);
-  if (!fd) return Error{"cannot read", path, fd.error().reason};
-  FILE* file = ::fdopen(fd.value(), "rb");
-  if (file == nullptr) {
-    const int err = errno;
-    ::close(fd.value());
-    return SystemError("cannot read", path, err);
-  }
-  pdf.setSuppressWarnings(true);
-  // What Qt wrote needs no repair; a damaged file is refused rather than
-  // rewritten as qpdf guesses it.
-  pdf.setAttemptRecovery(false);
-  try {
-    pdf.processFile(target.c_str(), file, true);  // pdf closes file from here on
-    // Objects are parsed when first used, so adding reads the file as well.
-    if (Status added = Structure(pdf, path, structure); !added) return added;
-  } catch (const std::exception& e) {
-    return Error{"cannot read", path, "not a readable PDF file: " + Reason(e)};
-  }
-  if (structure.outline.empty() && structure.links.empty()) return {};
-
-  if (Status replaced = WriteOver(pdf, target, path, false); !replaced) return replaced;
-  // The file is in place; a folder that cannot be synced loses nothing of it.
-  SyncDirectory(DirectoryOf(target));
-  return {};
 }
 
 }  // namespace
 
 Status AddPdfStructure(const std::string& path, const PdfStructure& structure) {
-  try {
-    QPDF pdf;
-    return Add(pdf, path, structure);
-  } catch (const std::exception& e) {
-    // Only what no step expects (no memory left): nothing was replaced.
-    return Error{StructureStep, path, e.what()};
+  // A symbolic link stays one: the file it leads to is rewritten.
+  auto final = FinalTarget(path);
+  if (!final) return Error{"cannot read", path, final.error().reason};
+  const std::string& target = final.value();
+  auto fd = OpenRegularFile(target);
+  if (!fd) return Error{"cannot read", path, fd.error().reason};
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd.value()};
+
+  // The whole file is read before anything is written: a file that is no
+  // PDF is an error even when there is nothing to add.
+  auto update = PdfUpdate::Read(fd.value(), path);
+  if (!update) return update.error();
+  auto bytes = update.value().Bytes(structure, nullptr);
+  if (!bytes) return bytes.error();
+  if (bytes.value().empty()) return {};
+
+  TemporaryFile file;
+  const auto named = [&](const Status& status) -> Status {
+    if (status) return status;
+    return Error{status.error().what, path, status.error().reason};
+  };
+  if (Status made = file.Create(target); !made) return named(made);
+  if (Status moded = file.TakeModeOf(); !moded) return named(moded);
+  if (Status copied = CopyFile(fd.value(), file.fd(), path); !copied) return copied;
+  if (Status appended = WritePdfBytes(file.fd(), update.value().FileBytes(), bytes.value(), path); !appended) {
+    return appended;
   }
+  return named(file.Place());
 }
 
 namespace {
-
-std::string PdfDate(const std::tm& t) {
-  char text[32];
-  std::strftime(text, sizeof text, "D:%Y%m%d%H%M%S", &t);
-  return text;
-}
 
 // WritePart makes one part of source a file of its own.
 Status WritePart(const std::vector<QPDFPageObjectHelper>& pages, const PdfPart& part,
@@ -301,30 +238,38 @@ Status WritePart(const std::vector<QPDFPageObjectHelper>& pages, const PdfPart& 
   info.replaceKey("/CreationDate", QPDFObjectHandle::newString(PdfDate(created)));
   pdf.getTrailer().replaceKey("/Info", info);
   if (!part.links.empty()) {
-    if (Status added = Structure(pdf, part.path, PdfStructure{{}, part.links}); !added) return added;
+    if (Status added = AddLinks(pdf, part.path, part.links); !added) return added;
   }
-  return WriteOver(pdf, part.path, part.path, true);
+  return WriteOver(pdf, part.path, part.path);
 }
 
 }  // namespace
 
-std::vector<Status> SplitPdf(const std::string& source, const std::vector<PdfPart>& parts, const std::tm& created) {
+std::vector<Status> SplitPdf(int source, const std::string& shown, const std::vector<PdfPart>& parts,
+                             const std::tm& created) {
   std::vector<Status> results(parts.size());
   const auto failAll = [&](const Error& error) {
     for (std::size_t i = 0; i < parts.size(); ++i) results[i] = Error{error.what, parts[i].path, error.reason};
     return results;
   };
+  const int own = ::dup(source);
+  FILE* file = own < 0 ? nullptr : ::fdopen(own, "rb");
+  if (file == nullptr) {
+    const int err = errno;
+    if (own >= 0) ::close(own);
+    return failAll(SystemError("cannot read", shown, err));
+  }
   try {
     QPDF pdf;
     pdf.setSuppressWarnings(true);
     pdf.setAttemptRecovery(false);
-    pdf.processFile(source.c_str());
+    std::rewind(file);
+    pdf.processFile(shown.c_str(), file, true);  // pdf closes file from here on
     const std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
     std::string producer;
     if (QPDFObjectHandle info = pdf.getTrailer().getKey("/Info"); info.isDictionary()) {
       if (QPDFObjectHandle value = info.getKey("/Producer"); value.isString()) producer = value.getUTF8Value();
     }
-    std::set<std::string> folders;
     for (std::size_t i = 0; i < parts.size(); ++i) {
       const PdfPart& part = parts[i];
       if (part.firstPage < 0 || part.pages < 1 || part.firstPage + part.pages > static_cast<int>(pages.size())) {
@@ -336,12 +281,9 @@ std::vector<Status> SplitPdf(const std::string& source, const std::vector<PdfPar
       } catch (const std::exception& e) {
         results[i] = Error{"cannot write", part.path, Reason(e)};
       }
-      if (results[i]) folders.insert(DirectoryOf(part.path).empty() ? "." : DirectoryOf(part.path));
     }
-    // The files are in place; a folder that cannot be synced loses nothing of them.
-    for (const std::string& folder : folders) SyncDirectory(folder);
   } catch (const std::exception& e) {
-    return failAll(Error{"cannot write", source, "the listings could not be read back: " + Reason(e)});
+    return failAll(Error{"cannot write", shown, "the listings could not be read back: " + Reason(e)});
   }
   return results;
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 // AddPdfStructure: the outline (bookmarks) and the internal links of a PDF
-// file that QPdfWriter wrote, added afterwards with qpdf, since Qt can make
-// neither.
+// file that QPdfWriter wrote, added afterwards (Qt can make neither) by an
+// update appended to the file (components/pdf_update.h); and SplitPdf, which
+// cuts a PDF into files of its pages with qpdf.
 //
 // Positions are twips (1/1440 inch) from the top-left corner of the page, y
 // growing downwards, as the rest of the print engine uses them; pages count
@@ -47,8 +48,9 @@ struct PdfStructure {
 // outline the file had, and viewers are told to open it; links are added to
 // those a page has. The file is replaced in one step: written beside it under
 // a temporary name, synced and renamed over it, keeping its permission bits;
-// on any failure it is left as it was and no temporary file remains. The same
-// file and structure always give the same bytes. An empty structure leaves
+// on any failure it is left as it was and no temporary file remains
+// (platform/temporary_file.h). The same file and structure always give the
+// same bytes. An empty structure leaves
 // the file untouched (it is still read: a file that is no PDF is an error
 // either way).
 // Errors: "cannot read" (the file cannot be opened, or is no PDF); "cannot
@@ -65,12 +67,17 @@ struct PdfPart {
   std::vector<PdfLink> links;  // pages counted from the part's first page
 };
 
-// SplitPdf writes each part of the PDF at source to its own file: its
+// SplitPdf writes each part of the PDF on the descriptor source (shown: its
+// name in messages; the descriptor stays the caller's) to its own file: its
 // pages (with the fonts and images they use), its title, "Linewright" as
 // creator, created (local time) as creation date, and its links. Each file
 // is replaced whole, as AddPdfStructure replaces one, or not at all; a new
-// one gets the usual permission bits. The same pages, title and date always
-// give the same bytes. Returns a status per part, in order.
-std::vector<Status> SplitPdf(const std::string& source, const std::vector<PdfPart>& parts, const std::tm& created);
+// one gets the usual permission bits. Every write is checked: a full disk
+// fails the part with its reason. The same pages, title and date always
+// give the same bytes. Returns a status per part, in order. qpdf holds every
+// object of source and of a part while it works: meant for batches of short
+// listings.
+std::vector<Status> SplitPdf(int source, const std::string& shown, const std::vector<PdfPart>& parts,
+                             const std::tm& created);
 
 }  // namespace lw

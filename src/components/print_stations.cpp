@@ -1,6 +1,12 @@
 #include "components/print_stations.h"
 
+#include <map>
+#include <set>
+#include <string_view>
 #include <utility>
+
+#include "platform/file_system.h"
+#include "platform/temporary_file.h"
 
 namespace lw {
 
@@ -30,6 +36,37 @@ PdfFilesStation::PdfFilesStation(QPageSize paper, int orientation, std::tm creat
 }
 
 void PdfFilesStation::Begin(std::size_t k, const PrintItem& item) { m_output.Aim(k, item.file); }
+
+namespace {
+
+// EndsInRandomLetters: name is start and then six letters or digits, as
+// QTemporaryFile made them.
+bool EndsInRandomLetters(std::string_view name, std::string_view start) {
+  constexpr std::size_t Letters = 6;
+  if (name.size() != start.size() + Letters || !name.starts_with(start)) return false;
+  for (char c : name.substr(start.size())) {
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int RemoveDeadPdfTemporaries(const std::vector<std::string>& files) {
+  std::map<std::string, std::set<std::string>> folders;  // folder -> names of files
+  for (const std::string& file : files) folders[DirectoryOf(file)].insert(FileNameOf(file));
+  int removed = 0;
+  for (const auto& [folder, names] : folders) {
+    removed += RemoveDeadTemporaries(folder, [&names](std::string_view name) {
+      if (IsTemporaryName(name) || EndsInRandomLetters(name, ".linewright-batch-")) return true;
+      // ".NAME.XXXXXX": the name of one of the files, and six letters.
+      if (name.size() < 9 || name[0] != '.' || name[name.size() - 7] != '.') return false;
+      const std::string_view file = name.substr(1, name.size() - 8);
+      return names.count(std::string(file)) != 0 && EndsInRandomLetters(name, name.substr(0, name.size() - 6));
+    });
+  }
+  return removed;
+}
 
 PrintRunSettings PdfFilesRun(QPageSize paper, int orientation, std::tm created, int jobs) {
   PrintRunSettings settings;

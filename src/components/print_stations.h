@@ -73,10 +73,18 @@ class PdfFilesStation : public PrintStation {
   LayoutEngine m_engine;
 };
 
+// RemoveDeadPdfTemporaries removes, from the folders of files (the PDF
+// files a command is about to write), what runs that were killed left there
+// and can be proven dead (platform/temporary_file.h: a regular file no run
+// holds a lock on): temporary files of ours, the batch files and the
+// ".FILE.XXXXXX" temporaries of each of files that earlier versions wrote.
+// Nothing else is touched. Returns how many were removed.
+int RemoveDeadPdfTemporaries(const std::vector<std::string>& files);
+
 // PdfFilesRun: the settings of a run of PDF files (PrintItem::file) on up to
 // jobs workers, each with a PdfFilesStation, in batches of listings large
 // enough that fonts are embedded rarely and small enough that the workers
-// share a run's listings evenly.
+// share a run's listings evenly; a long listing is a batch of its own.
 PrintRunSettings PdfFilesRun(QPageSize paper, int orientation, std::tm created, int jobs);
 
 }  // namespace lw

@@ -7,8 +7,12 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
+#include <QIODevice>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include "components/page_painter.h"
 
@@ -111,6 +115,104 @@ void PrinterOutput::Abandon() {
   m_painter.end();
 }
 
+// PdfPainting
+
+// Device: what QPdfWriter writes goes to the file's descriptor, buffered;
+// the first write that fails is kept with its errno (Qt's own files lose
+// the reason) and every later one fails too.
+class PdfPainting::Device : public QIODevice {
+ public:
+  explicit Device(int fd) : m_fd(fd) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+  ~Device() override { close(); }
+  bool isSequential() const override { return true; }
+  // Flush writes what is buffered; false when a write failed.
+  bool Flush() {
+    const char* at = m_buffer.data();
+    std::size_t left = m_buffer.size();
+    while (m_error == 0 && left > 0) {
+      const ssize_t done = ::write(m_fd, at, left);
+      if (done < 0 && errno == EINTR) continue;
+      if (done <= 0) {
+        m_error = done < 0 ? errno : EIO;
+        break;
+      }
+      at += done;
+      left -= static_cast<std::size_t>(done);
+    }
+    m_buffer.clear();
+    return m_error == 0;
+  }
+  int Error() const { return m_error; }
+
+ protected:
+  qint64 readData(char*, qint64) override { return -1; }
+  qint64 writeData(const char* data, qint64 size) override {
+    if (m_error != 0) return -1;
+    m_buffer.append(data, static_cast<std::size_t>(size));
+    if (m_buffer.size() >= BufferBytes && !Flush()) return -1;
+    return size;
+  }
+
+ private:
+  static constexpr std::size_t BufferBytes = 256 * 1024;
+  int m_fd;
+  int m_error = 0;
+  std::string m_buffer;
+};
+
+PdfPainting::PdfPainting() = default;
+
+PdfPainting::~PdfPainting() { Abandon(); }
+
+Status PdfPainting::Start(const std::string& target, const QPageSize& size, Orientation orientation,
+                          const std::string& title) {
+  Abandon();
+  m_target = target;
+  if (Status made = m_file.Create(target); !made) return made;
+  m_device = std::make_unique<Device>(m_file.fd());
+  m_writer = std::make_unique<QPdfWriter>(m_device.get());
+  m_writer->setPageLayout(FullPageLayout(size, orientation));
+  m_writer->setResolution(1440);
+  if (!title.empty()) m_writer->setTitle(QString::fromStdString(title));
+  m_writer->setCreator(QStringLiteral("Linewright"));
+  if (!m_painter.begin(m_writer.get())) {
+    Abandon();
+    return Error{"cannot write", target, "the PDF could not be started"};
+  }
+  return Failure();
+}
+
+Status PdfPainting::NewPage() {
+  const bool started = m_writer->newPage();
+  // Qt refuses a new page once its file has failed: that is the reason.
+  if (Status written = Failure(); !written) return written;
+  if (!started) return Error{"cannot write", m_target, "no new page"};
+  return {};
+}
+
+Status PdfPainting::Failure() const {
+  if (!m_device) return Error{"cannot write", m_target, "the file is not open"};
+  if (m_device->Error() != 0) return SystemError("cannot write", m_target, m_device->Error());
+  return {};
+}
+
+Status PdfPainting::Finish() {
+  if (!m_painter.isActive()) return Error{"cannot write", m_target, "the file is not open"};
+  m_painter.end();  // writes the PDF's end: fonts, cross-reference table
+  m_writer.reset();
+  m_device->Flush();
+  Status status = Failure();
+  m_device.reset();
+  return status;
+}
+
+void PdfPainting::Abandon() {
+  if (m_painter.isActive()) m_painter.end();
+  m_writer.reset();
+  m_device.reset();
+  m_file.Abandon();
+}
+
 // PdfFileOutput
 
 PdfFileOutput::PdfFileOutput(std::string path, QPageSize pageSize) : m_path(std::move(path)), m_pageSize(std::move(pageSize)) {}
@@ -121,53 +223,29 @@ PaperSize PdfFileOutput::Paper(Orientation orientation) const { return PaperOf(m
 
 Status PdfFileOutput::Begin(const std::string& documentName, Orientation orientation) {
   Abandon();
-  m_file = std::make_unique<QSaveFile>(QString::fromStdString(m_path));
-  if (!m_file->open(QIODevice::WriteOnly)) {
-    Error error{"cannot write", m_path, Utf8(m_file->errorString())};
-    m_file.reset();
-    return error;
-  }
-  m_writer = std::make_unique<QPdfWriter>(m_file.get());
-  m_writer->setPageLayout(FullPageLayout(m_pageSize, orientation));
-  m_writer->setResolution(1440);
-  m_writer->setTitle(QString::fromStdString(documentName));
-  m_writer->setCreator(QStringLiteral("Linewright"));
-  if (!m_painter.begin(m_writer.get())) {
-    m_writer.reset();
-    m_file.reset();
-    return Error{"cannot write", m_path, "the PDF could not be started"};
-  }
   m_first = true;
-  return {};
+  return m_pdf.Start(m_path, m_pageSize, orientation, documentName);
 }
 
 Status PdfFileOutput::Page(const HeldPage& page, const std::vector<FontSpec>& fonts) {
-  if (!m_painter.isActive()) return Error{"cannot write", m_path, "the file is not open"};
-  if (!m_first && !m_writer->newPage()) return Error{"cannot write", m_path, "no new page"};
+  if (!m_pdf.IsActive()) return Error{"cannot write", m_path, "the file is not open"};
+  if (!m_first) {
+    if (Status started = m_pdf.NewPage(); !started) return started;
+  }
   m_first = false;
-  PaintPageOn(m_painter, *m_writer, page, fonts);
-  return {};
+  PaintPageOn(m_pdf.Painter(), m_pdf.Writer(), page, fonts);
+  return m_pdf.Failure();
 }
 
 Status PdfFileOutput::End() {
-  if (!m_painter.isActive() || !m_file) return Error{"cannot write", m_path, "the file is not open"};
-  m_painter.end();
-  m_writer.reset();
-  const bool committed = m_file->commit();
-  Error error{"cannot write", m_path, Utf8(m_file->errorString())};
-  m_file.reset();
-  if (!committed) return error;
-  return {};
+  Status status = m_pdf.Finish();
+  if (status) status = m_pdf.File().TakeModeOf();
+  if (status) status = m_pdf.File().Place();
+  m_pdf.Abandon();  // closes what was placed, removes what was not
+  return status;
 }
 
-void PdfFileOutput::Abandon() {
-  if (m_painter.isActive()) m_painter.end();
-  m_writer.reset();
-  if (m_file) {
-    m_file->cancelWriting();
-    m_file.reset();
-  }
-}
+void PdfFileOutput::Abandon() { m_pdf.Abandon(); }
 
 // ClipboardCopier
 

@@ -11,10 +11,10 @@
 #include <string>
 
 #include "components/page_output.h"
+#include "platform/temporary_file.h"
 
 class QPrinter;
 class QPdfWriter;
-class QSaveFile;
 
 namespace lw {
 
@@ -43,9 +43,49 @@ class PrinterOutput : public PageOutput {
   bool m_first = true;
 };
 
+// PdfPainting: QPdfWriter painting a PDF into a temporary file
+// (platform/temporary_file.h) that is to become the file at target. Every
+// write is checked: Failure tells the first one that failed (a full disk)
+// with the system's reason, and Finish fails unless the whole PDF reached
+// the file.
+class PdfPainting {
+ public:
+  PdfPainting();
+  ~PdfPainting();
+  PdfPainting(const PdfPainting&) = delete;
+  PdfPainting& operator=(const PdfPainting&) = delete;
+
+  // Start makes the file and begins the PDF: pages of size, as oriented,
+  // at 1440 dots per inch (twips), title (may be empty) in its information.
+  Status Start(const std::string& target, const QPageSize& size, Orientation orientation, const std::string& title);
+  bool IsActive() const { return m_painter.isActive(); }
+  QPainter& Painter() { return m_painter; }
+  QPdfWriter& Writer() { return *m_writer; }
+  // NewPage starts the next page.
+  Status NewPage();
+  // Failure: the first write that failed so far ("cannot write" target).
+  Status Failure() const;
+  // Finish ends the PDF and flushes it to the file, which stays open and
+  // unnamed (File) for the caller to add to and place.
+  Status Finish();
+  TemporaryFile& File() { return m_file; }
+  const std::string& target() const { return m_target; }
+  // Abandon drops the PDF and its file.
+  void Abandon();
+
+ private:
+  std::string m_target;
+  TemporaryFile m_file;
+  class Device;
+  std::unique_ptr<Device> m_device;
+  std::unique_ptr<QPdfWriter> m_writer;
+  QPainter m_painter;
+};
+
 // PdfFileOutput writes each document to the PDF file at path, fonts embedded.
-// The file appears only when End succeeds (written beside it, then renamed),
-// so a failed or abandoned document leaves any earlier file as it was.
+// The file appears only when End succeeds (written beside it, then put in
+// place whole), so a failed or abandoned document leaves any earlier file as
+// it was; a full disk is a failure with its reason.
 class PdfFileOutput : public PageOutput {
  public:
   PdfFileOutput(std::string path, QPageSize pageSize);
@@ -61,9 +101,7 @@ class PdfFileOutput : public PageOutput {
  private:
   std::string m_path;
   QPageSize m_pageSize;
-  std::unique_ptr<QSaveFile> m_file;
-  std::unique_ptr<QPdfWriter> m_writer;
-  QPainter m_painter;
+  PdfPainting m_pdf;
   bool m_first = true;
 };
 

@@ -73,7 +73,8 @@ std::uintmax_t SourceBytes(const PrintItem& item) {
 }
 
 // Batches cuts items as limits say, as formatting cuts its files: the same
-// batches for any number of workers.
+// batches for any number of workers. A file larger than the limit is a
+// batch of its own.
 std::vector<Batch> Batches(const std::vector<PrintItem>& items, const BatchLimits& limits) {
   const std::size_t most = std::max<std::size_t>(1, limits.files);
   std::vector<Batch> batches;
@@ -81,7 +82,7 @@ std::vector<Batch> Batches(const std::vector<PrintItem>& items, const BatchLimit
   for (std::size_t k = 0; k < items.size(); ++k) {
     const std::uintmax_t bytes = most > 1 ? SourceBytes(items[k]) : 0;
     const bool full = !batches.empty() && (batches.back().end - batches.back().first >= most ||
-                                           (sum > 0 && sum + bytes > limits.bytes));
+                                           sum + bytes > limits.bytes);
     if (batches.empty() || full) {
       batches.push_back(Batch{k, k});
       sum = 0;

@@ -2,11 +2,13 @@
 // with poppler's pdftotext, pdfinfo and pdffonts.
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <ctime>
+#include <set>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -424,6 +426,144 @@ TEST_F(PrintCliTest, ListingsStayInsideThePageAndNeverOverlap) {
     ASSERT_NE(ifWord, first.end());
     ASSERT_NE(zero, first.end());
     EXPECT_NEAR(ifWord->xMin, Margin + 4 * 6, 0.5);
+  }
+}
+
+// GeneratedProject writes name.vbp with modules of the given line counts
+// (Sub blocks with numbered statements) into root; returns its path.
+std::string GeneratedProject(const fs::path& root, const std::string& name, const std::vector<int>& lines) {
+  std::string project;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const std::string file = name + std::to_string(k) + ".bas";
+    std::string text = "Attribute VB_Name = \"" + name + std::to_string(k) + "\"\r\n";
+    for (int i = 0; i < lines[k]; ++i) {
+      if (i % 40 == 0) text += "Sub Step" + std::to_string(i) + " ()\r\n";
+      text += "    total = total + " + std::to_string(i * 7919 % 100003) + " ' running sum " + std::to_string(i) + "\r\n";
+      if (i % 40 == 39) text += "End Sub\r\n";
+    }
+    WriteBytes((root / file).string(), text);
+    project += "Module=" + name + std::to_string(k) + "; " + file + "\r\n";
+  }
+  WriteBytes((root / (name + ".vbp")).string(), project);
+  return (root / (name + ".vbp")).string();
+}
+
+// Printed: the files the run's stdout says it wrote ("NAME: N pages to FILE").
+std::set<std::string> Printed(const std::string& out) {
+  std::set<std::string> files;
+  const std::regex line(": \\d+ pages? to (.*)");
+  for (std::sregex_iterator it(out.begin(), out.end(), line), end; it != end; ++it) files.insert((*it)[1]);
+  return files;
+}
+
+bool PassesQpdfCheck(const std::string& pdf) {
+  return std::system(("qpdf --check " + ShellQuoted(pdf) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// HiddenFiles: the names below dir that begin with ".".
+std::vector<std::string> HiddenFiles(const fs::path& dir) {
+  std::vector<std::string> names;
+  if (!fs::exists(dir)) return names;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    if (entry.path().filename().string().starts_with(".")) names.push_back(entry.path().string());
+  }
+  return names;
+}
+
+// A disk nearly full: each run either succeeds with every PDF whole under
+// its name, or fails with the system's reason and leaves no file of a failed
+// listing under its name (an older one stays as it was), and never a
+// temporary file. Needs a small tmpfs, which only a privileged run may mount.
+TEST_F(PrintCliTest, ANearlyFullDiskNeverLeavesABrokenPdfUnderItsName) {
+  if (std::system("command -v qpdf >/dev/null") != 0) GTEST_SKIP() << "qpdf is not installed";
+  const fs::path disk = m_root / "disk";
+  fs::create_directory(disk);
+  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "cannot mount a tmpfs here";
+  ::umount2(disk.c_str(), MNT_DETACH);
+  const std::string many = GeneratedProject(m_root, "many", {300, 900, 150, 1200, 600, 40});
+  const std::string one = GeneratedProject(m_root, "long", {2500});
+  struct Case {
+    std::string name;
+    std::string output;   // below the disk
+    std::string project;
+    std::string old;      // a file there before, under a listing's name
+  };
+  const std::vector<Case> cases = {
+      {"all listings in one file", "one.pdf", many, "one.pdf"},
+      {"a file per listing", "out", many, "out/many3.bas.pdf"},
+      {"one long listing to its file", "out", one, "out/long0.bas.pdf"},
+  };
+  const std::string oldBytes = "%PDF-1.4 an older listing\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int succeeded = 0;
+    int failed = 0;
+    for (int kilobytes = 80; kilobytes <= 640; kilobytes += 80) {
+      SCOPED_TRACE(std::to_string(kilobytes) + " KB");
+      ASSERT_EQ(::mount("tmpfs", disk.c_str(), "tmpfs", 0, ("size=" + std::to_string(kilobytes) + "k").c_str()), 0);
+      fs::create_directories((disk / c.old).parent_path());
+      WriteBytes((disk / c.old).string(), oldBytes);
+      const Outcome o = Run("-o " + ShellQuoted((disk / c.output).string()) + " " + ShellQuoted(c.project));
+      const std::set<std::string> printed = Printed(o.out);
+      std::vector<std::string> broken;
+      bool oldKept = false;
+      for (const auto& entry : fs::recursive_directory_iterator(disk)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".pdf") continue;
+        const std::string path = entry.path().string();
+        if (printed.count(path) == 0 && path == (disk / c.old).string() && ReadBytes(path) == oldBytes) {
+          oldKept = true;  // its listing was not written: the older file stays
+          continue;
+        }
+        if (printed.count(path) == 0) broken.push_back(path + " (not printed, yet there)");
+        if (!PassesQpdfCheck(path)) broken.push_back(path);
+      }
+      const std::vector<std::string> hidden = HiddenFiles(disk);
+      ::umount2(disk.c_str(), MNT_DETACH);
+      EXPECT_EQ(broken, std::vector<std::string>{});
+      EXPECT_EQ(hidden, std::vector<std::string>{});
+      if (o.code == 0) {
+        ++succeeded;
+        EXPECT_FALSE(oldKept);
+      } else {
+        ++failed;
+        EXPECT_EQ(o.code, 2) << o.err;
+        EXPECT_NE(o.err.find("cannot write: No space left on device"), std::string::npos) << o.err;
+      }
+    }
+    // The sizes reach from too small to enough.
+    EXPECT_GT(succeeded, 0);
+    EXPECT_GT(failed, 0);
+  }
+}
+
+// Runs killed at any moment leave no temporary file behind (or the next run
+// removes what they left), and the next run writes whole files.
+TEST_F(PrintCliTest, KilledRunsLeaveNoTemporaryFiles) {
+  if (std::system("command -v qpdf >/dev/null") != 0) GTEST_SKIP() << "qpdf is not installed";
+  const std::string many = GeneratedProject(m_root, "many", {300, 900, 150, 1200, 600, 40, 2000, 700});
+  for (const std::string output : {"one.pdf", "folder"}) {
+    SCOPED_TRACE(output);
+    const fs::path out = m_root / "killed";
+    fs::remove_all(out);
+    fs::create_directory(out);
+    const std::string command = "env LINEWRIGHT_INI=" + ShellQuoted((m_root / "absent.ini").string()) + " " +
+                                ShellQuoted(LW_LINEWRIGHT_BIN) + " print -o " + ShellQuoted((out / output).string()) +
+                                " " + ShellQuoted(many) + " >/dev/null 2>&1";
+    // Kills from the start of a run to its end, a few milliseconds apart.
+    for (int kill = 0; kill < 16; ++kill) {
+      const std::string delay = "0." + std::string(kill < 10 ? "0" : "") + std::to_string(kill * 12 / 10 + kill % 3);
+      const std::string script = command + " & pid=$!; sleep " + delay + "; kill -9 $pid 2>/dev/null; wait $pid";
+      std::system(("sh -c " + ShellQuoted(script) + " >/dev/null 2>&1").c_str());
+    }
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(HiddenFiles(out), std::vector<std::string>{});
+    int pdfs = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(out)) {
+      if (entry.path().extension() != ".pdf") continue;
+      ++pdfs;
+      EXPECT_TRUE(PassesQpdfCheck(entry.path().string())) << entry.path();
+    }
+    EXPECT_EQ(pdfs, output == "one.pdf" ? 1 : 8);
   }
 }
 
