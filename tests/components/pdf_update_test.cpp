@@ -14,7 +14,7 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <regex>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -133,11 +133,26 @@ TEST(PdfUpdate, DamagedAndHostileFilesAreRefusedWithTheReason) {
 
 // A batch of one listing: Qt's file becomes the listing's, with its own
 // information and no trace of the time Qt wrote it.
+// HasDateOf21stCentury: text holds "D:20" and twelve more digits, a PDF date
+// of this century (std::regex makes the sanitizer build warn).
+bool HasDateOf21stCentury(const std::string& text, std::string_view before = "") {
+  const std::string mark = std::string(before) + "D:20";
+  for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1)) {
+    const std::size_t digits = at + mark.size();
+    if (digits + 12 <= text.size() &&
+        std::all_of(text.begin() + static_cast<std::ptrdiff_t>(digits),
+                    text.begin() + static_cast<std::ptrdiff_t>(digits + 12), [](char c) { return c >= '0' && c <= '9'; })) {
+      return true;
+    }
+  }
+  return false;
+}
+
 TEST(PdfUpdate, NewInformationLeavesNoTraceOfTheTimeTheFileWasWritten) {
   if (std::system("command -v qpdf >/dev/null") != 0) GTEST_SKIP() << "qpdf is not installed";
   TempDir dir;
   const std::string qt = QtPdf();
-  ASSERT_TRUE(std::regex_search(qt, std::regex("/CreationDate \\(D:20\\d{12}")));
+  ASSERT_TRUE(HasDateOf21stCentury(qt, "/CreationDate ("));
   int fd = -1;
   auto read = ReadBytesAsPdf(dir, qt, fd);
   ASSERT_TRUE(read) << read.error().Message();
@@ -152,7 +167,7 @@ TEST(PdfUpdate, NewInformationLeavesNoTraceOfTheTimeTheFileWasWritten) {
   ::close(fd);
 
   const std::string pdf = ReadBytes(dir / "in.pdf");
-  EXPECT_FALSE(std::regex_search(pdf, std::regex("D:20\\d{12}"))) << "Qt's own date is left";
+  EXPECT_FALSE(HasDateOf21stCentury(pdf)) << "Qt's own date is left";
   EXPECT_NE(pdf.find("/CreationDate (D:19960306090500)"), std::string::npos);
   EXPECT_EQ(CaptureOutput("qpdf --check " + ShellQuoted(dir / "in.pdf") + " >/dev/null 2>&1; echo $?"), "0\n");
   const std::string json = CaptureOutput("qpdf --json=2 --json-key=qpdf " + ShellQuoted(dir / "in.pdf"));
