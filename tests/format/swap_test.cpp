@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -36,19 +37,19 @@ class LogSink : public ProgressSink {
   std::vector<std::string> lines;
 };
 
-// The swap the race action makes, once, at the step it waits for.
+// The swap the race action makes, once, at the step it waits for (workers
+// of a batch reach "found" at the same time).
 struct Swap {
   std::string step;
   std::string from;  // the project's name that is swapped
   std::string away;  // where its file (or folder) goes
   std::string to;    // what the link of that name points to
-  bool done = false;
 };
 Swap swap;
+std::atomic<bool> swapped{false};
 
 void SwapAt(const char* step) {
-  if (swap.done || swap.step != step) return;
-  swap.done = true;
+  if (swap.step != step || swapped.exchange(true)) return;
   ASSERT_EQ(std::rename(swap.from.c_str(), swap.away.c_str()), 0);
   ASSERT_EQ(::symlink(swap.to.c_str(), swap.from.c_str()), 0);
 }
@@ -76,12 +77,13 @@ TEST_F(SwappedTest, AFileSwappedForALinkReachesNothingOutside) {
       dir.Write("outside/secret", Secret);
       ASSERT_EQ(::chmod((dir / "outside/secret").c_str(), 0600), 0);
       swap = Swap{step, dir / "proj/xK.bas", dir / "proj/xK.orig", dir / "outside/secret"};
+      swapped = false;
 
       LogSink log;
       RecordingMessages messages;
       const RunSummary summary = FormatSelected(dir / "proj", {"a.bas", "xK.bas"}, {true, true}, FormatStyle{2}, log,
                                                 messages, jobs.jobs, nullptr, jobs.limits);
-      ASSERT_TRUE(swap.done);
+      ASSERT_TRUE(swapped);
       EXPECT_EQ(summary.formatted, 1) << ::testing::PrintToString(log.lines);
       EXPECT_EQ(summary.failed, 1);
       EXPECT_EQ(dir.Read("proj/a.bas"), New);
@@ -110,12 +112,13 @@ TEST_F(SwappedTest, AFolderSwappedForALinkGetsNothingCreatedOutside) {
       dir.Write("proj/sub/x.bas", Old);
       dir.Write("outside/x.bas", Secret);
       swap = Swap{step, dir / "proj/sub", dir / "proj/sub.orig", dir / "outside"};
+      swapped = false;
 
       LogSink log;
       RecordingMessages messages;
       const RunSummary summary = FormatSelected(dir / "proj", {"a.bas", "sub\\x.bas"}, {true, true}, FormatStyle{2},
                                                 log, messages, jobs.jobs, nullptr, jobs.limits);
-      ASSERT_TRUE(swap.done);
+      ASSERT_TRUE(swapped);
       EXPECT_EQ(summary.failed, 0) << ::testing::PrintToString(log.lines);
       // The folder that was checked is the one formatted in, wherever it went.
       EXPECT_EQ(dir.Read("proj/sub.orig/x.bas"), New);
