@@ -1,5 +1,7 @@
 #include "format/split_code_line.h"
 
+#include <cstring>
+
 #include "common/byte_search.h"
 #include "common/text.h"
 #include "format/keywords.h"
@@ -32,6 +34,7 @@ void AssignUpper(std::string_view text, std::string& out) {
   out.assign(text);
   for (char& c : out) c = AsciiUpper(c);
 }
+
 std::string_view FirstWord(std::string_view text) {
   const auto space = text.find(' ');
   return space == std::string_view::npos ? text : text.substr(0, space);
@@ -72,7 +75,42 @@ std::string_view StripTrailingBlanks(std::string_view text) {
   return text.substr(0, last);
 }
 
+// RunsToTheEnd: a statement that starts text takes the rest of it: an IF
+// statement or a directive.
+bool RunsToTheEnd(std::string_view text) {
+  if (text.front() == '#') return true;
+  return text.size() >= 2 && AsciiUpper(text[0]) == 'I' && AsciiUpper(text[1]) == 'F' &&
+         (text.size() == 2 || text[2] == ' ');
+}
+
+// SeparatorAt: the position of the first colon of text that separates
+// statements, or npos.
+std::size_t SeparatorAt(std::string_view text) {
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') {
+      inString = !inString;
+    } else if (c == ':' && !inString && (i + 1 == text.size() || text[i + 1] != '=')) {
+      return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
+
+std::string_view NextStatement(std::string_view& text) {
+  for (;;) {
+    text = StripLeading(text, Whitespace);
+    if (text.empty()) return {};
+    std::size_t end = std::string_view::npos;
+    if (!RunsToTheEnd(text) && std::memchr(text.data(), ':', text.size()) != nullptr) end = SeparatorAt(text);
+    const std::string_view statement = StripTrailingBlanks(text.substr(0, end));
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (!statement.empty()) return statement;
+  }
+}
 
 std::size_t CommentStart(std::string_view line) { return CommentStartFrom(line, 0); }
 
@@ -103,16 +141,19 @@ void SplitCodeLine(std::string_view line, CodeLine& out) {
   }
 
   // The statement follows a line number (a first word that starts with a
-  // digit) or a line label; its first word is the keyword. A line number or
-  // label with nothing after it is its own keyword.
+  // digit) or a line label. A line number or label with nothing after it is
+  // its own statement.
   const std::string_view word = FirstWord(out.code);
-  if (!word.empty() && (IsDigit(word.front()) || (word.back() == ':' && IsLineLabel(word)))) {
-    out.statement = AfterLeader(out.code, word.size());
-    AssignUpper(FirstWord(out.statement), out.keyword);
-  } else {
-    out.statement = out.code;
-    AssignUpper(word, out.keyword);
+  const bool led = !word.empty() && (IsDigit(word.front()) || (word.back() == ':' && IsLineLabel(word)));
+  out.statement = led ? AfterLeader(out.code, word.size()) : out.code;
+  out.rest = out.statement;
+  out.first = led && out.statement.data() == out.code.data() ? std::string_view() : NextStatement(out.rest);
+  if (out.first.empty()) {
+    // A leader alone, or nothing but colons.
+    out.first = out.statement;
+    out.rest = {};
   }
+  AssignUpper(FirstWord(out.first), out.keyword);
 }
 
 }  // namespace lw
