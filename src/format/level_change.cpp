@@ -343,12 +343,14 @@ void PlaceSpanning(const CodeLine& line, ChangeCode change, NestingLevel level, 
     if (!line.code.ends_with(" _")) state.continuedIf.Finish(place);
   } else if (!continued && !line.keyword.empty()) {
     const std::string_view keyword = line.keyword;
-    if (change == ChangeCode::Closes) state.formDefinition.Closed(place.levelAfter);
     if (keyword.front() == '#') {
       PlaceDirective(line, change, level, style, place, state);
     } else if (change == ChangeCode::Opens && keyword == "IF") {
       StartContinuedIf(line.first, level, state);
     }
+    // With the level the directive rules left (an #End If in column 1 closes
+    // no level).
+    if (change == ChangeCode::Closes) state.formDefinition.Closed(place.levelAfter);
   }
   int offset = 0;
   if (style.indentCase) {
