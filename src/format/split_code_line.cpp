@@ -1,7 +1,5 @@
 #include "format/split_code_line.h"
 
-#include <cstring>
-
 #include "common/byte_search.h"
 #include "common/text.h"
 #include "format/keywords.h"
@@ -50,18 +48,23 @@ std::string_view AfterLeader(std::string_view code, std::size_t leaderSize) {
   return rest.empty() ? code : rest;
 }
 
-// CommentStartFrom: CommentStart for a line whose first from bytes are blanks.
-std::size_t CommentStartFrom(std::string_view line, std::size_t from) {
+// CommentStartFrom: CommentStart for a line whose first from bytes are
+// blanks; colon tells whether a colon comes before the comment (in a string
+// literal or not), so that most lines need no second scan for statements.
+std::size_t CommentStartFrom(std::string_view line, std::size_t from, bool& colon) {
   // Scanning forward with the quote state counted from the start of the line:
   // the first marker outside a string literal starts the comment, whatever
   // quotes the comment itself holds.
   bool inString = false;
+  colon = false;
   const char* const begin = line.data();
   const char* const end = begin + line.size();
-  for (const char* p = begin + from; (p = FindAnyOf<'"', '\'', 'R', 'r'>(p, end)) != end; ++p) {
+  for (const char* p = begin + from; (p = FindAnyOf<'"', '\'', 'R', 'r', ':'>(p, end)) != end; ++p) {
     const auto i = static_cast<std::size_t>(p - begin);
     if (*p == '"') {
       inString = !inString;
+    } else if (*p == ':') {
+      colon = true;
     } else if (!inString && (*p == '\'' || IsRemMarker(line, i))) {
       return i;
     }
@@ -105,14 +108,17 @@ std::string_view NextStatement(std::string_view& text) {
     text = StripLeading(text, Whitespace);
     if (text.empty()) return {};
     std::size_t end = std::string_view::npos;
-    if (!RunsToTheEnd(text) && std::memchr(text.data(), ':', text.size()) != nullptr) end = SeparatorAt(text);
+    if (!RunsToTheEnd(text)) end = SeparatorAt(text);
     const std::string_view statement = StripTrailingBlanks(text.substr(0, end));
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     if (!statement.empty()) return statement;
   }
 }
 
-std::size_t CommentStart(std::string_view line) { return CommentStartFrom(line, 0); }
+std::size_t CommentStart(std::string_view line) {
+  bool colon = false;
+  return CommentStartFrom(line, 0, colon);
+}
 
 bool IsLineLabel(std::string_view word) {
   if (word.size() < 2 || word.back() != ':') return false;
@@ -131,7 +137,8 @@ bool IsLineLabel(std::string_view word) {
 
 void SplitCodeLine(std::string_view line, CodeLine& out) {
   const auto start = static_cast<std::size_t>(SkipBlanks(line.data(), line.data() + line.size()) - line.data());
-  const std::size_t marker = CommentStartFrom(line, start);
+  bool colon = false;
+  const std::size_t marker = CommentStartFrom(line, start, colon);
   if (marker == std::string_view::npos) {
     out.code = StripTrailingBlanks(line.substr(start));
     out.comment = {};
@@ -146,14 +153,20 @@ void SplitCodeLine(std::string_view line, CodeLine& out) {
   const std::string_view word = FirstWord(out.code);
   const bool led = !word.empty() && (IsDigit(word.front()) || (word.back() == ':' && IsLineLabel(word)));
   out.statement = led ? AfterLeader(out.code, word.size()) : out.code;
-  out.rest = out.statement;
-  out.first = led && out.statement.data() == out.code.data() ? std::string_view() : NextStatement(out.rest);
-  if (out.first.empty()) {
-    // A leader alone, or nothing but colons.
-    out.first = out.statement;
-    out.rest = {};
+  out.first = out.statement;
+  out.rest = {};
+  // Most statements hold no colon: they are one statement (the code is
+  // trimmed already; after a line number a tab may still lead).
+  if (!colon) {
+    if (!out.first.empty() && out.first.front() == '\t') out.first = StripLeading(out.first, Whitespace);
+  } else if (!led || out.statement.data() != out.code.data()) {
+    out.rest = out.statement;
+    out.first = NextStatement(out.rest);
+    if (out.first.empty()) out.first = out.statement;  // nothing but colons
   }
-  AssignUpper(FirstWord(out.first), out.keyword);
+  // The code's first word is first's when first starts the code and holds it.
+  const bool sameWord = out.first.data() == out.code.data() && out.first.size() >= word.size();
+  AssignUpper(sameWord ? word : FirstWord(out.first), out.keyword);
 }
 
 }  // namespace lw
