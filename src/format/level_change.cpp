@@ -62,8 +62,8 @@ std::string_view FirstWordOf(std::string_view piece, std::string_view& rest) {
   return piece.substr(0, end);
 }
 
-// KeywordBuffer: room for a later statement's keyword. Words longer than any
-// keyword are cut to its size, and match none.
+// KeywordBuffer: room for a later statement's keyword. A longer word is cut
+// to 16 bytes, still longer than any keyword, so it matches none.
 using KeywordBuffer = std::array<char, 16>;
 
 // KeywordOf: the first blank-delimited word of statement, upper-cased into
