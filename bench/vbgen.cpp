@@ -276,13 +276,15 @@ class Generator {
   // statements, one-line Ifs continued over lines.
   void Vb6PlainLine() {
     const std::string v(m_rng.Pick(kVars));
-    switch (m_rng.Below(8)) {
+    switch (m_rng.Below(10)) {
       case 0: {
         constexpr std::string_view loops[] = {
             "For i = 1 To 3: s = s + i: Next", "Do: DoEvents: Loop", "While x: x = x - 1: Wend",
             "With o: .a = 1: End With",        "Do While n < 3: n = n + 1: Loop",
             "For i = 1 To 2: For j = 1 To 2: n = n + 1: Next j, i",
-            "For Each c In Controls: c.Tag = \"a: Next\": Next", "With a: With .b: .c = 1: End With: End With"};
+            "For Each c In Controls: c.Tag = \"a: Next\": Next", "With a: With .b: .c = 1: End With: End With",
+            "For i = 1 To 3: For j = 1 To 3: n = n + 1: Next j: Next i", "x = 1: Select Case x: Case 1: n = 1: End Select",
+            "Debug.Print \"C:\\VB: End Sub\"; n: DoEvents", "MsgBox Prompt:=\"a\", Title:=\"End If\""};
         return Write(Depth(), m_rng.Pick(loops), MaybeComment());
       }
       case 1: return Write(Depth(), Label() + " " + Statement(), MaybeComment());
@@ -291,6 +293,20 @@ class Generator {
         constexpr std::string_view words[] = {"Beep", "DoEvents", "Stop", "Return", "End"};
         return Write(0, LineNumber() + " " + std::string(m_rng.Pick(words)), MaybeComment(), true);
       }
+      case 4:
+        // A continued opener whose block closes on its later line.
+        if (!Fits(2)) break;
+        if (m_rng.OneIn(2)) {
+          Write(Depth(), "Do _");
+          return Pending("While n < 10: n = n + 1: Loop");
+        }
+        Write(Depth(), "For i = 1 To _");
+        return Pending("3: s = s + i: Next");
+      case 5:
+        // A continuation line that starts with a number.
+        if (!Fits(2)) break;
+        Write(Depth(), v + " = 1 + _");
+        return Pending(m_rng.OneIn(2) ? "2" : "300 + n");
       default: break;
     }
     if (!Fits(3)) return Write(Depth(), "If " + v + " Then " + v + " = 0");
@@ -331,9 +347,61 @@ class Generator {
   }
 
   void Close() {
+    if (m_vb6 && Vb6Close()) return;
     Block block = std::move(m_stack.back());
     m_stack.pop_back();
     Write(Depth(), block.closer, MaybeComment(), !block.closer.empty() && block.closer[0] >= '0' && block.closer[0] <= '9');
+  }
+
+  // SimpleStatement: a statement that may stand before or after others on a
+  // line (never an If, which would take the rest of the line).
+  std::string SimpleStatement() {
+    switch (m_rng.Below(3)) {
+      case 0: return std::string(m_rng.Pick(kVars)) + " = " + Number();
+      case 1: return "MsgBox " + Literal();
+      default: return "DoEvents";
+    }
+  }
+
+  // Vb6Close: closes the innermost block the VB6 way when it draws one:
+  // after a statement on the same line ("n = 1: End If", a member before
+  // End Type), two named loops with one Next ("Next j, i", "Next j: Next
+  // i"), or a Loop continued on the next line ("Loop _", "Until n > 5").
+  bool Vb6Close() {
+    const Block& top = m_stack.back();
+    const std::string_view closer = top.closer;
+    const bool plain = !closer.empty() && closer[0] != '#' && !(closer[0] >= '0' && closer[0] <= '9') &&
+                       closer.substr(0, closer.find(' ')).find(':') == std::string_view::npos;
+    if (!plain) return false;
+    const std::uint32_t pick = m_rng.Below(12);
+    if (pick < 3 && m_stack.size() >= 2 && top.kind == Kind::For && closer.starts_with("Next ")) {
+      const Block& outer = m_stack[m_stack.size() - 2];
+      if (outer.kind == Kind::For && outer.closer.starts_with("Next ") && outer.closer.find(':') == std::string::npos) {
+        const std::string line = pick < 2 ? top.closer + ", " + outer.closer.substr(5) : top.closer + ": " + outer.closer;
+        m_stack.pop_back();
+        m_stack.pop_back();
+        Write(Depth(), line, MaybeComment());
+        return true;
+      }
+    }
+    if (pick < 5 && top.kind == Kind::Do && closer.starts_with("Loop ") && Fits(1)) {
+      std::string rest(closer.substr(5));
+      m_stack.pop_back();
+      Write(Depth(), "Loop _");
+      Pending(std::move(rest));
+      return true;
+    }
+    if (pick < 8) {
+      const bool members = top.kind == Kind::Type || top.kind == Kind::Enum;
+      std::string line = members ? std::string(top.kind == Kind::Type ? m_rng.Pick(kVb6TypeMembers) : m_rng.Pick(kEnumMembers))
+                                 : SimpleStatement();
+      line += ": ";
+      line += closer;
+      m_stack.pop_back();
+      Write(Depth(), line, MaybeComment());
+      return true;
+    }
+    return false;
   }
 
   void Divide() {
@@ -360,6 +428,9 @@ class Generator {
     if (m_vb6 && !line.starts_with('#') && m_rng.OneIn(5)) {
       return Write(0, LineNumber() + " " + line, MaybeComment(), true);  // "30 Else"
     }
+    if (m_vb6 && (line == "Else" || line.starts_with("Case")) && m_rng.OneIn(4)) {
+      line += m_rng.OneIn(3) ? std::string(":") : ": " + SimpleStatement();  // "Else:", "Case 2, 3: n = 1"
+    }
     Write(Depth() - 1, line, MaybeComment());
   }
 
@@ -367,7 +438,7 @@ class Generator {
   // before the opener or the closer, alternative #If openers).
   void Vb6StatementBlock(int target) {
     const std::string v(m_rng.Pick(kVars));
-    switch (m_rng.Below(7)) {
+    switch (m_rng.Below(8)) {
       case 0: return Open(Kind::If, Label() + " If " + v + " Then", "End If", target, MaybeComment());
       case 1: return Open(Kind::For, "For " + v + " = 1 To 9", Label() + " Next " + v, target);
       case 2: return Open(Kind::For, "For " + v + " = 1 To 9", LineNumber() + " Next", target);
@@ -380,7 +451,7 @@ class Generator {
         Pending("#Else");
         Pending("If " + v + " < 0 Then");
         return Pending("#End If");
-      default:
+      case 6:
         if (!Fits(7)) break;
         Open(Kind::Select, "#If Win32 Then", "End Select", target);
         Pending("Select Case " + v);
@@ -388,6 +459,11 @@ class Generator {
         Pending("Select Case n");
         Pending("#End If");
         return Pending("Case 1");
+      default:
+        // "Do _" and its condition on the next line: the block stays open.
+        if (!Fits(3)) break;
+        Open(Kind::Do, "Do _", "Loop", target);
+        return Pending("While n < 10");
     }
     Open(Kind::With, "W1: With Form1", "End With", target);
   }
@@ -480,6 +556,17 @@ class Generator {
   }
 
   void ModuleLevel() {
+    if (m_vb6 && m_rng.OneIn(12)) {
+      const std::string id = std::to_string(m_rng.Below(10000));
+      switch (m_rng.Below(6)) {
+        case 0: return Write(0, "Private Function Answer" + id + "(): Answer" + id + " = 42: End Function", MaybeComment());
+        case 1: return Write(0, "Private Sub Check" + id + "(): Debug.Assert n = 42: End Sub", MaybeComment());
+        case 2: return Write(0, "Public Enum EOne" + id + ": eoA = 1: eoB = 2: End Enum", MaybeComment());
+        case 3: return Write(0, "Private Type TOne" + id + ": X As Integer: Next As Long: End Type", MaybeComment());
+        case 4: return Write(0, "Sub Touch" + id + ": End Sub");
+        default: return Write(0, "Friend Function Get" + id + "() As Long: Get" + id + " = 1: End Function");
+      }
+    }
     if (m_vb6 && m_rng.OneIn(10) && Fits(2)) {
       constexpr std::string_view enums[] = {"Enum EColor", "Private Enum EState", "Public Enum EKind"};
       constexpr std::string_view types[] = {"Private Type TWindow", "Type TNames"};

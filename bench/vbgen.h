@@ -15,8 +15,12 @@
 // before openers, closers and statements, numbered one-word statements
 // ("100 Next", "30 Else"), loops and Withs opened and closed on one line,
 // one-line Ifs continued over lines, #If branches with different openers
-// (procedure headers, If and Select Case lines, Type and Enum members), and
-// string literals and comments in Shift-JIS, GBK, Big5 and UTF-8 bytes.
+// (procedure headers, If and Select Case lines, Type and Enum members),
+// statements joined by colons (one-line procedures, Types and Enums, "Else:"
+// and "Case 2: n = 1", "n = 1: End If", "Next j, i" and "Next j: Next i"
+// closing two loops), openers and closers continued over lines ("Do _",
+// "Loop _"), continuation lines that start with a number, and string
+// literals and comments in Shift-JIS, GBK, Big5 and UTF-8 bytes.
 //
 // The same seed always gives the same bytes, on every platform (our own PRNG,
 // no std distributions); the VB4 dialect gives the bytes it always gave. A balanced text opens and closes its blocks in

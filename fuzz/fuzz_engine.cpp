@@ -9,6 +9,9 @@
 //  - the split is not made of pieces of the line (code and comment trimmed,
 //    keyword upper case and empty exactly when the code is, comment from its
 //    marker, CommentStart agreeing);
+//  - the statements (first, then NextStatement over rest) are not trimmed,
+//    non-empty pieces of the statement text, in order, or the keyword is not
+//    the first one's first word;
 //  - the formatted line has a leading tab or trailing blanks;
 //  - formatting the formatted line again from the same state gives another
 //    line or another state (level, form, Type/Enum, continuation and #If
@@ -50,6 +53,27 @@ bool Within(std::string_view part, std::string_view whole) {
 
 bool Trimmed(std::string_view text) { return text.empty() || (!IsBlank(text.front()) && !IsBlank(text.back())); }
 
+void CheckStatements(std::string_view line, const lw::CodeLine& split) {
+  if (!Within(split.statement, split.code) || !Within(split.first, split.statement) ||
+      !Within(split.rest, split.statement)) {
+    Fail("statements outside the code", line);
+  }
+  if (!split.code.empty() && split.first.empty()) Fail("code without a first statement", line);
+  std::string upper(split.first.substr(0, split.first.find(' ')));
+  for (char& c : upper) c = lw::AsciiUpper(c);
+  if (upper != split.keyword) Fail("keyword is not the first statement's first word", line);
+  if (!split.rest.empty() && split.rest.data() < split.first.data() + split.first.size()) {
+    Fail("the rest starts inside the first statement", line);
+  }
+  const char* end = split.first.data() + split.first.size();
+  std::string_view rest = split.rest;
+  for (std::string_view statement = lw::NextStatement(rest); !statement.empty(); statement = lw::NextStatement(rest)) {
+    if (!Within(statement, split.statement) || !Trimmed(statement)) Fail("a statement is no trimmed piece", line);
+    if (statement.data() < end) Fail("statements out of order", line);
+    end = statement.data() + statement.size();
+  }
+}
+
 void CheckSplit(std::string_view line, lw::CodeLine& split) {
   lw::SplitCodeLine(line, split);
   if (!Within(split.code, line) || !Within(split.comment, line)) Fail("split pieces outside the line", line);
@@ -72,6 +96,7 @@ void CheckSplit(std::string_view line, lw::CodeLine& split) {
   std::string pieces(split.code);
   pieces.append(split.comment);
   if (WithoutBlanks(pieces) != WithoutBlanks(line)) Fail("code and comment lose text", line);
+  CheckStatements(line, split);
 }
 
 void FormatAll(std::string_view text, const lw::FormatStyle& style) {

@@ -28,8 +28,8 @@ void IndentLine(std::string_view line, const FormatStyle& style, IndentState& st
   const LinePlacement place = PlaceLine(split, state.level, style, state.engine);
   state.level = place.levelAfter;
 
-  // Numbered lines go flush left (a continued statement's later line holds
-  // no line number: "1 + _").
+  // Numbered lines go flush left (the later line of "x = 1 + _" is no
+  // numbered line, whatever it starts with).
   const bool numbered = !split.code.empty() && IsDigit(split.code.front()) && !place.continues;
   const std::size_t indentation = place.depth > 0 ? static_cast<std::size_t>(step * place.depth) : 0;
   out.clear();

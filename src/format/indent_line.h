@@ -5,8 +5,8 @@
 // The code text goes to Spaces(indent x depth), its comment follows as the
 // style's CommentColumn says (by default after the next multiple of 4
 // characters, at least one blank), lines that start with a digit (line
-// numbers; not the later lines of a statement the style indents as
-// continued) and blank lines go flush left. Only blanks and tabs change: the
+// numbers; not the later lines of a statement continued with " _") and blank
+// lines go flush left. Only blanks and tabs change: the
 // code and comment texts come out byte for byte as they went in. Columns
 // count bytes, a tab as one.
 // The depth and the level after the line come from PlaceLine (the classify

@@ -23,13 +23,13 @@ constexpr std::array<Keyword, 33> Table = {{
     {"BEGINPROPERTY", Opens},
     {"CASE", Case},
     {"DEF", Def},
-    {"DO", Loop},
+    {"DO", Opens},
     {"ELSE", Divides},
     {"ELSEIF", Divides},
     {"END", End},
     {"ENDPROPERTY", Closes},
     {"ENUM", Members},
-    {"FOR", Loop},
+    {"FOR", Opens},
     {"FRIEND", Declarer},
     {"FUNCTION", Opens},
     {"IF", If},
@@ -44,8 +44,8 @@ constexpr std::array<Keyword, 33> Table = {{
     {"THEN", Divides},
     {"TYPE", Members},
     {"WEND", Closes},
-    {"WHILE", Loop},
-    {"WITH", Loop},
+    {"WHILE", Opens},
+    {"WITH", Opens},
 }};
 
 constexpr bool Sorted() {

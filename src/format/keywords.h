@@ -10,14 +10,13 @@
 namespace lw {
 
 enum class KeywordRule {
-  Opens,      // the level rises: Sub, Function, Property, BeginProperty
+  Opens,      // the level rises: Sub, Function, Property, BeginProperty, Do, For, While, With
   Divides,    // stands one level out, the level stays: Else, ElseIf, Then
   Closes,     // stands one level out, the level falls: Next, Loop, Wend, EndProperty
   Case,       // divides its Select
   Select,     // opens a Select Case
   End,        // closes a block, but alone it is the End statement (outside a form definition)
   Begin,      // opens a form definition block
-  Loop,       // Do, For, While, With: opens, unless its own line closes it again
   If,         // opens when the line ends in Then or " _"
   Declarer,   // Private, Public, Static, Friend: opens what the next word declares
   Members,    // Type, Enum: opens a block of members

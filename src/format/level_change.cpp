@@ -1,8 +1,8 @@
 #include "format/level_change.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
-#include <cstring>
 
 #include "common/text.h"
 #include "format/keywords.h"
@@ -62,44 +62,17 @@ std::string_view FirstWordOf(std::string_view piece, std::string_view& rest) {
   return piece.substr(0, end);
 }
 
-// LoopChange: how one colon-separated statement changes the count of open
-// loops and Withs on its line.
-int LoopChange(std::string_view piece) {
-  std::string_view rest;
-  const std::string_view word = FirstWordOf(piece, rest);
-  if (EqualsIgnoreCase(word, "FOR") || EqualsIgnoreCase(word, "DO") || EqualsIgnoreCase(word, "WHILE") ||
-      EqualsIgnoreCase(word, "WITH")) {
-    return 1;
-  }
-  if (EqualsIgnoreCase(word, "LOOP") || EqualsIgnoreCase(word, "WEND")) return -1;
-  if (EqualsIgnoreCase(word, "NEXT")) {
-    // "Next j, i" closes one loop per name.
-    if (Trim(rest).empty()) return -1;
-    return -1 - static_cast<int>(std::count(rest.begin(), rest.end(), ','));
-  }
-  if (EqualsIgnoreCase(word, "END")) {
-    std::string_view after;
-    return EqualsIgnoreCase(FirstWordOf(rest, after), "WITH") ? -1 : 0;
-  }
-  return 0;
-}
+// KeywordBuffer: room for a later statement's keyword. A longer word is cut
+// to 16 bytes, still longer than any keyword, so it matches none.
+using KeywordBuffer = std::array<char, 16>;
 
-// ClosesOnItsLine: a loop or With statement whose own line, split at colons
-// outside string literals, closes every loop and With it opens.
-bool ClosesOnItsLine(std::string_view statement) {
-  if (std::memchr(statement.data(), ':', statement.size()) == nullptr) return false;
-  int open = 0;
-  bool inString = false;
-  std::size_t pieceStart = 0;
-  for (std::size_t i = 0; i <= statement.size(); ++i) {
-    if (i < statement.size()) {
-      if (statement[i] == '"') inString = !inString;
-      if (inString || statement[i] != ':') continue;
-    }
-    open += LoopChange(statement.substr(pieceStart, i - pieceStart));
-    pieceStart = i + 1;
-  }
-  return open == 0;
+// KeywordOf: the first blank-delimited word of statement, upper-cased into
+// buffer.
+std::string_view KeywordOf(std::string_view statement, KeywordBuffer& buffer) {
+  const std::size_t word = std::min(statement.find(' '), statement.size());
+  const std::size_t size = std::min(word, buffer.size());
+  for (std::size_t i = 0; i < size; ++i) buffer[i] = AsciiUpper(statement[i]);
+  return {buffer.data(), size};
 }
 
 }  // namespace
@@ -132,8 +105,6 @@ ChangeCode LevelChange(std::string_view statement, std::string_view keyword, Eng
     case KeywordRule::Begin:
       state.formDefinition.Begin();
       return ChangeCode::Opens;
-    case KeywordRule::Loop:
-      return ClosesOnItsLine(statement) ? ChangeCode::Plain : ChangeCode::Opens;
     case KeywordRule::If:
       // A multi-line If is known by its ending (the comment is already cut off).
       if (EndsWithIgnoreCase(statement, "THEN") || statement.ends_with(" _")) return ChangeCode::Opens;
@@ -156,6 +127,14 @@ ChangeCode LevelChange(std::string_view statement, std::string_view keyword, Eng
       return ChangeCode::Plain;
   }
   return ChangeCode::Plain;
+}
+
+NestingLevel ClosedBlocks(std::string_view statement, std::string_view keyword) {
+  if (keyword != "NEXT") return 1;
+  std::string_view names;
+  FirstWordOf(statement, names);
+  if (Trim(names).empty()) return 1;
+  return 1 + static_cast<NestingLevel>(std::count(names.begin(), names.end(), ','));
 }
 
 void ContinuedIfRule::Start(NestingLevel level, std::string_view rest) {
@@ -274,16 +253,6 @@ void SelectRule::Lower(NestingLevel from) {
   open = below | ((open >> from) << (from - 1));
 }
 
-void ContinuationRule::Place(const CodeLine& line, int levels, LinePlacement& place) {
-  if (continues) {
-    place.depth = firstDepth + levels;
-    place.continues = true;
-  } else {
-    firstDepth = place.depth;
-  }
-  continues = line.code.ends_with(" _");
-}
-
 namespace {
 
 // PlaceDirective: the branch rules for a line whose keyword starts with "#",
@@ -307,32 +276,103 @@ void PlaceDirective(const CodeLine& line, ChangeCode change, NestingLevel level,
   }
 }
 
+// ContinuedChange: the change of the first statement of a line that goes on
+// with the statement of the line before: its first word opens and closes
+// nothing, but Then, Else, ElseIf and Case stand one level out.
+ChangeCode ContinuedChange(std::string_view keyword, const MemberRule& members) {
+  if (members.inside) return ChangeCode::Plain;
+  const Keyword* entry = FindKeyword(keyword);
+  if (entry == nullptr || entry->directive) return ChangeCode::Plain;
+  const bool divides = entry->rule == KeywordRule::Divides || entry->rule == KeywordRule::Case;
+  return divides ? ChangeCode::Divides : ChangeCode::Plain;
+}
+
+// StartContinuedIf: an IF statement that opened at level; when it goes on
+// over the next line, its logical line starts.
+void StartContinuedIf(std::string_view statement, NestingLevel level, EngineState& state) {
+  if (!statement.ends_with(" _")) return;
+  std::string_view rest;
+  FirstWordOf(statement, rest);  // past IF itself
+  state.continuedIf.Start(level, rest);
+}
+
+// PlaceLaterStatements: the statements after the first in rest open, close
+// or divide for the lines below, in place.levelAfter.
+void PlaceLaterStatements(std::string_view rest, const FormatStyle& style, LinePlacement& place,
+                          EngineState& state) {
+  KeywordBuffer buffer;
+  for (std::string_view statement = NextStatement(rest); !statement.empty(); statement = NextStatement(rest)) {
+    // Below level 0 the count stops: the caller reports the nesting error.
+    // A directive counts only first on its line.
+    if (place.levelAfter < 0 || statement.front() == '#') return;
+    const std::string_view keyword = KeywordOf(statement, buffer);
+    const NestingLevel before = place.levelAfter;
+    const ChangeCode change = LevelChange(statement, keyword, state);
+    if (change == ChangeCode::Opens) {
+      ++place.levelAfter;
+      if (keyword == "IF") StartContinuedIf(statement, before, state);
+    } else if (change == ChangeCode::Closes) {
+      place.levelAfter -= ClosedBlocks(statement, keyword);
+      state.formDefinition.Closed(place.levelAfter);
+    }
+    if (style.indentCase) state.selects.After(change == ChangeCode::Opens && keyword == "SELECT", before, place.levelAfter);
+  }
+}
+
 }  // namespace
 
 void PlaceSpanning(const CodeLine& line, ChangeCode change, NestingLevel level, const FormatStyle& style,
                    LinePlacement& place, EngineState& state) {
-  if (line.keyword.empty()) {
-    // A blank or comment-only line cannot continue a statement.
-    if (state.continuedIf.active) state.continuedIf.Finish(place);
-  } else {
-    const std::string_view keyword = line.keyword;
-    if (change == ChangeCode::Closes) state.formDefinition.Closed(place.levelAfter);
-    if (keyword.front() == '#') PlaceDirective(line, change, level, style, place, state);
-
-    if (state.continuedIf.active) {
-      state.continuedIf.Scan(line.code);
-      if (!line.code.ends_with(" _")) state.continuedIf.Finish(place);
-    } else if (change == ChangeCode::Opens && keyword == "IF" && line.statement.ends_with(" _")) {
-      std::string_view rest;
-      FirstWordOf(line.statement, rest);  // past IF itself
-      state.continuedIf.Start(level, rest);
-    }
+  ContinuationRule& continuation = state.continuation;
+  const bool continued = continuation.continues;
+  std::string_view later = line.rest;
+  if (continued) {
+    // The line goes on with the statement of the line before: it has no line
+    // number or label, and its statements are those of its code.
+    later = line.code;
+    KeywordBuffer buffer;
+    change = ContinuedChange(KeywordOf(NextStatement(later), buffer), state.members);
+    if (change == ChangeCode::Divides) place.depth = level - 1;
+    place.continues = true;
   }
+  NestingLevel afterStatements = place.levelAfter;
+  if (state.continuedIf.active) {
+    // Everything on the lines of an If's logical line belongs to the If.
+    later = {};
+    state.continuedIf.Scan(line.code);
+    if (!line.code.ends_with(" _")) state.continuedIf.Finish(place);
+  } else if (!continued && !line.keyword.empty()) {
+    const std::string_view keyword = line.keyword;
+    if (keyword.front() == '#') {
+      PlaceDirective(line, change, level, style, place, state);
+    } else if (change == ChangeCode::Opens && keyword == "IF") {
+      StartContinuedIf(line.first, level, state);
+    }
+    // With the level the directive rules left (an #End If in column 1 closes
+    // no level).
+    if (change == ChangeCode::Closes) state.formDefinition.Closed(place.levelAfter);
+  }
+  int offset = 0;
   if (style.indentCase) {
-    place.depth += state.selects.Offset(std::min(level, place.levelAfter));
+    offset = state.selects.Offset(std::min(level, place.levelAfter));
     state.selects.After(change == ChangeCode::Opens && line.keyword == "SELECT", level, place.levelAfter);
   }
-  if (style.continuationIndent > 0) state.continuation.Place(line, style.continuationIndent, place);
+  if (!later.empty()) {
+    PlaceLaterStatements(later, style, place, state);
+    afterStatements = place.levelAfter;
+  }
+  if (continued) {
+    // A line that closes blocks its own logical line opened stands with them.
+    place.depth = std::min(place.depth, std::max(continuation.firstClassicDepth, afterStatements));
+  }
+  const NestingLevel classicDepth = place.depth;
+  place.depth += offset;
+  if (!continued) {
+    continuation.First(line, classicDepth, place.depth);
+  } else {
+    if (style.continuationIndent > 0) place.depth = continuation.firstDepth + style.continuationIndent;
+    continuation.continues = line.code.ends_with(" _");
+  }
 }
 
 }  // namespace lw

@@ -2,14 +2,29 @@
 
 // The classify layer: how each line changes the block depth.
 //
-// LevelChange holds the keyword rules (format/keywords.h has the words).
-// Given a line's statement and keyword (from SplitCodeLine: the code after
-// its line number or label, and its first word upper-cased) it returns
-//   Opens   +1  the line stands at the current level, the level rises by one
-//   Plain    0  the line stands at the current level
-//   Closes  -1  the line stands one level out, the level falls by one
-//   Divides -2  the line stands one level out, the level stays (Else, Case)
-// Keywords are compared on upper-cased text; words are split at blanks only.
+// A line holds one or more statements joined by colons (SplitCodeLine and
+// NextStatement, format/split_code_line.h). LevelChange holds the keyword
+// rules for one statement (format/keywords.h has the words): given the
+// statement and its keyword (its first word, upper-cased) it returns
+//   Opens   +1  the statement stands at the current level, the level rises by one
+//   Plain    0  the statement stands at the current level
+//   Closes  -1  the statement stands out by the blocks it closes, the level falls by as many
+//   Divides -2  the statement stands one level out, the level stays (Else, Case)
+// A closing statement closes one block; NEXT closes one per name after it
+// ("Next j, i" two), and so stands at the depth of the outermost
+// (ClosedBlocks). Keywords are compared on upper-cased text; words are split
+// at blanks only.
+//
+// The statements of a line are taken in order: the first decides where the
+// line stands, and each later one opens, closes or divides for the lines
+// below ("x = 1: End Sub" stands in the Sub's body and closes it;
+// "Next j: Next i" stands at the inner loop's depth and closes both). So a
+// procedure, Type, Enum, loop or With opened and closed on one line
+// ("Private Function F(): F = 42: End Function", "For i = 1 To 3: s = s + i:
+// Next") leaves the level as it was. A directive counts only as the first
+// statement of its line. A closing statement that takes the level below 0
+// ends the count for its line: the level stays negative for the caller to
+// report.
 //
 // The rules of the old Basic dialects, VB3 and VB4 hold as they were; these
 // are added for VB5 and VB6 code:
@@ -18,26 +33,32 @@
 //  - Friend: FRIEND is taken as PRIVATE and PUBLIC are: it opens when its next
 //    word (after one optional STATIC) is SUB, FUNCTION, PROPERTY or TYPE, and
 //    never with DECLARE.
-//  - One-line loops: a FOR, DO, WHILE or WITH line whose statements (split at
-//    colons outside string literals) close every loop and With they open
-//    ("For i = 1 To 3: s = s + i: Next", "With o: .a = 1: End With") is
-//    Plain. NEXT closes one loop per name after it ("Next j, i" two); LOOP,
-//    WEND and END WITH one each.
 //
 // PlaceLine puts the keyword rules together with the rules that span lines,
 // each a small state of EngineState with named steps:
 //  - FormDefinitionRule: a BEGIN line opens a form definition; until a
-//    closing line brings the level back to 0, a lone END closes a Begin.
-//  - MemberRule: after a line that opens a Type or Enum block, every line is
-//    a member (Plain), whatever its first word ("Sub As Integer"), until a
-//    line whose first two words are END and TYPE or END and ENUM closes the
-//    block. Conditional compilation lines keep their rules there.
-//  - ContinuedIfRule: an IF line that opens a block and ends in " _" starts a
-//    logical line that runs over every following line ending in " _" and ends
-//    with the first line that does not (a blank or comment-only line ends it
-//    too). When that logical line holds anything after a THEN word (outside
-//    string literals, the continuation marks not counted), the If is a
-//    one-line If: after its last line the level is back where it was.
+//    closing statement brings the level back to 0, a lone END closes a Begin.
+//  - MemberRule: after a statement that opens a Type or Enum block, every
+//    statement is a member (Plain), whatever its first word ("Sub As
+//    Integer"), until one whose first two words are END and TYPE or END and
+//    ENUM closes the block. Conditional compilation lines keep their rules
+//    there.
+//  - ContinuationRule: a line that ends in " _" goes on with its statement on
+//    the next line. Such a later line is part of the statement: it is never
+//    a numbered line, its first word never opens or closes a block (Then,
+//    Else, ElseIf and Case still stand one level out), and only its later
+//    statements count. It stands where the keyword rules put it, but never
+//    deeper than the statement's first line plus the blocks its logical line
+//    still holds open after it ("Do _" and then "While x: x = x - 1: Loop"
+//    stand at the same depth); the style may put it deeper (below).
+//  - ContinuedIfRule: an IF statement that opens a block and ends in " _"
+//    starts a logical line that runs over every following line ending in
+//    " _" and ends with the first line that does not (a blank or
+//    comment-only line ends it too). When that logical line holds anything
+//    after a THEN word (outside string literals, the continuation marks not
+//    counted), the If is a one-line If: after its last line the level is
+//    back where it was before the If, and every statement on its lines
+//    belongs to the If.
 //  - BranchRule: conditional compilation, as a stack of #IF frames with the
 //    steps start (#IF), alternative (#ELSE, #ELSEIF) and end (#END). Each
 //    alternative stands at the depth of its #IF, and the lines after it start
@@ -48,11 +69,11 @@
 //    any block does. Frames nest up to MaxBranchDepth deep; deeper ones keep
 //    the plain Divides and Closes rules.
 //  - The style's rules (FormatStyle): Case inside its Select (SelectRule: a
-//    line stands a level deeper for each Select open around it), directives in column 1
-//    (a #IF, alternative or #END opens or closes no level of its own; #CONST
-//    and they stand at depth 0), and ContinuationRule (the later physical
-//    lines of a statement continued with " _" stand continuationIndent levels
-//    deeper than its first line).
+//    line stands a level deeper for each Select open around its first
+//    statement), directives in column 1 (a #IF, alternative or #END opens or
+//    closes no level of its own; #CONST and they stand at depth 0), and
+//    continuation lines continuationIndent levels deeper than the
+//    statement's first line (ContinuationRule).
 //
 // EngineState is created afresh for every file.
 
@@ -166,12 +187,17 @@ struct BranchRule {
 };
 
 struct ContinuationRule {
-  bool continues = false;       // the last line ended in " _"
-  NestingLevel firstDepth = 0;  // the depth of the statement's first line
+  bool continues = false;       // the last line ended in " _": this line goes on with its statement
+  NestingLevel firstDepth = 0;         // the depth of the statement's first line
+  NestingLevel firstClassicDepth = 0;  // the same without the Select offsets of IndentCase
 
-  // Place puts a line that continues a statement levels deeper than its
-  // first line, and notes whether the line goes on.
-  void Place(const CodeLine& line, int levels, LinePlacement& place);
+  // First: a line that starts a statement stands at depth (classicDepth
+  // without the style's offsets); notes whether the statement goes on.
+  void First(const CodeLine& line, NestingLevel classicDepth, NestingLevel depth) {
+    continues = line.code.ends_with(" _");
+    firstClassicDepth = classicDepth;
+    firstDepth = depth;
+  }
 
   friend bool operator==(const ContinuationRule&, const ContinuationRule&) = default;
 };
@@ -187,44 +213,54 @@ struct EngineState {
   friend bool operator==(const EngineState&, const EngineState&) = default;
 };
 
-// LevelChange: the change code of one line from its statement and keyword;
-// may open a form definition and enter or leave the member state.
+// LevelChange: the change code of one statement from its text (one of the
+// pieces NextStatement gives) and keyword; may open a form definition and
+// enter or leave the member state.
 ChangeCode LevelChange(std::string_view statement, std::string_view keyword, EngineState& state);
 
-// PlaceSpanning: the rules that span lines and the style's rules, which may
-// change where a line stands, applied to the placement the keyword rules gave
-// it (change; Plain for a line without code). PlaceLine calls it for the
-// lines they may concern.
+// ClosedBlocks: the blocks a closing statement closes: for NEXT one per name
+// after it ("Next j, i" two, "Next" one), for any other one.
+NestingLevel ClosedBlocks(std::string_view statement, std::string_view keyword);
+
+// PlaceSpanning: the rules that span lines, the later statements of a line
+// and the style's rules, applied to the placement the keyword rules gave the
+// line's first statement (change; Plain for a line without code or one that
+// continues a statement, whose first statement it classifies itself).
+// PlaceLine calls it for the lines they may concern.
 void PlaceSpanning(const CodeLine& line, ChangeCode change, NestingLevel level, const FormatStyle& style,
                    LinePlacement& place, EngineState& state);
 
 // PlaceLine: the placement of one split line at the given level, by the
 // keyword rules and the rules that span lines, in style. Inline: it runs once
-// for every line of every file, and most lines concern no rule that spans
-// lines.
+// for every line of every file, and most lines hold one statement and concern
+// no rule that spans lines.
 inline LinePlacement PlaceLine(const CodeLine& line, NestingLevel level, const FormatStyle& style,
                                EngineState& state) {
   LinePlacement place{level, level};
-  if (line.keyword.empty()) {
-    if (state.continuedIf.active || style.continuationIndent > 0 || style.indentCase) {
-      PlaceSpanning(line, ChangeCode::Plain, level, style, place, state);
-    }
+  const bool styled = style.indentCase || style.continuationIndent > 0;
+  if (state.continuation.continues || (line.keyword.empty() && styled)) {
+    PlaceSpanning(line, ChangeCode::Plain, level, style, place, state);
     return place;
   }
+  if (line.keyword.empty()) return place;
   const std::string_view keyword = line.keyword;
-  const ChangeCode change = LevelChange(line.statement, keyword, state);
+  const ChangeCode change = LevelChange(line.first, keyword, state);
   switch (change) {
     case ChangeCode::Divides: place.depth = level - 1; break;
-    case ChangeCode::Closes: place = {level - 1, level - 1}; break;
+    case ChangeCode::Closes: {
+      const NestingLevel closed = ClosedBlocks(line.first, keyword);
+      place = {level - closed, level - closed};
+      break;
+    }
     case ChangeCode::Plain: break;
     case ChangeCode::Opens: place.levelAfter = level + 1; break;
   }
-  if (style.indentCase || style.continuationIndent > 0 || state.continuedIf.active || keyword.front() == '#' ||
-      (change == ChangeCode::Opens && keyword == "IF")) {
+  if (styled || !line.rest.empty() || keyword.front() == '#' || (change == ChangeCode::Opens && keyword == "IF")) {
     PlaceSpanning(line, change, level, style, place, state);
-  } else if (change == ChangeCode::Closes) {
-    state.formDefinition.Closed(place.levelAfter);
+    return place;
   }
+  if (change == ChangeCode::Closes) state.formDefinition.Closed(place.levelAfter);
+  state.continuation.First(line, place.depth, place.depth);
   return place;
 }
 

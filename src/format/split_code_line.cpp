@@ -32,6 +32,7 @@ void AssignUpper(std::string_view text, std::string& out) {
   out.assign(text);
   for (char& c : out) c = AsciiUpper(c);
 }
+
 std::string_view FirstWord(std::string_view text) {
   const auto space = text.find(' ');
   return space == std::string_view::npos ? text : text.substr(0, space);
@@ -47,18 +48,23 @@ std::string_view AfterLeader(std::string_view code, std::size_t leaderSize) {
   return rest.empty() ? code : rest;
 }
 
-// CommentStartFrom: CommentStart for a line whose first from bytes are blanks.
-std::size_t CommentStartFrom(std::string_view line, std::size_t from) {
+// CommentStartFrom: CommentStart for a line whose first from bytes are
+// blanks; colon tells whether a colon comes before the comment (in a string
+// literal or not), so that most lines need no second scan for statements.
+std::size_t CommentStartFrom(std::string_view line, std::size_t from, bool& colon) {
   // Scanning forward with the quote state counted from the start of the line:
   // the first marker outside a string literal starts the comment, whatever
   // quotes the comment itself holds.
   bool inString = false;
+  colon = false;
   const char* const begin = line.data();
   const char* const end = begin + line.size();
-  for (const char* p = begin + from; (p = FindAnyOf<'"', '\'', 'R', 'r'>(p, end)) != end; ++p) {
+  for (const char* p = begin + from; (p = FindAnyOf<'"', '\'', 'R', 'r', ':'>(p, end)) != end; ++p) {
     const auto i = static_cast<std::size_t>(p - begin);
     if (*p == '"') {
       inString = !inString;
+    } else if (*p == ':') {
+      colon = true;
     } else if (!inString && (*p == '\'' || IsRemMarker(line, i))) {
       return i;
     }
@@ -72,9 +78,47 @@ std::string_view StripTrailingBlanks(std::string_view text) {
   return text.substr(0, last);
 }
 
+// RunsToTheEnd: a statement that starts text takes the rest of it: an IF
+// statement or a directive.
+bool RunsToTheEnd(std::string_view text) {
+  if (text.front() == '#') return true;
+  return text.size() >= 2 && AsciiUpper(text[0]) == 'I' && AsciiUpper(text[1]) == 'F' &&
+         (text.size() == 2 || text[2] == ' ');
+}
+
+// SeparatorAt: the position of the first colon of text that separates
+// statements, or npos.
+std::size_t SeparatorAt(std::string_view text) {
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') {
+      inString = !inString;
+    } else if (c == ':' && !inString && (i + 1 == text.size() || text[i + 1] != '=')) {
+      return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
 
-std::size_t CommentStart(std::string_view line) { return CommentStartFrom(line, 0); }
+std::string_view NextStatement(std::string_view& text) {
+  for (;;) {
+    text = StripLeading(text, Whitespace);
+    if (text.empty()) return {};
+    std::size_t end = std::string_view::npos;
+    if (!RunsToTheEnd(text)) end = SeparatorAt(text);
+    const std::string_view statement = StripTrailingBlanks(text.substr(0, end));
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (!statement.empty()) return statement;
+  }
+}
+
+std::size_t CommentStart(std::string_view line) {
+  bool colon = false;
+  return CommentStartFrom(line, 0, colon);
+}
 
 bool IsLineLabel(std::string_view word) {
   if (word.size() < 2 || word.back() != ':') return false;
@@ -93,7 +137,8 @@ bool IsLineLabel(std::string_view word) {
 
 void SplitCodeLine(std::string_view line, CodeLine& out) {
   const auto start = static_cast<std::size_t>(SkipBlanks(line.data(), line.data() + line.size()) - line.data());
-  const std::size_t marker = CommentStartFrom(line, start);
+  bool colon = false;
+  const std::size_t marker = CommentStartFrom(line, start, colon);
   if (marker == std::string_view::npos) {
     out.code = StripTrailingBlanks(line.substr(start));
     out.comment = {};
@@ -103,16 +148,25 @@ void SplitCodeLine(std::string_view line, CodeLine& out) {
   }
 
   // The statement follows a line number (a first word that starts with a
-  // digit) or a line label; its first word is the keyword. A line number or
-  // label with nothing after it is its own keyword.
+  // digit) or a line label. A line number or label with nothing after it is
+  // its own statement.
   const std::string_view word = FirstWord(out.code);
-  if (!word.empty() && (IsDigit(word.front()) || (word.back() == ':' && IsLineLabel(word)))) {
-    out.statement = AfterLeader(out.code, word.size());
-    AssignUpper(FirstWord(out.statement), out.keyword);
-  } else {
-    out.statement = out.code;
-    AssignUpper(word, out.keyword);
+  const bool led = !word.empty() && (IsDigit(word.front()) || (word.back() == ':' && IsLineLabel(word)));
+  out.statement = led ? AfterLeader(out.code, word.size()) : out.code;
+  out.first = out.statement;
+  out.rest = {};
+  // Most statements hold no colon: they are one statement (the code is
+  // trimmed already; after a line number a tab may still lead).
+  if (!colon) {
+    if (!out.first.empty() && out.first.front() == '\t') out.first = StripLeading(out.first, Whitespace);
+  } else if (!led || out.statement.data() != out.code.data()) {
+    out.rest = out.statement;
+    out.first = NextStatement(out.rest);
+    if (out.first.empty()) out.first = out.statement;  // nothing but colons
   }
+  // The code's first word is first's when first starts the code and holds it.
+  const bool sameWord = out.first.data() == out.code.data() && out.first.size() >= word.size();
+  AssignUpper(sameWord ? word : FirstWord(out.first), out.keyword);
 }
 
 }  // namespace lw

@@ -25,12 +25,15 @@
 //    for names in double-byte code pages) and goes on with letters, digits,
 //    "_" and such bytes; a byte from 128 up may carry one byte from 64 to 126
 //    with it (the second byte of a double-byte character). The words that
-//    select a block rule (Else, End, Loop, Next, Do, ...) are no labels, so
-//    "Else: x = 1" stays one statement that starts with the word "Else:".
+//    select a block rule (Else, End, Loop, Next, Do, ...) are no labels:
+//    "Else: x = 1" is the statement Else and then x = 1.
 //    Words end at a blank only: "L5:<tab>Next" has no label.
-// Line and label alone (nothing after them) are their own statement. The
-// keyword is the statement's first blank-delimited word, upper-cased; it is
-// empty exactly when the code is.
+// Line and label alone (nothing after them) are their own statement.
+//
+// The statement text holds one or more statements joined by colons
+// (NextStatement): first is the first of them, rest what follows the colon
+// that ends it. The keyword is first's first blank-delimited word,
+// upper-cased; it is empty exactly when the code is.
 
 #include <string>
 #include <string_view>
@@ -41,12 +44,25 @@ struct CodeLine {
   std::string_view code;       // code text, a view into the line
   std::string_view comment;    // comment text from its marker, a view into the line
   std::string_view statement;  // the code after its line number or label, a view into the line
-  std::string keyword;         // first word of the statement, upper case; empty exactly when code is empty
+  std::string_view first;      // the statement's first statement (the statement itself when it holds none)
+  std::string_view rest;       // the statements after first, for NextStatement; empty when there are none
+  std::string keyword;         // first word of first, upper case; empty exactly when code is empty
 };
 
 // SplitCodeLine fills out from line. The views point into line; the keyword
 // reuses out's storage, so a CodeLine kept across lines allocates only once.
 void SplitCodeLine(std::string_view line, CodeLine& out);
+
+// NextStatement takes the next statement off the front of text (code without
+// its comment) and returns it trimmed of blanks and tabs; text becomes what
+// follows the colon that ended it. Statements are separated by colons
+// outside string literals; the colon of a named argument (":=") separates
+// nothing. Empty statements ("x = 1:: y = 2", a colon at the end) are
+// skipped; an empty view means none is left. Two kinds of statement run to
+// the end of the text: an IF (its first word, in any letter case, followed
+// by a blank or nothing), since everything after the Then of a one-line If
+// belongs to it, and a directive (starting with "#").
+std::string_view NextStatement(std::string_view& text);
 
 // CommentStart returns the position of the comment marker in line, or npos.
 std::size_t CommentStart(std::string_view line);

@@ -46,8 +46,9 @@ std::optional<std::string> DeclaredProcedure(std::string_view trimmedLine) {
   } else {
     return std::nullopt;
   }
-  const std::size_t paren = name.find('(');
-  if (paren != std::string::npos) name.erase(paren);
+  // "Total(a" and the "Touch:" of "Sub Touch: Beep: End Sub" name Total and Touch.
+  const std::size_t end = name.find_first_of("(:");
+  if (end != std::string::npos) name.erase(end);
   return name;
 }
 

@@ -8,8 +8,11 @@
 // PUBLIC, PRIVATE or STATIC followed by SUB or FUNCTION (the name is the
 // third word), keywords compared in upper case. Property procedures, Declare
 // statements, End lines and numbered or labelled lines are not declarations.
-// The name is that word cut at its first "(": "Command1_Click()" and
-// "Total(a" give "Command1_Click" and "Total".
+// A procedure declared, written and ended on one line ("Private Function
+// Foo(): Foo = 42: End Function") is a declaration as any other.
+// The name is that word cut at its first "(" or ":": "Command1_Click()",
+// "Total(a" and the "Touch:" of "Sub Touch: Beep: End Sub" give
+// "Command1_Click", "Total" and "Touch".
 
 #include <optional>
 #include <string>

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "format/indent_line.h"
@@ -56,8 +57,8 @@ TEST(SplitCodeLine, CutsCodeCommentAndKeyword) {
       {"x = 1 ' say \"hi", "x = 1", "' say \"hi", "X"},
       {"x = \"a\" & \"b\" ' c \"d\"", "x = \"a\" & \"b\"", "' c \"d\"", "X"},
       {"s = \"unterminated ' no comment", "s = \"unterminated ' no comment", "", "S"},
-      // Words end at a blank, not at a tab or a colon.
-      {"ELSE: x = 1", "ELSE: x = 1", "", "ELSE:"},
+      // Words end at a blank, not at a tab; the colon after a statement ends it.
+      {"ELSE: x = 1", "ELSE: x = 1", "", "ELSE"},
       {"IF\tx THEN", "IF\tx THEN", "", "IF\tX"},
       // Line numbers.
       {"100 FOR I = 1 TO 10", "100 FOR I = 1 TO 10", "", "FOR"},
@@ -74,6 +75,58 @@ TEST(SplitCodeLine, CutsCodeCommentAndKeyword) {
     EXPECT_EQ(out.comment, c.comment) << c.line;
     EXPECT_EQ(out.keyword, c.keyword) << c.line;
   }
+}
+
+// The statements of a line: first, then what NextStatement takes from rest.
+std::vector<std::string> Statements(std::string_view line) {
+  CodeLine split;
+  SplitCodeLine(line, split);
+  std::vector<std::string> statements{std::string(split.first)};
+  for (std::string_view statement = NextStatement(split.rest); !statement.empty(); statement = NextStatement(split.rest)) {
+    statements.emplace_back(statement);
+  }
+  return statements;
+}
+
+TEST(NextStatement, SplitsAtColonsOutsideStringsAndComments) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> statements;
+  };
+  const Case cases[] = {
+      {"x = 1", {"x = 1"}},
+      {"", {""}},
+      {"Else: z = 2", {"Else", "z = 2"}},
+      {"Else:", {"Else"}},
+      {"Next j: Next i", {"Next j", "Next i"}},
+      {"Next j, i", {"Next j, i"}},
+      {"Private Function Foo(): Foo = 42: End Function", {"Private Function Foo()", "Foo = 42", "End Function"}},
+      {"x = 1:End Sub", {"x = 1", "End Sub"}},
+      {"x = 1:\tEnd Sub  ", {"x = 1", "End Sub"}},
+      {"x = 1:: y = 2:", {"x = 1", "y = 2"}},  // empty statements are skipped
+      {": Next", {"Next"}},
+      {":", {":"}},  // nothing but colons: the code itself
+      // Inside strings and comments, and named arguments, colons split nothing.
+      {"x = \"a: End Sub\": y = 2", {"x = \"a: End Sub\"", "y = 2"}},
+      {"s = \"\"\"\": Next", {"s = \"\"\"\"", "Next"}},
+      {"x = 1 ' it's: End Sub", {"x = 1"}},
+      {"x = 1: Rem End Sub: y", {"x = 1"}},
+      {"MsgBox Prompt:=\"x\", Title:=\"y\": End Sub", {"MsgBox Prompt:=\"x\", Title:=\"y\"", "End Sub"}},
+      // Leaders stay out: the statements follow a line number or label.
+      {"Retry: x = 1: Next", {"x = 1", "Next"}},
+      {"100 Next j: Next i", {"Next j", "Next i"}},
+      {"ErrHandler:", {"ErrHandler:"}},
+      {"10", {"10"}},
+      // An If takes the rest of its line, the Then part and all; so does a directive.
+      {"If x Then y: z", {"If x Then y: z"}},
+      {"if x Then: y", {"if x Then: y"}},
+      {"x = 1: If a Then b: End If", {"x = 1", "If a Then b: End If"}},
+      {"IfX = 1: y", {"IfX = 1", "y"}},
+      {"If\tx: y", {"If\tx", "y"}},  // a tab ends no word
+      {"#If A Then: x", {"#If A Then: x"}},
+      {"x = 1: #If A Then: y", {"x = 1", "#If A Then: y"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Statements(c.line), c.statements) << c.line;
 }
 
 struct ChangeCase {

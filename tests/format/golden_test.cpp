@@ -57,6 +57,19 @@ const GoldenCase Cases[] = {
      "styles"},
     {"style_comment_column_40", Style([](FormatStyle& s) { s.commentColumn = 40; }), 0, true, "styles"},
     {"style_all", FormatStyle{4, true, 1, true, 40}, 0, true, "styles"},
+    // Statements joined by colons, continued lines, one-line procedures and
+    // blocks: every one balances, in every style.
+    {"joined_statements", FormatStyle{2}, 0, true},
+    {"statements", FormatStyle{2}, 0, true},
+    {"statements_indent_case", Style([](FormatStyle& s) { s.indentCase = true; }), 0, true, "statements"},
+    {"statements_continuation_indent", Style([](FormatStyle& s) { s.continuationIndent = 2; }), 0, true,
+     "statements"},
+    {"statements_directives_column1", Style([](FormatStyle& s) { s.directivesColumn1 = true; }), 0, true,
+     "statements"},
+    {"statements_comment_column_keep", Style([](FormatStyle& s) { s.commentColumn = KeepCommentColumn; }), 0, true,
+     "statements"},
+    {"statements_comment_column_40", Style([](FormatStyle& s) { s.commentColumn = 40; }), 0, true, "statements"},
+    {"statements_all", FormatStyle{3, true, 1, true, 40}, 0, true, "statements"},
 };
 
 class CollectingSink : public FormattedLineSink {

@@ -6,9 +6,13 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "common/text.h"
 #include "format/indent_line.h"
+#include "format/split_code_line.h"
 #include "support/engine_pass.h"
 #include "vbgen.h"
 
@@ -120,6 +124,118 @@ TEST(Properties, ArbitraryBytes) {
       EXPECT_EQ(Format(once.lines, style).lines, once.lines);
     }
   }
+}
+
+// Joinable: the code of a line that may stand among other statements joined
+// by colons, or empty: no comment, no line number or label before a later
+// statement, no directive, no continuation; an If (which takes the rest of
+// its line) only last.
+std::string_view Joinable(const std::string& line, bool first, CodeLine& split) {
+  SplitCodeLine(line, split);
+  const std::string_view code = split.code;
+  if (code.empty() || !split.comment.empty() || code.ends_with(" _") || code.front() == '#') return {};
+  if (!first && split.statement != code) return {};
+  if (first && split.keyword == "IF") return {};
+  return code;
+}
+
+// Variant: lines with some of them changed, and for each line kept as it was
+// its index in the variant.
+struct Variant {
+  std::vector<std::string> lines;
+  std::vector<std::pair<std::size_t, std::size_t>> kept;  // index in the original, index in the variant
+  int changed = 0;
+};
+
+// Joined: every second pair of lines that may be joined, from start, becomes
+// one line of statements ("a: b").
+Variant Joined(const std::vector<std::string>& lines, std::size_t start) {
+  Variant variant;
+  CodeLine split;
+  bool continues = false;  // the line before ended in " _"
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const bool startsStatement = !continues;
+    SplitCodeLine(lines[i], split);
+    continues = split.code.ends_with(" _");
+    if (i >= start && startsStatement && i + 1 < lines.size()) {
+      const std::string first(Joinable(lines[i], true, split));
+      const std::string second(first.empty() ? std::string_view() : Joinable(lines[i + 1], false, split));
+      if (!second.empty()) {
+        variant.lines.push_back(first + ": " + second);
+        ++variant.changed;
+        ++i;
+        continues = false;
+        continue;
+      }
+    }
+    variant.kept.emplace_back(i, variant.lines.size());
+    variant.lines.push_back(lines[i]);
+  }
+  return variant;
+}
+
+// Split: every line of several statements whose later ones may stand alone
+// becomes one line per statement.
+Variant Split(const std::vector<std::string>& lines) {
+  Variant variant;
+  CodeLine split;
+  bool continues = false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const bool startsStatement = !continues;
+    SplitCodeLine(lines[i], split);
+    continues = split.code.ends_with(" _");
+    std::vector<std::string> parts;
+    if (startsStatement && !Joinable(lines[i], true, split).empty() && !split.rest.empty()) {
+      parts.emplace_back(split.code.substr(0, split.first.data() + split.first.size() - split.code.data()));
+      std::string_view rest = split.rest;
+      for (std::string_view s = NextStatement(rest); !s.empty(); s = NextStatement(rest)) {
+        if (IsDigit(s.front())) parts.clear();  // would be a line number on a line of its own
+        if (parts.empty()) break;
+        parts.emplace_back(s);
+      }
+    }
+    if (parts.size() < 2) {
+      variant.kept.emplace_back(i, variant.lines.size());
+      variant.lines.push_back(lines[i]);
+      continue;
+    }
+    ++variant.changed;
+    for (std::string& part : parts) variant.lines.push_back(std::move(part));
+  }
+  return variant;
+}
+
+// Statements joined by colons and statements on lines of their own leave the
+// same levels for the lines below: every line kept comes out as it did.
+TEST(Properties, StatementsJoinedOrSplitLeaveTheSameLevelsBelow) {
+  const FormatStyle styles[] = {FormatStyle{}, FormatStyle{3, true, 2, true, 40}};
+  int joined = 0;
+  int splitLines = 0;
+  for (std::uint32_t seed = 1; seed <= 30; ++seed) {
+    for (const bool form : {false, true}) {
+      const std::string text =
+          form ? GenerateForm(seed, 300, true, Dialect::Vb6) : GenerateModule(seed, 300, true, Dialect::Vb6);
+      const std::vector<std::string> lines = SplitCrLf(text);
+      const Variant variants[] = {Joined(lines, 0), Joined(lines, 1), Split(lines)};
+      joined += variants[0].changed + variants[1].changed;
+      splitLines += variants[2].changed;
+      for (const FormatStyle& style : styles) {
+        const Formatted original = Format(lines, style);
+        for (const Variant& variant : variants) {
+          SCOPED_TRACE(::testing::Message() << "seed " << seed << (form ? " form" : " module") << ", "
+                                            << &variant - variants << ", style " << style.indent);
+          const Formatted changed = Format(variant.lines, style);
+          EXPECT_EQ(changed.nestingErrors, 0);
+          for (const auto& [at, in] : variant.kept) {
+            ASSERT_EQ(changed.lines[in], original.lines[at]) << "line " << at + 1 << ": " << lines[at];
+          }
+        }
+      }
+    }
+  }
+  // The generated texts hold enough of both.
+  EXPECT_GT(joined, 1000);
+  EXPECT_GT(splitLines, 100);
 }
 
 // Every combination of the style options keeps the properties, and finds

@@ -74,16 +74,17 @@ TEST(SplitCodeLine, StatementFollowsLineNumberOrLabel) {
       {"  my_Label2:   Loop ' c", "Loop", "LOOP"},
       {"ErrHandler:", "ErrHandler:", "ERRHANDLER:"},
       {"Cleanup: Exit Sub", "Exit Sub", "EXIT"},
-      {"A: B: Next", "B: Next", "B:"},  // one label a line
-      // No labels: a block word, no blank after the colon, not a name.
-      {"Else: If x Then", "Else: If x Then", "ELSE:"},
-      {"End: x = 1", "End: x = 1", "END:"},
+      {"A: B: Next", "B: Next", "B"},  // one label a line
+      // No labels: a block word, no blank after the colon, not a name. The
+      // keyword is that of the first statement.
+      {"Else: If x Then", "Else: If x Then", "ELSE"},
+      {"End: x = 1", "End: x = 1", "END"},
       {"Case 1: x = 2", "Case 1: x = 2", "CASE"},
-      {"a:b = 1", "a:b = 1", "A:B"},
-      {"L5:\tNext", "L5:\tNext", "L5:\tNEXT"},
-      {"_x: Next", "_x: Next", "_X:"},
-      {"x.y: Next", "x.y: Next", "X.Y:"},
-      {": Next", ": Next", ":"},
+      {"a:b = 1", "a:b = 1", "A"},
+      {"L5:\tNext", "L5:\tNext", "L5"},
+      {"_x: Next", "_x: Next", "_X"},
+      {"x.y: Next", "x.y: Next", "X.Y"},
+      {": Next", ": Next", "NEXT"},
       {"x = 1: Next", "x = 1: Next", "X"},
       // Line numbers: the statement after the number, one word or more.
       {"100 Next", "Next", "NEXT"},
@@ -141,24 +142,6 @@ TEST(LevelChange, Vb6KeywordRules) {
       {"30 Else", ChangeCode::Divides},
       {"100 End", ChangeCode::Plain},  // the End statement
       {"100 End If", ChangeCode::Closes},
-      // Loops and Withs that close on their own line.
-      {"For i = 1 To 3: s = s + i: Next", ChangeCode::Plain},
-      {"Do: DoEvents: Loop", ChangeCode::Plain},
-      {"Do While x: x = x - 1: Loop", ChangeCode::Plain},
-      {"Do Until EOF(1): Line Input #1, s: Loop", ChangeCode::Plain},
-      {"While x: x = x - 1: Wend", ChangeCode::Plain},
-      {"With o: .a = 1: End With", ChangeCode::Plain},
-      {"With a: With .b: .c = 1: End With: End With", ChangeCode::Plain},
-      {"For i = 1 To 2: For j = 1 To 2: n = n + 1: Next: Next", ChangeCode::Plain},
-      {"For i = 1 To 2: For j = 1 To 2: n = n + 1: Next j, i", ChangeCode::Plain},
-      {"For i = 1 To 3:s = s + i:Next i", ChangeCode::Plain},
-      {"L1: For i = 1 To 3: Next", ChangeCode::Plain},
-      {"100 For i = 1 To 3: Next i", ChangeCode::Plain},
-      {"For i = 1 To 3: s = s + i", ChangeCode::Opens},
-      {"For i = 1 To 3: Next: For j = 1 To 3", ChangeCode::Opens},
-      {"For i = 1 To 3: s = \"a: Next\"", ChangeCode::Opens},
-      {"With o: .a = 1: End Sub", ChangeCode::Opens},
-      {"For i = 1 To 3: Next: Next", ChangeCode::Opens},
   };
   for (const ChangeCase& c : cases) {
     EngineState state;
@@ -166,6 +149,112 @@ TEST(LevelChange, Vb6KeywordRules) {
     SplitCodeLine(c.code, split);
     EXPECT_EQ(LevelChange(split.statement, split.keyword, state), c.change) << c.code;
   }
+}
+
+// A line at level 3: the levels it stands out by, and the change of the level
+// after it.
+struct PlaceCase {
+  const char* code;
+  int out;
+  int change;
+};
+
+TEST(PlaceLine, StatementsJoinedByColons) {
+  const PlaceCase cases[] = {
+      // Loops and Withs that close on their own line.
+      {"For i = 1 To 3: s = s + i: Next", 0, 0},
+      {"Do: DoEvents: Loop", 0, 0},
+      {"Do While x: x = x - 1: Loop", 0, 0},
+      {"Do Until EOF(1): Line Input #1, s: Loop", 0, 0},
+      {"While x: x = x - 1: Wend", 0, 0},
+      {"With o: .a = 1: End With", 0, 0},
+      {"With a: With .b: .c = 1: End With: End With", 0, 0},
+      {"For i = 1 To 2: For j = 1 To 2: n = n + 1: Next: Next", 0, 0},
+      {"For i = 1 To 2: For j = 1 To 2: n = n + 1: Next j, i", 0, 0},
+      {"For i = 1 To 3:s = s + i:Next i", 0, 0},
+      {"L1: For i = 1 To 3: Next", 0, 0},
+      {"100 For i = 1 To 3: Next i", 0, 0},
+      {"For i = 1 To 3: s = s + i", 0, 1},
+      {"For i = 1 To 3: Next: For j = 1 To 3", 0, 1},
+      {"For i = 1 To 3: s = \"a: Next\"", 0, 1},
+      // Every later statement closes for the lines below, not only loops.
+      {"With o: .a = 1: End Sub", 0, 0},
+      {"For i = 1 To 3: Next: Next", 0, -1},
+      {"x = 1: End Sub", 0, -1},
+      {"x = 1:End Sub", 0, -1},
+      {"End If: End Sub", 1, -2},
+      {"End If: If y Then", 1, 0},
+      // Dividers and closers followed by a colon are keywords, never labels.
+      {"Else:", 1, 0},
+      {"Else: z = 2", 1, 0},
+      {"ElseIf a Then: b = 1", 1, 0},
+      {"Case 1: x = 1", 1, 0},
+      {"Case Else: x = 0: Exit Sub", 1, 0},
+      {"End If: x = 1", 1, -1},
+      {"Next:", 1, -1},
+      {"Loop: x = 1", 1, -1},
+      {"Wend:", 1, -1},
+      {"End:", 0, 0},  // the End statement
+      // Next closes one loop per name and stands at the outermost one's depth.
+      {"Next", 1, -1},
+      {"Next j, i", 2, -2},
+      {"Next j,i", 2, -2},
+      {"Next k, j, i", 3, -3},
+      {"100 Next j, i", 2, -2},
+      {"L1: Next j, i", 2, -2},
+      {"Next j: Next i", 1, -2},
+      {"Next j, i: Next h", 2, -3},
+      // One-line procedures and blocks.
+      {"Private Function Foo(): Foo = 42: End Function", 0, 0},
+      {"Private Sub Bar(): Debug.Assert Foo = 42: End Sub", 0, 0},
+      {"Sub Touch: End Sub", 0, 0},
+      {"Public Enum E: X = 1: Y = 2: End Enum", 0, 0},
+      {"Public Type T: X As Integer: End Type", 0, 0},
+      {"Type T: Next As Long: Sub As Integer: End Type", 0, 0},  // members named like block words
+      {"Enum E: A: End Enum: Sub S()", 0, 1},
+      {"Sub A(): x = 1", 0, 1},
+      {"Select Case x: Case 1: y = 1: End Select", 0, 0},
+      {"Select Case x: Case 1: y = 1", 0, 1},
+      // A one-line If keeps its rule: the rest of its line belongs to it.
+      {"If x Then y: z", 0, 0},
+      {"If x Then y: End If", 0, 0},
+      {"If x Then: y = 1", 0, 0},
+      {"If x Then y = 1 Else z = 2: Next", 0, 0},
+      {"x = 1: If a Then", 0, 1},
+      {"x = 1: If a Then b: End If", 0, 0},
+      {"Next: If a Then", 1, 0},
+      // Labels stay labels; strings, comments and named arguments hold no separator.
+      {"Foo: x = 1", 0, 0},
+      {"Foo:", 0, 0},
+      {"Foo: Next", 1, -1},
+      {"x = \"a: End Sub\"", 0, 0},
+      {"x = 1 ' b: End Sub", 0, 0},
+      {"x = 1: REM End Sub", 0, 0},
+      {"MsgBox Prompt:=\"x\", Title:=\"End Sub\"", 0, 0},
+      {"Call F(a:=1): End Sub", 0, -1},
+      // A directive counts only first on its line.
+      {"x = 1: #If A Then", 0, 0},
+      {"x = 1: #End If", 0, 0},
+  };
+  for (const PlaceCase& c : cases) {
+    EngineState state;
+    CodeLine split;
+    SplitCodeLine(c.code, split);
+    const LinePlacement place = PlaceLine(split, 3, FormatStyle{}, state);
+    EXPECT_EQ(3 - place.depth, c.out) << c.code;
+    EXPECT_EQ(place.levelAfter - 3, c.change) << c.code;
+  }
+}
+
+TEST(PlaceLine, CountingStopsBelowLevelZero) {
+  // The level stays negative for the caller to report as a nesting error;
+  // the If after the stray End Sub opens nothing.
+  EngineState state;
+  CodeLine split;
+  SplitCodeLine("x = 1: End Sub: If a Then", split);
+  EXPECT_EQ(PlaceLine(split, 0, FormatStyle{}, state).levelAfter, -1);
+  SplitCodeLine("Next j, i: For k = 1 To 2", split);
+  EXPECT_EQ(PlaceLine(split, 1, FormatStyle{}, state).levelAfter, -1);
 }
 
 TEST(Vb6Rules, EnumAndFriend) {
@@ -240,7 +329,9 @@ TEST(Vb6Rules, LineLabels) {
         {"Done: End With ' c", "  Done: End With    ' c"},
         {"ErrHandler:", "  ErrHandler:"},
         {"Cleanup: Exit Sub", "  Cleanup: Exit Sub"},
-        {"Else: x = 1", "  Else: x = 1"},
+        {"If y Then", "  If y Then"},
+        {"Else: x = 1", "  Else: x = 1"},  // no label: the Else of the If
+        {"End If", "  End If"},
         {"End Sub", "End Sub"}}},
   });
 }
@@ -341,6 +432,87 @@ TEST(Vb6Rules, ContinuedOneLineIf) {
         {"If a Then b = 1 _", "  If a Then b = 1 _"},
         {"  ", ""},
         {"c = 2", "  c = 2"},
+        {"End Sub", "End Sub"}}},
+  });
+}
+
+TEST(Vb6Rules, StatementsJoinedByColons) {
+  CheckCases({
+      {"Else followed by a colon, alone and with a statement",
+       {{"Sub A()", "Sub A()"},
+        {"If x Then", "  If x Then"},
+        {"y = 1", "    y = 1"},
+        {"Else:", "  Else:"},
+        {"y = 2", "    y = 2"},
+        {"End If", "  End If"},
+        {"If x Then", "  If x Then"},
+        {"ElseIf y Then: z = 1", "  ElseIf y Then: z = 1"},
+        {"Else: MsgBox \"No\" ' c", "  Else: MsgBox \"No\" ' c"},
+        {"End If: z = 2", "  End If: z = 2"},
+        {"End Sub", "End Sub"}}},
+      {"closers later on a line close for the lines below",
+       {{"Sub A()", "Sub A()"},
+        {"For i = 1 To 3", "  For i = 1 To 3"},
+        {"For j = 1 To 3", "    For j = 1 To 3"},
+        {"k = i * j: Next j", "      k = i * j: Next j"},
+        {"k = 0: Next i", "    k = 0: Next i"},
+        {"x = 1: End Sub", "  x = 1: End Sub"},
+        {"Sub B(): x = 1", "Sub B(): x = 1"},
+        {"End Sub", "End Sub"}}},
+      {"Select Case with statements after Case",
+       {{"Select Case x", "Select Case x"},
+        {"Case 1: y = 1", "Case 1: y = 1"},
+        {"Case 2: y = 2: End Select", "Case 2: y = 2: End Select"},
+        {"Select Case x: Case 1: y = 1", "Select Case x: Case 1: y = 1"},
+        {"Case Else: y = 0", "Case Else: y = 0"},
+        {"End Select", "End Select"}}},
+      {"one-line Ifs keep every statement after Then",
+       {{"Sub A()", "Sub A()"},
+        {"If x Then y: z", "  If x Then y: z"},
+        {"If x Then y = 1 Else z = 2: w = 3", "  If x Then y = 1 Else z = 2: w = 3"},
+        {"x = 1: If a Then", "  x = 1: If a Then"},
+        {"b = 1", "    b = 1"},
+        {"End If", "  End If"},
+        {"End Sub", "End Sub"}}},
+  });
+}
+
+TEST(Vb6Rules, ContinuedStatements) {
+  CheckCases({
+      {"a continuation line opens and closes nothing by its first word",
+       {{"Sub A()", "Sub A()"},
+        {"Do _", "  Do _"},
+        {"While k < 10: k = k + 1: Loop", "  While k < 10: k = k + 1: Loop"},
+        {"Do", "  Do"},
+        {"k = k - 1", "    k = k - 1"},
+        {"Loop _", "  Loop _"},
+        {"While k > 0", "  While k > 0"},
+        {"x = Total(a, _", "  x = Total(a, _"},
+        {"Next)", "  Next)"},
+        {"End Sub", "End Sub"}}},
+      {"its later statements still count",
+       {{"Sub A()", "Sub A()"},
+        {"For i = 1 To _", "  For i = 1 To _"},
+        {"3: k = i: Next", "  3: k = i: Next"},
+        {"For i = 1 To _", "  For i = 1 To _"},
+        {"3", "    3"},
+        {"k = _", "    k = _"},
+        {"2: Next", "    2: Next"},
+        {"End Sub", "End Sub"}}},
+      {"a one-line procedure over two lines",
+       {{"Private Function Foo(a, _", "Private Function Foo(a, _"},
+        {"b): Foo = a + b: End Function", "b): Foo = a + b: End Function"},
+        {"Private Sub Bar(a, _", "Private Sub Bar(a, _"},
+        {"b)", "  b)"},
+        {"End Sub", "End Sub"}}},
+      {"a continuation line starting with a number is no numbered line",
+       {{"Sub A()", "Sub A()"},
+        {"k = 1 + _", "  k = 1 + _"},
+        {"2", "  2"},
+        {"k = 1 + _", "  k = 1 + _"},
+        {"  20 + _", "  20 + _"},
+        {"300 ' c", "  300   ' c"},
+        {"100 k = 1", "100 k = 1"},
         {"End Sub", "End Sub"}}},
   });
 }

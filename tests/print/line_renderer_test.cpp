@@ -399,6 +399,21 @@ TEST(RenderLine, DeclarationsAreBoldAndIndexedWithThePageTheyArePrintedOn) {
                                                {10700, 1800, "1"}}));
 }
 
+TEST(RenderLine, OneLineProceduresAreBoldAndIndexed) {
+  Listing listing;
+  listing.options.index = true;
+  listing.Print({"Private Function Foo(): Foo = 42: End Function", "Sub Touch: Beep: End Sub",
+                 "Public Enum E: X = 1: End Enum", "Sub B()", "x = 1: End Sub"});
+  EXPECT_EQ(listing.index.Entries(), (std::vector<std::string>{"B\t1", "Foo\t1", "Touch\t1"}));
+  const std::vector<PrintedRun> runs = listing.Runs(0);
+  ASSERT_GE(runs.size(), 5u);
+  EXPECT_EQ(runs[0], (PrintedRun{1440, 1000, "Private Function Foo(): Foo = 42: End Function", true, false}));
+  EXPECT_EQ(runs[1], (PrintedRun{1440, 1200, "Sub Touch: Beep: End Sub", true, false}));
+  EXPECT_EQ(runs[2], (PrintedRun{1440, 1400, "Public Enum E: X = 1: End Enum"}));
+  EXPECT_TRUE(runs[3].bold);
+  EXPECT_FALSE(runs[4].bold);
+}
+
 TEST(RenderLine, WithoutTheIndexOptionDeclarationsStillPrintBold) {
   Listing listing;
   listing.Print({"Static Function F (x)", "Public Property Get P ()", "Declare Function T Lib \"K\" () As Long"});
