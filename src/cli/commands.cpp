@@ -191,9 +191,6 @@ int Worst(int a, int b) {
 int FormatProject(const FormatRequest& request, const ProjectWork& work, FolderNames& names,
                   CommandBackups& backups, std::ostream& out, std::ostream& err) {
   const Place& place = work.place;
-  // Each file once, however often and under whichever names the project lists it.
-  const std::vector<bool> selected = DistinctSelection(place.dir, work.entries, work.selected, &names);
-
   const auto inForce = CommandStyle(place.dir, request.flags, request.ini, err);
   if (!inForce) {
     PrintError(err, inForce.error());
@@ -206,6 +203,9 @@ int FormatProject(const FormatRequest& request, const ProjectWork& work, FolderN
       err << ProgramName << ": " << NoFilesToFormat << '\n';
       return ExitFailure;
     }
+    // Each file once, however often and under whichever names the project
+    // lists it (FormatSelected tells them apart itself).
+    const std::vector<bool> selected = DistinctSelection(place.dir, work.entries, work.selected, &names);
     return Preview(place, work.entries, selected, style, request.mode, names, out, err);
   }
 
@@ -213,7 +213,7 @@ int FormatProject(const FormatRequest& request, const ProjectWork& work, FolderN
   ConsoleMessages messages(err);
   const int jobs = request.jobs ? *request.jobs : DefaultJobs();
   const RunSummary summary =
-      FormatSelected(place.dir, work.entries, selected, style, progress, messages, jobs, &names, {}, &backups);
+      FormatSelected(place.dir, work.entries, work.selected, style, progress, messages, jobs, &names, {}, &backups);
   out.flush();
   if (!summary.ran) return ExitFailure;
   for (const Error& error : summary.errors) PrintError(err, error);
