@@ -297,16 +297,16 @@ std::set<FileId> RestoreMissingSources(ProjectFolders& folders, const std::vecto
 Status DeleteBackups(const std::string& dir, const std::set<FileId>& keep) {
   auto folder = HeldFolder::Open(dir, "cannot read directory");
   if (!folder) return folder.error();
-  auto names = NamesIn(*folder.value(), "cannot read directory");
-  if (!names) return names.error();
-  std::sort(names.value().begin(), names.value().end());
   Status first;
   for (std::string_view pattern : {TemporaryPattern, BackupPattern}) {
-    for (const std::string& name : names.value()) {
+    auto found = FindMatchingIn(*folder.value(), pattern);
+    if (!found) {
+      if (first) first = found.error();
+      continue;
+    }
+    for (const std::string& name : found.value()) {
       struct stat info {};
-      // A symbolic link is never taken for the file (or folder) it points to.
-      if (!DosWildcardMatch(pattern, name) || !StatAt(*folder.value(), name, info) || !S_ISREG(info.st_mode)) continue;
-      if (keep.count(IdOf(info)) != 0 ||
+      if ((StatAt(*folder.value(), name, info) && keep.count(IdOf(info)) != 0) ||
           (pattern == TemporaryPattern && IsLockedByAnotherAt(*folder.value(), name))) {
         continue;
       }

@@ -1,6 +1,5 @@
 #include "options/style_settings.h"
 
-#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -13,6 +12,7 @@
 #include "options/options_location.h"
 #include "options/options_store.h"
 #include "platform/file_system.h"
+#include "platform/held_folder.h"
 #include "platform/profile.h"
 
 namespace lw {
@@ -67,7 +67,7 @@ std::string RealFolder(const std::string& folder) {
 }
 
 // A project style file is a few lines; anything larger is not one.
-constexpr off_t MaxStyleFileSize = 1024 * 1024;
+constexpr std::size_t MaxStyleFileSize = 1024 * 1024;
 
 std::optional<StyleKey> StyleKeyNamed(std::string_view name) {
   for (StyleKey key : StyleKeys) {
@@ -84,50 +84,21 @@ std::string Distrust(const struct stat& info) {
   return {};
 }
 
-// ReadAll: the whole text of the file open on fd, at most MaxStyleFileSize.
-Result<std::string> ReadAll(int fd, const std::string& path) {
-  std::string text;
-  char buffer[8192];
-  while (true) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return SystemError("cannot read", path);
-    }
-    if (got == 0) return text;
-    text.append(buffer, static_cast<std::size_t>(got));
-    if (text.size() > static_cast<std::size_t>(MaxStyleFileSize)) {
-      return Error{"cannot read", path, "too large for a project style file"};
-    }
-  }
-}
-
-// Descriptor: a file descriptor, closed when it goes.
-struct Descriptor {
-  explicit Descriptor(int value) : fd(value) {}
-  ~Descriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int fd;
-};
-
 // StyleFileIn: the style file named name in folder dir, read into text when
 // it may be trusted. Gives false when there is none, or when it was passed
 // over (with why in note).
 Result<bool> StyleFileIn(const std::string& dir, std::string_view name, std::string& text, std::string& note) {
   const std::string path = JoinPath(dir, name);
   const std::string file(name);
-  const Descriptor folder(::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (folder.fd < 0) return SystemError("cannot open", dir);
+  auto folder = HeldFolder::Open(dir);
+  if (!folder) return folder.error();
   struct stat seen {};
-  if (::fstatat(folder.fd, file.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (!StatAt(*folder.value(), file, seen)) {
     if (errno == ENOENT || errno == ENOTDIR) return false;
     return SystemError("cannot open", path);
   }
   struct stat folderInfo {};
-  if (::fstat(folder.fd, &folderInfo) != 0) return SystemError("cannot open", dir);
+  if (::fstat(folder.value()->fd(), &folderInfo) != 0) return SystemError("cannot open", dir);
   std::string problem;
   if (S_ISLNK(seen.st_mode)) {
     problem = "a symbolic link, which is never followed";
@@ -144,13 +115,11 @@ Result<bool> StyleFileIn(const std::string& dir, std::string_view name, std::str
   }
   // Opened without following a link, and read only when it is the file
   // that was looked at.
-  const Descriptor opened(::openat(folder.fd, file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  struct stat info {};
-  if (opened.fd < 0 || ::fstat(opened.fd, &info) != 0) return SystemError("cannot open", path);
-  if (info.st_dev != seen.st_dev || info.st_ino != seen.st_ino) {
-    return Error{"cannot open", path, "the file was replaced while it was checked"};
-  }
-  auto read = ReadAll(opened.fd, path);
+  const FileId id = IdOf(seen);
+  auto opened = OpenRegularFileAt(*folder.value(), file, &id);
+  if (!opened) return opened.error();
+  const OwnedFd descriptor(opened.value());
+  auto read = ReadWhole(descriptor.get(), path, MaxStyleFileSize, "too large for a project style file");
   if (!read) return read.error();
   text = std::move(read.value());
   return true;

@@ -239,18 +239,9 @@ Status ForEachEntry(const std::string& dir, const std::function<void(int dirFd, 
 }
 
 Result<std::vector<std::string>> FindMatching(const std::string& dir, std::string_view pattern) {
-  auto names = ReadNames(dir, "cannot read directory");
-  if (!names) return names.error();
-  std::vector<std::string> found;
-  for (std::string& name : names.value()) {
-    if (!DosWildcardMatch(pattern, name)) continue;
-    // lstat: a symbolic link is never taken for the file (or directory) it points to.
-    struct stat info {};
-    if (::lstat(JoinPath(dir, name).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-    found.push_back(std::move(name));
-  }
-  std::sort(found.begin(), found.end());
-  return found;
+  auto folder = HeldFolder::Open(dir, "cannot read directory");
+  if (!folder) return folder.error();
+  return FindMatchingIn(*folder.value(), pattern);
 }
 
 Status DeleteMatching(const std::string& dir, std::string_view pattern) {
@@ -292,12 +283,6 @@ Status SyncDirectory(const std::string& dir) {
 bool IsLockedByAnother(const std::string& path) { return IsLockedByAnotherAt(*HeldFolder::Current(), path); }
 
 Status RemoveFile(const std::string& path) { return RemoveAt(*HeldFolder::Current(), path); }
-
-std::optional<FileId> IdOfName(const std::string& path) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return std::nullopt;
-  return FileId{info.st_dev, info.st_ino};
-}
 
 bool IsSymbolicLink(const std::string& path) {
   struct stat info {};
@@ -349,6 +334,25 @@ std::string OwnerName(unsigned uid, unsigned gid) {
     text += std::to_string(gid);
   }
   return text;
+}
+
+OwnedFd::~OwnedFd() {
+  if (m_fd >= 0) ::close(m_fd);
+}
+
+Result<std::string> ReadWhole(int fd, const std::string& path, std::size_t most, std::string_view tooLarge) {
+  std::string text;
+  char buffer[8192];
+  while (true) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return SystemError("cannot read", path);
+    }
+    if (got == 0) return text;
+    text.append(buffer, static_cast<std::size_t>(got));
+    if (text.size() > most) return Error{"cannot read", path, std::string(tooLarge)};
+  }
 }
 
 bool PathExists(const std::string& path) { return NameExists(path); }

@@ -124,6 +124,24 @@ Status RenameByLink(const std::string& from, const std::string& to);
 // system's reason. The caller closes it.
 Result<int> OpenRegularFile(const std::string& path);
 
+// OwnedFd: an open descriptor, closed when it goes (-1: none).
+class OwnedFd {
+ public:
+  explicit OwnedFd(int fd = -1) : m_fd(fd) {}
+  ~OwnedFd();
+  OwnedFd(const OwnedFd&) = delete;
+  OwnedFd& operator=(const OwnedFd&) = delete;
+  int get() const { return m_fd; }
+
+ private:
+  int m_fd;
+};
+
+// ReadWhole reads the open file fd from where it stands to its end, at most
+// most bytes: a longer one is "cannot read" with reason tooLarge. path names
+// the file in errors.
+Result<std::string> ReadWhole(int fd, const std::string& path, std::size_t most, std::string_view tooLarge);
+
 // LinkOutcome: what LinkFile did. unsupported: the file system has no hard
 // links (or none for this file), and nothing was changed.
 struct LinkOutcome {
@@ -157,10 +175,6 @@ struct FileId {
   unsigned long long inode = 0;
   auto operator<=>(const FileId&) const = default;
 };
-
-// IdOfName: the identity of what path names, a symbolic link being itself;
-// none when nothing has that name.
-std::optional<FileId> IdOfName(const std::string& path);
 
 // IsSymbolicLink: path itself is a symbolic link (whatever it points to).
 bool IsSymbolicLink(const std::string& path);

@@ -6,6 +6,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 
@@ -178,6 +179,21 @@ Result<std::vector<std::string>> NamesIn(const HeldFolder& folder, const char* w
   ::closedir(handle);
   if (err != 0) return SystemError(what, folder.path(), err);
   return names;
+}
+
+Result<std::vector<std::string>> FindMatchingIn(const HeldFolder& folder, std::string_view pattern) {
+  auto names = NamesIn(folder, "cannot read directory");
+  if (!names) return names.error();
+  std::vector<std::string> found;
+  for (std::string& name : names.value()) {
+    // A symbolic link is never taken for the file (or folder) it points to.
+    if (struct stat info {}; !DosWildcardMatch(pattern, name) || !StatAt(folder, name, info) || !S_ISREG(info.st_mode)) {
+      continue;
+    }
+    found.push_back(std::move(name));
+  }
+  std::sort(found.begin(), found.end());
+  return found;
 }
 
 Result<std::string> ReadLinkAt(const HeldFolder& folder, const std::string& name) {

@@ -76,6 +76,9 @@ bool StatAt(const HeldFolder& folder, const std::string& name, struct stat& info
 // The error says what.
 Result<std::vector<std::string>> NamesIn(const HeldFolder& folder, const char* what);
 
+// FindMatchingIn: FindMatching (platform/file_system.h) in a held folder.
+Result<std::vector<std::string>> FindMatchingIn(const HeldFolder& folder, std::string_view pattern);
+
 // ReadLinkAt: the text of the symbolic link name.
 Result<std::string> ReadLinkAt(const HeldFolder& folder, const std::string& name);
 

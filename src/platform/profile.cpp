@@ -21,7 +21,7 @@ namespace {
 constexpr std::string_view Blanks = " \t";
 constexpr std::string_view DefaultLineEnd = "\r\n";
 // A profile is a small text; anything larger is not one of ours.
-constexpr off_t MaxProfileSize = 16 * 1024 * 1024;
+constexpr std::size_t MaxProfileSize = 16 * 1024 * 1024;
 
 using Line = TextLine;
 
@@ -207,35 +207,8 @@ Result<std::string> ReadProfileFile(const std::string& path) {
   if (::stat(path.c_str(), &info) != 0 && errno == ENOENT) return std::string();
   auto opened = OpenRegularFile(path);
   if (!opened) return opened.error();
-  const int fd = opened.value();
-  if (::fstat(fd, &info) != 0) {
-    const int err = errno;
-    ::close(fd);
-    return SystemError("cannot open", path, err);
-  }
-  if (info.st_size > MaxProfileSize) {
-    ::close(fd);
-    return Error{"cannot read", path, "file too large for an options file"};
-  }
-  std::string text;
-  char buffer[8192];
-  while (true) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      return SystemError("cannot read", path, err);
-    }
-    if (got == 0) break;
-    text.append(buffer, static_cast<std::size_t>(got));
-    if (text.size() > static_cast<std::size_t>(MaxProfileSize)) {
-      ::close(fd);
-      return Error{"cannot read", path, "file too large for an options file"};
-    }
-  }
-  ::close(fd);
-  return text;
+  const OwnedFd file(opened.value());
+  return ReadWhole(file.get(), path, MaxProfileSize, "file too large for an options file");
 }
 
 Status WriteProfileFile(const std::string& path, std::string_view text) {

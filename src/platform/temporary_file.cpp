@@ -1,6 +1,5 @@
 #include "platform/temporary_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -13,6 +12,7 @@
 
 #include "platform/fault_point.h"
 #include "platform/file_system.h"
+#include "platform/held_folder.h"
 
 namespace lw {
 namespace {
@@ -35,8 +35,6 @@ std::string HiddenName(const std::string& dir) {
   for (std::size_t i = 0; i < RandomLetters; ++i) name += NameLetters[random() % NameLetters.size()];
   return JoinName(dir, name);
 }
-
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // LinkDescriptor gives the unnamed file fd the name to: through /proc where
 // it is mounted, else by AT_EMPTY_PATH (which needs a privilege). Returns 0
@@ -149,7 +147,7 @@ void TemporaryFile::Abandon() {
     // Only the file made here: another may have taken the name since.
     struct stat mine {};
     struct stat named {};
-    if (::fstat(m_fd, &mine) == 0 && ::lstat(m_name.c_str(), &named) == 0 && SameFile(mine, named)) {
+    if (::fstat(m_fd, &mine) == 0 && ::lstat(m_name.c_str(), &named) == 0 && SameFile(mine, IdOf(named))) {
       ::unlink(m_name.c_str());
     }
   }
@@ -165,30 +163,24 @@ bool IsTemporaryName(std::string_view name) {
 }
 
 int RemoveDeadTemporaries(const std::string& dir, const std::function<bool(std::string_view name)>& ours) {
-  const int dirFd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd < 0) return 0;
-  DIR* listing = ::fdopendir(dirFd);
-  if (listing == nullptr) {
-    ::close(dirFd);
-    return 0;
-  }
+  auto folder = HeldFolder::Open(dir);
+  if (!folder) return 0;
+  auto names = NamesIn(*folder.value(), "cannot read directory");
+  if (!names) return 0;
+  const int dirFd = folder.value()->fd();
   int removed = 0;
-  while (const dirent* entry = ::readdir(listing)) {
-    const std::string_view name = entry->d_name;
-    if (name == "." || name == ".." || !ours(name)) continue;
+  for (const std::string& name : names.value()) {
     struct stat named {};
-    if (::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode)) continue;
-    const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) continue;
+    if (!ours(name) || !StatAt(*folder.value(), name, named) || !S_ISREG(named.st_mode)) continue;
+    const OwnedFd file(::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (file.get() < 0) continue;
     struct stat opened {};
     // Removed only while locked here: the run that made it is gone.
-    if (::fstat(fd, &opened) == 0 && SameFile(opened, named) && S_ISREG(opened.st_mode) &&
-        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlinkat(dirFd, entry->d_name, 0) == 0) {
+    if (::fstat(file.get(), &opened) == 0 && SameFile(opened, IdOf(named)) && S_ISREG(opened.st_mode) &&
+        ::flock(file.get(), LOCK_EX | LOCK_NB) == 0 && ::unlinkat(dirFd, name.c_str(), 0) == 0) {
       ++removed;
     }
-    ::close(fd);
   }
-  ::closedir(listing);
   return removed;
 }
 

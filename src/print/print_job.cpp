@@ -18,14 +18,6 @@ namespace {
 
 constexpr int MarginTopBottom = 1000;
 
-// OpenFile closes a descriptor when it goes.
-struct OpenFile {
-  explicit OpenFile(int descriptor) : fd(descriptor) {}
-  ~OpenFile() { ::close(fd); }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  const int fd;
-};
 constexpr int MarginLeftRight = 1440;
 
 std::string TimeText(const PrintJob& job, const std::tm& t) {
@@ -126,7 +118,7 @@ Status PrintListing(PrintEngine& engine, const PrintJob& job, const ProjectEntry
   RacePoint("found");
   auto opened = OpenEntryFile(found.value());
   if (!opened) return opened.error();
-  const OpenFile source(opened.value());
+  const OwnedFd source(opened.value());
   const std::string path = found.value().Target();
   auto decoder = CodePageDecoder::Open(page->iconvName);
   if (!decoder) return decoder.error();
@@ -143,7 +135,7 @@ Status PrintListing(PrintEngine& engine, const PrintJob& job, const ProjectEntry
   if (!IsValidUtf8(job.projectFileName)) decode.Decode(job.projectFileName, shown.projectFileName);
 
   SetUp(engine, job, listedText, mode);
-  auto saved = LastModified(source.fd, path);
+  auto saved = LastModified(source.get(), path);
   if (!saved) return saved.error();
   engine.Settings().header = ListingHeader(listedText, shown, saved.value());
   engine.Settings().footer = ListingFooter(job);
@@ -152,11 +144,11 @@ Status PrintListing(PrintEngine& engine, const PrintJob& job, const ProjectEntry
   if (job.options.pageOfPages || job.checkFirst) {
     // The footer's text takes no room of the body: the count of a first
     // layout holds for the second.
-    if (Status counted = RenderDocument(engine, job, source.fd, path, omit, decode, index, true); !counted) return counted;
+    if (Status counted = RenderDocument(engine, job, source.get(), path, omit, decode, index, true); !counted) return counted;
     if (job.options.pageOfPages) engine.Settings().footer = ListingFooter(job, engine.CurrentPage());
     index.Clear();
   }
-  if (Status rendered = RenderDocument(engine, job, source.fd, path, omit, decode, index, false); !rendered) {
+  if (Status rendered = RenderDocument(engine, job, source.get(), path, omit, decode, index, false); !rendered) {
     return rendered;
   }
   if (engine.ResultCode() != 0) return engine.LastError();
