@@ -38,6 +38,15 @@ require_numbers() {
   done
 }
 
+# require_gnu_time SCRIPT: exits 2 with a note unless /usr/bin/time -v
+# works (GNU time, for peak RSS).
+require_gnu_time() {
+  if ! /usr/bin/time -v true >/dev/null 2>&1; then
+    echo "$1: /usr/bin/time -v does not work (GNU time is needed for peak RSS)" >&2
+    exit 2
+  fi
+}
+
 # generated_sources DIR: sets sources to the forms and modules lw_vbgen
 # wrote into DIR (few files may hold no form at all).
 generated_sources() {

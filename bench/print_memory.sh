@@ -39,10 +39,7 @@ if ((${#packages[@]} > 0)); then
   . "$root/tools/install_missing.sh"
   install_missing "${packages[@]}"
 fi
-if ! /usr/bin/time -v true >/dev/null 2>&1; then
-  echo "bench/print_memory.sh: /usr/bin/time -v does not work (GNU time is needed for peak RSS)" >&2
-  exit 2
-fi
+require_gnu_time bench/print_memory.sh
 
 bench_build bench/print_memory.sh "$root" "$build" print_bench
 

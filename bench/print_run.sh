@@ -68,10 +68,7 @@ for program in enscript ps2pdf pdfinfo; do
     exit 2
   fi
 done
-if ! /usr/bin/time -v true >/dev/null 2>&1; then
-  echo "bench/print_run.sh: /usr/bin/time -v does not work (GNU time is needed for peak RSS)" >&2
-  exit 2
-fi
+require_gnu_time bench/print_run.sh
 
 bench_build bench/print_run.sh "$root" "$build" print_bench
 
