@@ -228,23 +228,17 @@ Result<StyleValues> ProjectStyleFromText(std::string_view text, const std::strin
     const std::string_view content = lines[i].content;
     const std::string_view rest = Trim(content);
     if (rest.empty() || rest.front() == ';') continue;
-    if (rest.front() == '[') {
-      const std::size_t close = rest.find(']');
-      if (close == std::string_view::npos) {
-        note(number, "a line that is neither a [section] nor a key=value");
-        continue;
-      }
-      const std::string_view name = Trim(rest.substr(1, close - 1));
-      section = EqualsIgnoreCase(name, StyleSection) ? Section::Style : Section::Other;
-      if (section == Section::Other) note(number, "unknown section [" + Excerpt(name) + "]");
+    if (const std::optional<std::string_view> name = ProfileSectionName(content)) {
+      section = EqualsIgnoreCase(*name, StyleSection) ? Section::Style : Section::Other;
+      if (section == Section::Other) note(number, "unknown section [" + Excerpt(*name) + "]");
       continue;
     }
-    const std::size_t equals = content.find('=');
-    const std::string_view name = equals == std::string_view::npos ? rest : Trim(content.substr(0, equals));
-    if (equals == std::string_view::npos || name.empty()) {
+    const std::optional<ProfileKeyLine> parsed = ParseProfileKeyLine(content);
+    if (!parsed) {
       note(number, "a line that is neither a [section] nor a key=value");
       continue;
     }
+    const std::string_view name = parsed->key;
     if (section == Section::Other) continue;  // the section has its note
     if (section == Section::None) {
       note(number, "key " + Excerpt(name) + " before any section");
@@ -262,7 +256,7 @@ Result<StyleValues> ProjectStyleFromText(std::string_view text, const std::strin
                    path, ""};
     }
     first = number;
-    const std::string_view stored = Trim(content.substr(equals + 1));
+    const std::string_view stored = parsed->Value(content);
     if (stored.empty()) continue;
     std::optional<int> value = WholeNumber(stored);
     if (key == StyleKey::CommentColumn && EqualsIgnoreCase(stored, "keep")) value = KeepCommentColumn;

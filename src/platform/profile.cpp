@@ -25,43 +25,12 @@ constexpr std::size_t MaxProfileSize = 16 * 1024 * 1024;
 
 using Line = TextLine;
 
-// SectionName: the name of a "[name]" line (blanks inside the brackets are not
-// part of it), or nullopt for any other line.
-std::optional<std::string_view> SectionName(std::string_view content) {
-  const std::string_view rest = StripLeading(content, Blanks);
-  if (rest.empty() || rest.front() != '[') return std::nullopt;
-  const std::size_t close = rest.find(']');
-  if (close == std::string_view::npos) return std::nullopt;
-  return Trim(rest.substr(1, close - 1), Blanks);
-}
-
-// A "key=value" line: the key, and where the value lies in the line content.
-struct KeyLine {
-  std::string_view key;
-  std::size_t valueBegin = 0;  // offsets in the content, blanks excluded
-  std::size_t valueEnd = 0;
-};
-
-std::optional<KeyLine> ParseKeyLine(std::string_view content) {
-  const std::string_view rest = StripLeading(content, Blanks);
-  if (rest.empty() || rest.front() == ';' || rest.front() == '[') return std::nullopt;
-  const std::size_t equals = content.find('=');
-  if (equals == std::string_view::npos) return std::nullopt;
-  const std::string_view key = Trim(content.substr(0, equals), Blanks);
-  if (key.empty()) return std::nullopt;
-  std::size_t valueBegin = content.find_first_not_of(Blanks, equals + 1);
-  if (valueBegin == std::string_view::npos) valueBegin = content.size();
-  std::size_t valueEnd = content.find_last_not_of(Blanks);
-  valueEnd = (valueEnd == std::string_view::npos || valueEnd < valueBegin) ? valueBegin : valueEnd + 1;
-  return KeyLine{key, valueBegin, valueEnd};
-}
-
 // Where a key lives in a text: its section's lines and the key's own line.
 struct Place {
   std::optional<std::size_t> header;      // line index of the section header
   std::optional<std::size_t> lastFilled;  // last non-blank line of the section
   std::optional<std::size_t> keyLine;     // the key's line
-  KeyLine key;
+  ProfileKeyLine key;
 };
 
 // FindPlace looks in the first section named section (letter case ignored)
@@ -69,7 +38,7 @@ struct Place {
 Place FindPlace(const std::vector<Line>& lines, std::string_view section, std::string_view key) {
   Place place;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const auto name = SectionName(lines[i].content);
+    const auto name = ProfileSectionName(lines[i].content);
     if (!place.header) {
       if (name && EqualsIgnoreCase(*name, section)) {
         place.header = i;
@@ -80,7 +49,7 @@ Place FindPlace(const std::vector<Line>& lines, std::string_view section, std::s
     if (name) break;  // the next section begins
     if (!Trim(lines[i].content, Blanks).empty()) place.lastFilled = i;
     if (place.keyLine) continue;
-    if (const auto parsed = ParseKeyLine(lines[i].content); parsed && EqualsIgnoreCase(parsed->key, key)) {
+    if (const auto parsed = ParseProfileKeyLine(lines[i].content); parsed && EqualsIgnoreCase(parsed->key, key)) {
       place.keyLine = i;
       place.key = *parsed;
     }
@@ -147,6 +116,29 @@ std::string WriteTarget(const std::string& path) {
 }
 
 }  // namespace
+
+std::optional<std::string_view> ProfileSectionName(std::string_view content) {
+  const std::string_view rest = StripLeading(content, Blanks);
+  if (rest.empty() || rest.front() != '[') return std::nullopt;
+  const std::size_t close = rest.find(']');
+  if (close == std::string_view::npos) return std::nullopt;
+  return Trim(rest.substr(1, close - 1), Blanks);
+}
+
+std::optional<ProfileKeyLine> ParseProfileKeyLine(std::string_view content) {
+  const std::string_view rest = StripLeading(content, Blanks);
+  if (rest.empty() || rest.front() == ';' || rest.front() == '[') return std::nullopt;
+  const std::size_t equals = content.find('=');
+  if (equals == std::string_view::npos) return std::nullopt;
+  const std::string_view key = Trim(content.substr(0, equals), Blanks);
+  if (key.empty()) return std::nullopt;
+  std::size_t valueBegin = content.find_first_not_of(Blanks, equals + 1);
+  if (valueBegin == std::string_view::npos) valueBegin = content.size();
+  std::size_t valueEnd = content.find_last_not_of(Blanks);
+  valueEnd = (valueEnd == std::string_view::npos || valueEnd < valueBegin) ? valueBegin : valueEnd + 1;
+  return ProfileKeyLine{key, valueBegin, valueEnd};
+}
+
 
 std::optional<std::string> ProfileLookup(std::string_view text, std::string_view section, std::string_view key) {
   const std::vector<Line> lines = SplitTextLines(text);

@@ -15,6 +15,7 @@
 // temporary file in the same directory and a rename, so a reader never sees a
 // half-written file.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,24 @@
 #include "common/result.h"
 
 namespace lw {
+
+// ProfileSectionName: the name of a "[name]" line of an INI text (blanks
+// inside the brackets are not part of it), or nullopt for any other line.
+std::optional<std::string_view> ProfileSectionName(std::string_view content);
+
+// ProfileKeyLine: a "key=value" line, its key and where its value lies in
+// the line's content, blanks around it excluded.
+struct ProfileKeyLine {
+  std::string_view key;
+  std::size_t valueBegin = 0;
+  std::size_t valueEnd = 0;
+
+  std::string_view Value(std::string_view content) const { return content.substr(valueBegin, valueEnd - valueBegin); }
+};
+
+// ParseProfileKeyLine: the key line content is, or nullopt for a comment
+// (";"), a section, a line without "=" or one with an empty key.
+std::optional<ProfileKeyLine> ParseProfileKeyLine(std::string_view content);
 
 // ProfileLookup finds key in section of an INI text; nullopt when missing.
 std::optional<std::string> ProfileLookup(std::string_view text, std::string_view section, std::string_view key);
