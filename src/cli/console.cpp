@@ -7,6 +7,7 @@
 
 #include "cli/exit_codes.h"
 #include "common/text.h"
+#include "platform/file_system.h"
 
 namespace lw {
 
@@ -44,16 +45,7 @@ DescriptorOutput::DescriptorOutput(int fd) : m_fd(fd), m_lineBuffered(::isatty(f
 DescriptorOutput::~DescriptorOutput() { Drain(); }
 
 bool DescriptorOutput::Drain() {
-  std::size_t done = 0;
-  while (m_failure == 0 && done < m_pending.size()) {
-    const ssize_t wrote = ::write(m_fd, m_pending.data() + done, m_pending.size() - done);
-    if (wrote < 0) {
-      if (errno == EINTR) continue;
-      m_failure = errno;
-    } else {
-      done += static_cast<std::size_t>(wrote);
-    }
-  }
+  if (m_failure == 0) m_failure = WriteFully(m_fd, m_pending);
   m_pending.clear();
   return m_failure == 0;
 }

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/file_system.h"
+
 namespace lw {
 namespace {
 
@@ -30,11 +32,8 @@ std::string TemporaryDirectory() {
 Error OutputFailed() { return Error{"cannot write the diff to the output", "", ""}; }
 
 Status WriteAll(int fd, std::string_view bytes, const std::string& dir) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return SystemError("cannot write the temporary file of the diff", dir);
-    bytes.remove_prefix(static_cast<std::size_t>(n));
+  if (const int err = WriteFully(fd, bytes); err != 0) {
+    return SystemError("cannot write the temporary file of the diff", dir, err);
   }
   return {};
 }

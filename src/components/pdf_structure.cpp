@@ -118,18 +118,8 @@ class FdPipeline : public Pipeline {
   static constexpr std::size_t BufferBytes = 256 * 1024;
   bool Flush() {
     if (m_error != 0) return false;
-    const char* at = m_buffer.data();
-    std::size_t left = m_buffer.size();
-    while (left > 0) {
-      const ssize_t done = ::write(m_fd, at, left);
-      if (done < 0 && errno == EINTR) continue;
-      if (done <= 0) {
-        m_error = done < 0 ? errno : EIO;
-        return false;
-      }
-      at += done;
-      left -= static_cast<std::size_t>(done);
-    }
+    m_error = WriteFully(m_fd, m_buffer);
+    if (m_error != 0) return false;
     m_buffer.clear();
     return true;
   }
@@ -176,11 +166,8 @@ Status CopyFile(int from, int to, const std::string& shown) {
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return SystemError("cannot read", shown);
     if (got == 0) return {};
-    for (ssize_t done = 0; done < got;) {
-      const ssize_t put = ::write(to, buffer.data() + done, static_cast<std::size_t>(got - done));
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) return SystemError("cannot write", shown, put < 0 ? errno : EIO);
-      done += put;
+    if (const int err = WriteFully(to, std::string_view(buffer.data(), static_cast<std::size_t>(got))); err != 0) {
+      return SystemError("cannot write", shown, err);
     }
     offset += static_cast<std::uint64_t>(got);
   }

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "components/page_painter.h"
+#include "platform/file_system.h"
 
 namespace lw {
 namespace {
@@ -127,18 +128,7 @@ class PdfPainting::Device : public QIODevice {
   bool isSequential() const override { return true; }
   // Flush writes what is buffered; false when a write failed.
   bool Flush() {
-    const char* at = m_buffer.data();
-    std::size_t left = m_buffer.size();
-    while (m_error == 0 && left > 0) {
-      const ssize_t done = ::write(m_fd, at, left);
-      if (done < 0 && errno == EINTR) continue;
-      if (done <= 0) {
-        m_error = done < 0 ? errno : EIO;
-        break;
-      }
-      at += done;
-      left -= static_cast<std::size_t>(done);
-    }
+    if (m_error == 0) m_error = WriteFully(m_fd, m_buffer);
     m_buffer.clear();
     return m_error == 0;
   }

@@ -340,6 +340,19 @@ OwnedFd::~OwnedFd() {
   if (m_fd >= 0) ::close(m_fd);
 }
 
+int WriteFully(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t done = ::write(fd, bytes.data(), bytes.size());
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (done == 0) return EIO;
+    bytes.remove_prefix(static_cast<std::size_t>(done));
+  }
+  return 0;
+}
+
 Result<std::string> ReadWhole(int fd, const std::string& path, std::size_t most, std::string_view tooLarge) {
   std::string text;
   char buffer[8192];

@@ -137,6 +137,10 @@ class OwnedFd {
   int m_fd;
 };
 
+// WriteFully writes every byte of bytes to fd, again after a signal; returns
+// 0, or the errno of the write that failed (EIO for one that wrote nothing).
+int WriteFully(int fd, std::string_view bytes);
+
 // ReadWhole reads the open file fd from where it stands to its end, at most
 // most bytes: a longer one is "cannot read" with reason tooLarge. path names
 // the file in errors.

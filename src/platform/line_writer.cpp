@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "platform/fault_point.h"
+#include "platform/file_system.h"
 #include "platform/held_folder.h"
 
 namespace lw {
@@ -61,25 +62,6 @@ void LineWriter::OpenFd(int fd, std::string name) {
   m_buffer.reserve(kBufferSize);
 }
 
-namespace {
-
-// WriteAll writes every byte, retrying after signals; returns 0 or the errno.
-int WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t done = ::write(fd, data, size);
-    if (done < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (done == 0) return EIO;
-    data += done;
-    size -= static_cast<std::size_t>(done);
-  }
-  return 0;
-}
-
-}  // namespace
-
 void LineWriter::Write(std::string_view bytes) {
   if (!m_status.ok()) return;
   if (m_fd < 0) {
@@ -91,7 +73,7 @@ void LineWriter::Write(std::string_view bytes) {
     if (!m_status.ok()) return;
     if (bytes.size() >= kBufferSize) {
       // Larger than the buffer: straight through, without growing it.
-      if (const int err = WriteAll(m_fd, bytes.data(), bytes.size()); err != 0) {
+      if (const int err = WriteFully(m_fd, bytes); err != 0) {
         m_status = SystemError("cannot write", m_path, err);
       }
       return;
@@ -112,7 +94,7 @@ void LineWriter::SetLineEnd(std::string_view end) { m_lineEnd.assign(end.data(),
 void LineWriter::Flush() {
   if (m_buffer.empty() || !m_status.ok() || m_fd < 0) return;
   FaultPoint();
-  if (const int err = WriteAll(m_fd, m_buffer.data(), m_buffer.size()); err != 0) {
+  if (const int err = WriteFully(m_fd, m_buffer); err != 0) {
     m_status = SystemError("cannot write", m_path, err);
   }
   m_buffer.clear();

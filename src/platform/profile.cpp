@@ -75,14 +75,7 @@ std::string_view FirstLineEnd(const std::vector<Line>& lines, std::size_t from) 
 }
 
 Status WriteAll(int fd, std::string_view bytes, const std::string& path) {
-  while (!bytes.empty()) {
-    const ssize_t wrote = ::write(fd, bytes.data(), bytes.size());
-    if (wrote < 0) {
-      if (errno == EINTR) continue;
-      return SystemError("cannot write", path);
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(wrote));
-  }
+  if (const int err = WriteFully(fd, bytes); err != 0) return SystemError("cannot write", path, err);
   return {};
 }
 
