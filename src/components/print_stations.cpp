@@ -37,21 +37,6 @@ PdfFilesStation::PdfFilesStation(QPageSize paper, int orientation, std::tm creat
 
 void PdfFilesStation::Begin(std::size_t k, const PrintItem& item) { m_output.Aim(k, item.file); }
 
-namespace {
-
-// EndsInRandomLetters: name is start and then six letters or digits, as
-// QTemporaryFile made them.
-bool EndsInRandomLetters(std::string_view name, std::string_view start) {
-  constexpr std::size_t Letters = 6;
-  if (name.size() != start.size() + Letters || !name.starts_with(start)) return false;
-  for (char c : name.substr(start.size())) {
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 int RemoveDeadPdfTemporaries(const std::vector<std::string>& files) {
   std::map<std::string, std::set<std::string>> folders;  // folder -> names of files
   for (const std::string& file : files) folders[DirectoryOf(file)].insert(FileNameOf(file));

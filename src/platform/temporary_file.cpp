@@ -157,10 +157,12 @@ void TemporaryFile::Abandon() {
   m_placed = false;
 }
 
-bool IsTemporaryName(std::string_view name) {
-  if (name.size() != TemporaryPrefix.size() + RandomLetters || !name.starts_with(TemporaryPrefix)) return false;
-  return name.substr(TemporaryPrefix.size()).find_first_not_of(NameLetters) == std::string_view::npos;
+bool EndsInRandomLetters(std::string_view name, std::string_view prefix) {
+  if (name.size() != prefix.size() + RandomLetters || !name.starts_with(prefix)) return false;
+  return name.substr(prefix.size()).find_first_not_of(NameLetters) == std::string_view::npos;
 }
+
+bool IsTemporaryName(std::string_view name) { return EndsInRandomLetters(name, TemporaryPrefix); }
 
 int RemoveDeadTemporaries(const std::string& dir, const std::function<bool(std::string_view name)>& ours) {
   auto folder = HeldFolder::Open(dir);

@@ -67,6 +67,10 @@ class TemporaryFile {
   bool m_placed = false;
 };
 
+// EndsInRandomLetters: name is prefix and then six ASCII letters or digits,
+// as the hidden names of TemporaryFile (and of QTemporaryFile) end.
+bool EndsInRandomLetters(std::string_view name, std::string_view prefix);
+
 // IsTemporaryName: name is one that TemporaryFile gives (TemporaryPrefix and
 // six letters or digits).
 bool IsTemporaryName(std::string_view name);
