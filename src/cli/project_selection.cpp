@@ -10,6 +10,7 @@
 #include "common/text.h"
 #include "platform/file_system.h"
 #include "platform/name_folding.h"
+#include "project/entry_file.h"
 #include "project/project_group.h"
 
 namespace lw {
@@ -88,9 +89,10 @@ std::optional<std::vector<bool>> SelectEntries(const std::string& project, const
   FolderNames once;
   FolderNames& folders = names != nullptr ? *names : once;
   ids.reserve(entries.size());
+  ProjectFolders held(place.dir, folders);
   for (const ProjectEntry& entry : entries) {
-    auto path = ProjectEntryPath(place.dir, entry, &folders);
-    ids.push_back(path ? IdOf(path.value()) : std::nullopt);
+    auto file = FindEntryFile(held, entry);
+    ids.push_back(file ? std::optional<FileId>(file.value().Id()) : std::nullopt);
   }
   std::vector<bool> selected(entries.size(), files.empty());
   for (std::size_t f = 0; f < files.size(); ++f) {
