@@ -25,11 +25,18 @@ class MessageService {
   // Fail: something the user asked for went wrong; text says what and why
   // (error icon, OK). Without a box of its own it is a refusal.
   virtual void Fail(std::string_view text) { Refuse(text); }
-  // Ask: a question with Yes, No and Cancel, Yes the default (question icon,
-  // the given caption). Without a box of its own nothing is confirmed.
-  virtual Answer Ask(std::string_view /*text*/, std::string_view /*caption*/) { return Answer::Cancel; }
-  // Inform: a note (information icon, OK).
-  virtual void Inform(std::string_view /*text*/) {}
+  // Ask: a question with Yes, No and Cancel (question icon, the given
+  // caption); preferred is the default button, the one Enter presses. A
+  // question whose Yes loses something prefers No. Without a box of its own
+  // nothing is confirmed.
+  virtual Answer Ask(std::string_view /*text*/, std::string_view /*caption*/, Answer /*preferred*/) {
+    return Answer::Cancel;
+  }
+  // Inform: a note (information icon, OK); details, when not empty, is a
+  // longer text the box shows in an area of its own that scrolls (a list of
+  // files).
+  virtual void Inform(std::string_view /*text*/, std::string_view /*details*/) {}
+  void Inform(std::string_view text) { Inform(text, {}); }
 };
 
 }  // namespace lw

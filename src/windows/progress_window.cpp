@@ -264,7 +264,10 @@ void ProgressWindow::SelectLast() {
 }
 
 void ProgressWindow::DeleteBackupsPressed() {
-  if (m_messages.Ask("Are you sure you want to delete backups?", "Delete BAK Files") != Answer::Yes) return;
+  // No is the default: Enter must never delete the backups, the only undo.
+  if (m_messages.Ask("Are you sure you want to delete backups?", "Delete BAK Files", Answer::No) != Answer::Yes) {
+    return;
+  }
   m_list->clear();
   m_widestLine = 0;
   Status deleted;

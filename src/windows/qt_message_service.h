@@ -18,8 +18,9 @@ class QtMessageService : public MessageService {
 
   void Refuse(std::string_view text) override;
   void Fail(std::string_view text) override;
-  Answer Ask(std::string_view text, std::string_view caption) override;
-  void Inform(std::string_view text) override;
+  Answer Ask(std::string_view text, std::string_view caption, Answer preferred) override;
+  using MessageService::Inform;
+  void Inform(std::string_view text, std::string_view details) override;
 
  private:
   QWidget* m_parent;

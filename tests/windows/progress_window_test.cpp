@@ -39,13 +39,15 @@ using lw::testing::TempDir;
 class ScriptedMessages : public MessageService {
  public:
   void Refuse(std::string_view text) override { refused.emplace_back(text); }
-  Answer Ask(std::string_view text, std::string_view caption) override {
+  Answer Ask(std::string_view text, std::string_view caption, Answer preferred) override {
     asked.emplace_back(text, caption);
+    preferredAnswers.push_back(preferred);
     return answer;
   }
 
   Answer answer = Answer::Cancel;
   std::vector<std::pair<std::string, std::string>> asked;
+  std::vector<Answer> preferredAnswers;
   std::vector<std::string> refused;
 };
 
