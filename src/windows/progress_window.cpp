@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QCloseEvent>
 #include <QListWidget>
 #include <QPushButton>
@@ -88,7 +91,9 @@ LogLineKind KindOfLogLine(const QString& line) {
   return LogLineKind::Plain;
 }
 
-// LogList: the log, which can tell how wide one of its lines is drawn.
+// LogList: the log, which can tell how wide one of its lines is drawn. By
+// keyboard the arrow keys Up and Down, Home and End move through the lines,
+// Left and Right scroll sideways, and Ctrl+C copies the selected lines.
 class ProgressWindow::LogList : public QListWidget {
  public:
   using QListWidget::QListWidget;
@@ -98,6 +103,34 @@ class ProgressWindow::LogList : public QListWidget {
     initViewItemOption(&option);
     const QModelIndex index = indexFromItem(item);
     return itemDelegateForIndex(index)->sizeHint(option, index).width();
+  }
+
+  // SelectedText: the selected lines in log order, one a line.
+  QString SelectedText() const {
+    QStringList lines;
+    for (int row = 0; row < count(); ++row) {
+      if (item(row)->isSelected()) lines.push_back(item(row)->text());
+    }
+    return lines.join(QLatin1Char('\n'));
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->matches(QKeySequence::Copy)) {
+      if (QClipboard* clipboard = QGuiApplication::clipboard(); clipboard != nullptr) {
+        clipboard->setText(SelectedText());
+      }
+      event->accept();
+      return;
+    }
+    if (event->modifiers() == Qt::NoModifier && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
+      QScrollBar* bar = horizontalScrollBar();
+      bar->triggerAction(event->key() == Qt::Key_Left ? QAbstractSlider::SliderSingleStepSub
+                                                      : QAbstractSlider::SliderSingleStepAdd);
+      event->accept();
+      return;
+    }
+    QListWidget::keyPressEvent(event);
   }
 };
 
@@ -115,9 +148,12 @@ ProgressWindow::ProgressWindow(std::string projectDir, MessageService& messages,
 
   m_list = new LogList(this);
   m_list->setObjectName(QStringLiteral("List1"));
-  m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+  // Several lines can be selected (Shift, Ctrl) to copy them.
+  m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  m_list->setFocusPolicy(Qt::StrongFocus);
   m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   m_list->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  m_list->horizontalScrollBar()->setSingleStep(Twips(this, 240));
   m_list->setTextElideMode(Qt::ElideNone);
   m_list->setItemDelegate(new IconRoomDelegate(m_list));
   // The marks' icons at the size of a line's text, not of a message box.
@@ -126,6 +162,11 @@ ProgressWindow::ProgressWindow(std::string projectDir, MessageService& messages,
 
   m_delete = Button(this, "del_btn", "&Delete BAK", "Delete temporary backup files");
   m_close = Button(this, "close_btn", "&Close", "Return to main window");
+  // Enter closes the log, wherever the focus is: it must never press
+  // "Delete BAK", the one button that loses something (Space does, when it
+  // has the focus).
+  m_delete->setAutoDefault(false);
+  m_close->setDefault(true);
 
   // The log takes whatever the window has beyond the buttons' row; the
   // buttons stay centred below it, clear of the size grip.
@@ -189,6 +230,8 @@ void ProgressWindow::Finish() {
   m_finished = true;
   m_delete->setEnabled(true);
   m_close->setEnabled(true);
+  // The first control the user meets after a run is "Close".
+  m_close->setFocus();
 }
 
 void ProgressWindow::Beep() { QApplication::beep(); }
@@ -250,15 +293,16 @@ void ProgressWindow::FitWidth() {
 
 void ProgressWindow::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
-  // Any size the window did not give itself is the user's (or the window
-  // manager's) choice: from now on it is kept.
-  if (isVisible() && event->size() != m_fittedSize) m_userSized = true;
+  // A width the window did not give itself is the user's choice: from now
+  // on it is kept. A height alone is no such choice: window managers adjust
+  // it on mapping, and the log must still widen for the lines to come.
+  if (isVisible() && event->size().width() != m_fittedSize.width()) m_userSized = true;
 }
 
 void ProgressWindow::SelectLast() {
   QListWidgetItem* last = m_list->item(m_list->count() - 1);
   if (last == nullptr) return;
-  m_list->setCurrentItem(last);
+  m_list->setCurrentItem(last, QItemSelectionModel::ClearAndSelect);
   m_list->scrollToItem(last);
   m_list->repaint();
 }

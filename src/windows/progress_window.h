@@ -2,8 +2,11 @@
 
 // ProgressWindow ("prog_frm"): the log of a formatting run. The run writes
 // to it as its ProgressSink; when the run has finished the user reads the
-// log, may delete the backups the run left in the project directory
-// ("&Delete BAK") and closes the window ("&Close").
+// log, may delete the backups the run left beside the project's files
+// ("&Delete BAK") and closes the window ("&Close"). "&Close" is the default
+// button and has the focus once the run is over, so Enter closes the log;
+// the log itself takes the focus too (arrows, Home, End, Ctrl+C copies the
+// selected lines).
 //
 // The main window accepts no input while this window exists: creating it
 // disables the main window, and closing or destroying it (whichever comes
@@ -21,8 +24,8 @@
 // opens at its original size, and widens itself as longer lines arrive so
 // that the longest line shows whole, up to the width of the screen's
 // available area; a log wider still, or a window the user has made
-// narrower, scrolls sideways. Once the user has resized it, it keeps the
-// size the user gave it.
+// narrower, scrolls sideways. Once the user has changed its width, it keeps
+// the width the user gave it.
 //
 // Lines that need the user's eye stand out by an icon and a colour, their
 // text unchanged (see LogLineKind).

@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -344,6 +346,66 @@ TEST_F(ProgressWindowTest, ControlsFitTheWindowAndTabInOrder) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), widgets[i]) << order[i];
   }
+}
+
+// Enter, Enter after a run closes the log and keeps every backup, wherever
+// the focus is: "Close" is the default and has the focus first, and the
+// question of "Delete BAK" prefers No.
+TEST_F(ProgressWindowTest, EnterNeverDeletesTheBackups) {
+  MakeFinished(dir.path());
+  EXPECT_EQ(QApplication::focusWidget(), Close());
+  EXPECT_TRUE(Close()->isDefault());
+  EXPECT_FALSE(Delete()->isDefault());
+
+  for (const char* focus : {"close_btn", "del_btn", "List1"}) {
+    SCOPED_TRACE(focus);
+    if (!window) MakeFinished(dir.path());
+    window->findChild<QWidget*>(QString::fromUtf8(focus))->setFocus();
+    messages.answer = Answer::Yes;  // were it asked, the backups would go
+    messages.asked.clear();
+    for (int press = 0; press < 2; ++press) {
+      QWidget* focused = QApplication::focusWidget();
+      QTest::keyClick(focused != nullptr ? focused : &main, Qt::Key_Return);
+    }
+    EXPECT_TRUE(messages.asked.empty());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return window.isNull(); })) << "Enter did not close the log";
+    EXPECT_TRUE(LeftoversThere());
+  }
+
+  MakeFinished(dir.path());
+  messages.answer = Answer::No;
+  QTest::mouseClick(Delete(), Qt::LeftButton);
+  ASSERT_EQ(messages.preferredAnswers.size(), 1u);
+  EXPECT_EQ(messages.preferredAnswers[0], Answer::No);
+  EXPECT_TRUE(LeftoversThere());
+}
+
+// The log takes the focus; Left and Right scroll it sideways and Ctrl+C
+// copies the selected lines.
+TEST_F(ProgressWindowTest, LogIsUsableByKeyboard) {
+  Make(dir.path());
+  window->Open("Format Progress");
+  window->Append("Processing mainfrm.frm");
+  window->Append("Skipped " + std::string(300, 'x') + ".frm: cannot locate source file: No such file or directory");
+  window->Finish();
+  window->resize(300, window->height());  // narrower than the long line
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  EXPECT_EQ(List()->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+  List()->setFocus();
+  QScrollBar* bar = List()->horizontalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  QTest::keyClick(List(), Qt::Key_Right);
+  EXPECT_GT(bar->value(), 0);
+  QTest::keyClick(List(), Qt::Key_Left);
+  EXPECT_EQ(bar->value(), 0);
+
+  QTest::keyClick(List(), Qt::Key_Home);
+  EXPECT_EQ(List()->currentRow(), 0);
+  QTest::keyClick(List(), Qt::Key_Down, Qt::ShiftModifier);
+  QTest::keyClick(List(), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), Lines()[0] + QLatin1Char('\n') + Lines()[1]);
+  QTest::keyClick(List(), Qt::Key_End);
+  EXPECT_EQ(List()->currentRow(), List()->count() - 1);
 }
 
 // Luminance and contrast ratio as WCAG 2 defines them.
