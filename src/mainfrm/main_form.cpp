@@ -18,6 +18,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QTimer>
+#include <QStatusBar>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -38,6 +42,7 @@
 #include "mainfrm/format_run_thread.h"
 #include "mainfrm/formatting_options_frame.h"
 #include "mainfrm/project_list.h"
+#include "mainfrm/window_place.h"
 #include "options/options_store.h"
 #include "options/style_settings.h"
 #include "platform/code_page.h"
@@ -46,6 +51,7 @@
 #include "print/pdf_names.h"
 #include "print/print_run.h"
 #include "project/command_refusals.h"
+#include "project/entry_presence.h"
 #include "project/project_group.h"
 #include "version.h"
 #include "windows/display_text.h"
@@ -98,14 +104,47 @@ MainForm::MainForm(MainFormServices services, QWidget* parent)
   ShowOptions(LoadOptions(m_services.iniFile));
   EnableCommands();
 
-  // Centred on the screen.
-  adjustSize();
-  setFixedSize(sizeHint());
-  if (const QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr) {
-    const QRect area = screen->availableGeometry();
-    move(area.left() + (area.width() - frameGeometry().width()) / 2,
-         area.top() + (area.height() - frameGeometry().height()) / 2);
+  // Where it was last, else centred; whole on its screen either way.
+  m_natural = sizeHint();
+  PlaceOnScreen(m_options.window.known() ? QRect(m_options.window.left, m_options.window.top,
+                                                 m_options.window.width, m_options.window.height)
+                                         : QRect());
+  // The focus moving to a control scrolls it into view when the window is
+  // too small for all of them.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (now != nullptr && m_area->widget()->isAncestorOf(now)) m_area->ensureWidgetVisible(now);
+  });
+}
+
+void MainForm::PlaceOnScreen(const QRect& wanted) {
+  QList<QRect> screens;
+  const QScreen* primary = QGuiApplication::primaryScreen();
+  if (primary != nullptr) screens.push_back(primary->availableGeometry());
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    if (screen != primary) screens.push_back(screen->availableGeometry());
   }
+  // Before a window manager has framed the window, a frame as it is like to
+  // be: the title bar about two lines of text high.
+  const QRect frame = frameGeometry();
+  const QRect client = geometry();
+  QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                   frame.bottom() - client.bottom());
+  if (!isVisible() || margins.isNull()) {
+    const int border = 4;
+    margins = QMargins(border, fontMetrics().height() * 2, border, border);
+  }
+  const QRect placed = WindowOnScreen(screens, wanted, m_natural, QSize(), margins);
+  // The natural size unless the screen is smaller: the content then scrolls.
+  setMinimumSize(m_natural.boundedTo(placed.size()));
+  setGeometry(placed);
+}
+
+void MainForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (m_placedFramed) return;
+  m_placedFramed = true;
+  // Once framed, the frame is known: the title bar must be on the screen.
+  QTimer::singleShot(0, this, [this] { PlaceOnScreen(geometry()); });
 }
 
 MainForm::~MainForm() = default;
@@ -134,10 +173,79 @@ void MainForm::BuildMenu() {
   connect(quit, &QAction::triggered, this, &QWidget::close);
 }
 
+namespace {
+
+// ContentArea: the window's controls, scrolled when the screen is too small
+// for them (a large scale on a small screen); its natural size is theirs.
+class ContentArea : public QScrollArea {
+ public:
+  explicit ContentArea(QWidget* parent) : QScrollArea(parent) {
+    setObjectName(QStringLiteral("content_area"));
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+  }
+  QSize sizeHint() const override {
+    const QWidget* content = widget();
+    return content != nullptr ? content->minimumSize() : QScrollArea::sizeHint();
+  }
+};
+
+// Growth: how a control follows the window beyond its natural size, in
+// shares (0 or 1) of the extra width and height: moved right or down, made
+// wider or taller.
+struct Growth {
+  int right = 0;
+  int down = 0;
+  int wider = 0;
+  int taller = 0;
+};
+
+}  // namespace
+
+// ContentStretch lays the controls out again whenever the content is larger
+// than its natural size: the lists take the extra room, the frames of
+// options keep their size and move with the edge they are beside.
+class MainForm::ContentStretch : public QObject {
+ public:
+  ContentStretch(QWidget* content, QSize natural) : QObject(content), m_content(content), m_natural(natural) {
+    content->installEventFilter(this);
+  }
+  void Add(QWidget* widget, Growth growth) { m_spots.push_back({widget, widget->geometry(), growth}); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == m_content && event->type() == QEvent::Resize) Stretch();
+    return false;
+  }
+
+ private:
+  struct Spot {
+    QWidget* widget;
+    QRect natural;
+    Growth growth;
+  };
+  void Stretch() {
+    const int dx = std::max(0, m_content->width() - m_natural.width());
+    const int dy = std::max(0, m_content->height() - m_natural.height());
+    for (const Spot& spot : m_spots) {
+      const QRect& at = spot.natural;
+      spot.widget->setGeometry(at.x() + dx * spot.growth.right, at.y() + dy * spot.growth.down,
+                               at.width() + dx * spot.growth.wider, at.height() + dy * spot.growth.taller);
+    }
+  }
+
+  QWidget* m_content;
+  QSize m_natural;
+  std::vector<Spot> m_spots;
+};
+
 void MainForm::BuildControls() {
-  auto* content = new QWidget(this);
+  auto* area = new ContentArea(this);
+  m_area = area;
+  auto* content = new QWidget(area);
   content->setObjectName(QStringLiteral("content"));
-  setCentralWidget(content);
+  area->setWidget(content);
+  setCentralWidget(area);
 
   TwipsLayout layout(this);
   const auto place = [&layout](QWidget* widget, int left, int top, int width, int height) {
@@ -204,7 +312,7 @@ void MainForm::BuildControls() {
   m_clearAll = button(files, "clr_all_btn", "Cl&ear All", "Deselect all files", 240, 3480, 1095, 375);
   m_format = button(files, "cmdsearch", "&Format", "Create formatted listings", 240, 3960, 1095, 375);
   QGroupBox* printing = frame(files, "Frame1_1", "Print/Preview", 1560, 2880, 1575, 1575);
-  m_setup = button(printing, "setup_btn", "Printer Setup", "Choose printer and settings", 120, 360, 1335, 375);
+  m_setup = button(printing, "setup_btn", "Printer Se&tup", "Choose printer and settings", 120, 360, 1335, 375);
   m_print[1] = button(printing, "print_btn_1", "Pre&view", "Preview printed listings", 120, 720, 1335, 375);
   m_print[0] = button(printing, "print_btn_0", "P&rint", "Perform the \"pretty print\" without preview", 120, 1080,
                       1335, 375);
@@ -260,11 +368,39 @@ void MainForm::BuildControls() {
   place(m_codePage, 2400, 6270, 4575, 300);
   codePageLabel->setBuddy(m_codePage);
 
+  // The status line: how many entries the loaded project has, and how many
+  // of their files are missing.
+  m_status = new QLabel(this);
+  m_status->setObjectName(QStringLiteral("status_lbl"));
+  statusBar()->addWidget(m_status, 1);
+  statusBar()->setSizeGripEnabled(true);
+
   m_fontButtons[0]->setText(QStringLiteral("Courier New"));  // a typical caption, for the fit
   m_fontButtons[1]->setText(QStringLiteral("Courier New"));
   layout.Apply();
-  content->setFixedSize(layout.Px(ContentWidth), layout.Px(ContentHeight));
+  const QSize natural(layout.Px(ContentWidth), layout.Px(ContentHeight));
+  content->setMinimumSize(natural);
+  content->resize(natural);
   image->setPixmap(ProgramPicture(std::min(image->width(), image->height()) * 3 / 4));
+
+  // Beyond its natural size the window gives the room to the lists: the
+  // directory list grows taller (what is below it moves down), the entries'
+  // list wider and taller (its frame with it, the print commands moving
+  // along); the option frames keep their size.
+  auto* stretch = new ContentStretch(content, natural);
+  stretch->Add(m_dirs, {0, 0, 0, 1});
+  for (QWidget* below : {static_cast<QWidget*>(image), content->findChild<QWidget*>(QStringLiteral("Label2")),
+                         static_cast<QWidget*>(m_files), static_cast<QWidget*>(m_exit)}) {
+    stretch->Add(below, {0, 1, 0, 0});
+  }
+  stretch->Add(files, {0, 0, 1, 1});
+  stretch->Add(m_list, {0, 0, 1, 1});
+  for (QWidget* command : {m_selectAll, m_clearAll, m_format}) stretch->Add(command, {0, 1, 0, 0});
+  stretch->Add(printing, {1, 1, 0, 0});
+  stretch->Add(options, {1, 0, 0, 0});
+  stretch->Add(m_formatting, {0, 1, 0, 0});
+  stretch->Add(codePageLabel, {0, 1, 0, 0});
+  stretch->Add(m_codePage, {0, 1, 0, 0});
 
   // Events.
   connect(m_drives, &DriveList::driveChosen, this, &MainForm::DriveChosen);
@@ -356,6 +492,8 @@ QString MainForm::ProjectDirectory() const { return m_files->path(); }
 
 void MainForm::EnableCommands() {
   const bool any = m_list->count() > 0;
+  m_selectAll->setEnabled(any);
+  m_clearAll->setEnabled(any);
   m_format->setEnabled(any);
   m_print[0]->setEnabled(any);
   m_print[1]->setEnabled(any);
@@ -366,7 +504,14 @@ void MainForm::ClearProject() {
   m_entries.clear();
   m_projectFile.clear();
   m_formatting->ClearProjectStyle();
+  ShowProjectName();
   EnableCommands();
+}
+
+void MainForm::ShowProjectName() {
+  const QString title = DisplayText(ApplicationTitle);
+  setWindowTitle(m_projectFile.isEmpty() ? title : m_projectFile + QStringLiteral(" - ") + title);
+  if (m_projectFile.isEmpty()) m_status->clear();
 }
 
 Status MainForm::ShowProjectStyle() {
@@ -412,6 +557,7 @@ bool MainForm::LoadProjectList() {
   }
   m_entries = std::move(read.value());
   m_projectFile = name;
+  ShowProjectName();
   ShowEntries();
   EnableCommands();
   // A project style file that cannot be used is said now; Format refuses it.
@@ -443,6 +589,18 @@ void MainForm::ShowEntries() {
   for (std::size_t i = 0; i < selected.size() && i < m_entries.size(); ++i) {
     m_list->item(static_cast<int>(i))->setSelected(selected[i]);
   }
+  // Entries whose file cannot be used are greyed, with the reason as their
+  // tip; the status line counts them.
+  FolderNames names(codePage);
+  const std::vector<EntryProblem> problems = EntryProblems(DisplayBytes(ProjectDirectory()), m_entries, names);
+  std::size_t missing = 0;
+  std::size_t unusable = 0;
+  for (std::size_t i = 0; i < problems.size(); ++i) {
+    if (problems[i].text.empty()) continue;
+    m_list->MarkProblem(static_cast<int>(i), DisplayText(problems[i].text));
+    ++(problems[i].missing ? missing : unusable);
+  }
+  m_status->setText(DisplayText(EntryCountText(m_entries.size(), missing, unusable)));
 }
 
 void MainForm::CodePageChosen() {
@@ -491,7 +649,27 @@ void MainForm::DroppedOnList(const QString& localPath) {
     LoadProjectList();
     return;
   }
-  OpenPath(localPath);
+  const QFileInfo info(localPath);
+  if (!info.isFile() || !IsVisualBasicSource(DisplayBytes(info.fileName()))) {
+    OpenPath(localPath);
+    return;
+  }
+  // A source loads the one project of its folder that names it.
+  const std::string folder = DisplayBytes(info.absolutePath());
+  const std::string name = DisplayBytes(info.fileName());
+  FolderNames names(CurrentCodePage());
+  auto projects = ProjectsNaming(folder, DisplayBytes(info.absoluteFilePath()), names);
+  if (!projects) {
+    m_services.messages->Fail(projects.error().Message());
+  } else if (projects.value().size() == 1) {
+    OpenPath(QDir(info.absolutePath()).filePath(DisplayText(projects.value().front())));
+  } else if (projects.value().empty()) {
+    m_services.messages->Refuse("No project in " + folder + " names " + name + ".");
+  } else {
+    m_services.messages->Refuse(name + " is named by " + std::to_string(projects.value().size()) +
+                                " projects in " + folder + ": " + JoinedList(projects.value()) +
+                                ". Drop the one to load.");
+  }
 }
 
 void MainForm::FormatCommand() {
@@ -522,6 +700,11 @@ void MainForm::FormatCommand() {
           auto* window = new ProgressWindow(DisplayBytes(ProjectDirectory()), *m_services.messages, this, m_entries,
                                             CurrentCodePage());
           window->setAttribute(Qt::WA_DeleteOnClose);
+          // Back to the list of forms and modules once the log closes.
+          connect(window, &QDialog::finished, this, [this] {
+            activateWindow();
+            m_list->setFocus(Qt::OtherFocusReason);
+          });
           m_progress = window;
           return window;
         },
@@ -778,6 +961,8 @@ void MainForm::closeEvent(QCloseEvent* event) {
   if (!m_saved) {
     m_saved = true;
     m_services.help->HelpQuit();
+    const QRect place = isMaximized() || isFullScreen() ? normalGeometry() : geometry();
+    if (place.isValid()) m_options.window = {place.x(), place.y(), place.width(), place.height()};
     // An options file that cannot be written is skipped without a word.
     (void)SaveOptions(CurrentOptions(), m_services.iniFile);
   }

@@ -27,6 +27,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
+class QScrollArea;
 class QLineEdit;
 class QPrinter;
 class QPushButton;
@@ -80,14 +82,23 @@ class MainForm : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
+  class ContentStretch;
+
+  // PlaceOnScreen sets the window's client rectangle to wanted (invalid:
+  // centred at its natural size), whole on the screen it is on.
+  void PlaceOnScreen(const QRect& wanted);
   void BuildControls();
   void BuildMenu();
   void SetTabOrder();
   void ShowOptions(const ListingOptions& options);
   void EnableCommands();
   void ClearProject();
+  // ShowProjectName names the loaded project in the title ("OrderDesk.vbp -
+  // Linewright"), or the program alone.
+  void ShowProjectName();
   // ShowProjectStyle finds and reads the project style file of the loaded
   // project and shows it; an error when it cannot be used.
   Status ShowProjectStyle();
@@ -140,6 +151,10 @@ class MainForm : public QMainWindow {
   QCheckBox* m_pageOfPages = nullptr;
   QRadioButton* m_time[2] = {};  // 0 12-hour, 1 24-hour
   QComboBox* m_codePage = nullptr;
+  QLabel* m_status = nullptr;
+  QScrollArea* m_area = nullptr;  // holds the controls; scrolls them on a small screen
+  QSize m_natural;                // the window's size with every control at its place
+  bool m_placedFramed = false;    // placed again once the window manager framed it  // how many entries the project has, and how many are missing
 };
 
 }  // namespace lw

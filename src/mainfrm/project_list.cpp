@@ -12,6 +12,7 @@
 #include "components/help_tips.h"
 #include "mainfrm/directory_list.h"
 #include "mainfrm/file_list.h"
+#include "project/project_reader.h"
 
 namespace lw {
 
@@ -71,13 +72,31 @@ ProjectList::ProjectList(QWidget* parent) : QListWidget(parent) {
   if (QCoreApplication::instance() != nullptr) new PointerWatch(this);
 }
 
+namespace {
+constexpr int ProblemRole = Qt::UserRole + 1;  // why an entry's file cannot be used
+}  // namespace
+
 void ProjectList::TipsOfRows(int first, int last) {
   for (int row = first; row <= last; ++row) {
     QListWidgetItem* entry = item(row);
     if (entry == nullptr) continue;
-    const QString text = entry->text();
-    if (entry->data(Qt::ToolTipRole).toString() != text) entry->setData(Qt::ToolTipRole, text);
+    const QString problem = entry->data(ProblemRole).toString();
+    const QString tip = problem.isEmpty() ? entry->text() : problem;
+    if (entry->data(Qt::ToolTipRole).toString() != tip) entry->setData(Qt::ToolTipRole, tip);
   }
+}
+
+void ProjectList::MarkProblem(int row, const QString& why) {
+  QListWidgetItem* entry = item(row);
+  if (entry == nullptr) return;
+  entry->setData(ProblemRole, why);
+  entry->setForeground(palette().brush(QPalette::Disabled, QPalette::Text));
+  TipsOfRows(row, row);
+}
+
+QString ProjectList::Problem(int row) const {
+  const QListWidgetItem* entry = item(row);
+  return entry != nullptr ? entry->data(ProblemRole).toString() : QString();
 }
 
 void ProjectList::PointerAt(const QPoint& globalPos) {
@@ -119,7 +138,9 @@ bool ProjectList::DroppedPath(const QMimeData* data, QString* localPath) {
   if (!url.isLocalFile()) return false;
   const QFileInfo info(url.toLocalFile());
   const QString suffix = info.suffix().toLower();
-  if (info.isDir() || (info.isFile() && (suffix == QLatin1String("mak") || suffix == QLatin1String("vbp")))) {
+  const bool project =
+      suffix == QLatin1String("mak") || suffix == QLatin1String("vbp") || suffix == QLatin1String("vbg");
+  if (info.isDir() || (info.isFile() && (project || IsVisualBasicSource(info.fileName().toStdString())))) {
     *localPath = info.absoluteFilePath();
     return true;
   }

@@ -6,8 +6,9 @@
 // A drag from the file list may always be dropped here (the drop loads the
 // project selected in the file list, whatever the drag carried); the view
 // accepts it with the copy action, which turns the drag cursor into the hand
-// laying down a sheet. From a file manager, a drop of one local project file
-// (".mak"/".vbp", letter case ignored) or one directory is accepted too.
+// laying down a sheet. From a file manager, a drop of one local project or
+// group file (".mak", ".vbp", ".vbg", letter case ignored), one Visual Basic
+// source file or one directory is accepted too.
 //
 // Entries show whole: an entry wider than the list gives the list a
 // horizontal scroll bar, and each entry's full text is its tool tip
@@ -22,6 +23,9 @@
 // application-wide event filter, before HelpTips sees the move when the
 // list is made after HelpTips and on the move's second delivery (to the
 // viewport, which tracks the mouse) otherwise.
+//
+// An entry whose file cannot be used (MarkProblem) is greyed, and its tip
+// says why ("file not found: PATH") instead of repeating its text.
 //
 // While it has the keyboard focus the list shows it by its focus ring (see
 // PaintFocusFrame in directory_list.h), also when it is empty.
@@ -44,6 +48,12 @@ class ProjectList : public QListWidget {
   // DroppedPath: what a drop of data would mean: true with the local path
   // (empty for the file list's drag), false when it is refused.
   static bool DroppedPath(const QMimeData* data, QString* localPath);
+
+  // MarkProblem greys the entry at row and makes why its tip. The mark goes
+  // with the entry (a list filled again has none).
+  void MarkProblem(int row, const QString& why);
+  // Problem: the mark of the entry at row; empty when it has none.
+  QString Problem(int row) const;
 
   // PointerAt: the pointer is at globalPos (screen pixels); the viewport's
   // empty tip is there while that is over an entry. The event filter calls

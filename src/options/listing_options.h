@@ -14,6 +14,19 @@ namespace lw {
 inline constexpr int Time24Hour = -1;
 inline constexpr int Time12Hour = 0;
 
+// WindowPlace: where the main window was and how large, in the screen's
+// device-independent pixels (its client area's top left corner and size);
+// a width or height of 0 means none is known.
+struct WindowPlace {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+
+  bool known() const { return width > 0 && height > 0; }
+  bool operator==(const WindowPlace&) const = default;
+};
+
 struct ListingOptions {
   std::string projectTitle;              // ProjectTitle: printed in the page header
   std::string headerFont = "Arial";      // HeaderFont: page header and footer
@@ -36,6 +49,7 @@ struct ListingOptions {
   int continuationIndent = 0;     // ContinuationIndent: levels deeper for continued lines
   bool directivesColumn1 = false; // DirectivesColumn1: compiler directives in column 1
   int commentColumn = 0;          // CommentColumn: 0 after the code, -1 kept, or a column
+  WindowPlace window;             // WindowPlace: the main window's last place and size
 
   bool operator==(const ListingOptions&) const = default;
 };

@@ -1,5 +1,6 @@
 #include "options/options_store.h"
 
+#include <algorithm>
 #include <climits>
 #include <optional>
 #include <utility>
@@ -61,6 +62,41 @@ int NumericValue(std::string_view text) {
   return static_cast<int>(value);
 }
 
+namespace {
+
+// PlaceFrom: a WindowPlace value, "left,top,width,height"; none when it is
+// not four plain integers of sane size.
+WindowPlace PlaceFrom(std::string_view value) {
+  constexpr long Largest = 100000;  // pixels: no screen is larger
+  long numbers[4] = {};
+  std::size_t at = 0;
+  for (long& number : numbers) {
+    const std::string_view rest = value.substr(std::min(at, value.size()));
+    const std::size_t end = std::min(rest.find(','), rest.size());
+    const std::string_view field = Trim(rest.substr(0, end), " \t");
+    if (field.empty() || field.size() > 7) return {};
+    const bool negative = field.front() == '-';
+    const std::string_view digits = negative ? field.substr(1) : field;
+    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      return {};
+    }
+    number = std::stol(std::string(digits));
+    if (negative) number = -number;
+    if (number > Largest || number < -Largest) return {};
+    at += end + 1;
+  }
+  if (at <= value.size()) return {};  // more than four fields
+  WindowPlace place{static_cast<int>(numbers[0]), static_cast<int>(numbers[1]), static_cast<int>(numbers[2]),
+                    static_cast<int>(numbers[3])};
+  return place.known() ? place : WindowPlace();
+}
+
+std::string PlaceText(const WindowPlace& place) {
+  return Decimal(place.left) + "," + Decimal(place.top) + "," + Decimal(place.width) + "," + Decimal(place.height);
+}
+
+}  // namespace
+
 ListingOptions LoadOptionsFromText(std::string_view text) {
   ListingOptions options;
   const ListingOptions defaults;
@@ -90,6 +126,7 @@ ListingOptions LoadOptionsFromText(std::string_view text) {
   options.directivesColumn1 = NumericValue(Lookup(text, DirectivesColumn1Key)) != 0;
   const std::string column = Lookup(text, CommentColumnKey);
   options.commentColumn = EqualsIgnoreCase(column, "keep") ? -1 : NumericValue(column);
+  options.window = PlaceFrom(Lookup(text, WindowPlaceKey));
   return options;
 }
 
@@ -148,6 +185,7 @@ std::string SaveOptionsToText(const ListingOptions& options, std::string_view te
       out = ProfileAssign(out, OptionsSection, PdfFolderKey, options.pdfFolder);
     }
   }
+  if (options.window.known()) out = ProfileAssign(out, OptionsSection, WindowPlaceKey, PlaceText(options.window));
   return out;
 }
 

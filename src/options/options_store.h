@@ -36,6 +36,9 @@ inline constexpr std::string_view IndentCaseKey = "IndentCase";
 inline constexpr std::string_view ContinuationIndentKey = "ContinuationIndent";
 inline constexpr std::string_view DirectivesColumn1Key = "DirectivesColumn1";
 inline constexpr std::string_view CommentColumnKey = "CommentColumn";
+// WindowPlace: "left,top,width,height" of the main window, after the style
+// keys; written once the window has a place.
+inline constexpr std::string_view WindowPlaceKey = "WindowPlace";
 
 // NumericValue: the leading number of text. Leading blanks are skipped, then an
 // optional sign, digits and a decimal fraction are read up to the first other
@@ -59,7 +62,9 @@ int NumericValue(std::string_view text);
 //    boxes above (missing: cleared);
 //  - ContinuationIndent: its numeric value (missing: 0);
 //  - CommentColumn: "keep" (any letter case) gives -1, else its numeric value
-//    (missing: 0).
+//    (missing: 0);
+//  - WindowPlace: four integers separated by ","; anything else (a width or
+//    height not above 0, a value beyond 100000 pixels) gives none.
 // Values out of range are kept as they are; the commands that use them say so.
 ListingOptions LoadOptionsFromText(std::string_view text);
 

@@ -33,6 +33,7 @@
 #include "mainfrm/directory_list.h"
 #include "mainfrm/file_list.h"
 #include "mainfrm/help_key.h"
+#include "mainfrm/project_list.h"
 #include "platform/code_page.h"
 #include "support/fake_print_parts.h"
 #include "support/main_form_rig.h"
@@ -63,6 +64,14 @@ class CoverageMeasurer : public test::FakeMeasurer {
   }
   bool lacksNonAscii = false;
 };
+
+// WithoutPlace: an options file's text without its WindowPlace line (where
+// the window was, which depends on the screen the test runs on).
+std::string WithoutPlace(std::string text) {
+  const std::size_t at = text.find("WindowPlace=");
+  if (at != std::string::npos) text.erase(at, text.find("\r\n", at) + 2 - at);
+  return text;
+}
 
 // WaitFor processes events until done() holds, for at most a few seconds.
 bool WaitFor(const std::function<bool()>& done) {
@@ -141,10 +150,10 @@ TEST_F(MainFormTest, StartsWithItsControlsAndTheCommandsThatNeedEntriesDisabled)
   };
   const Control controls[] = {
       {"cmdExit", "E&xit", "Quit Linewright", true},
-      {"sel_all_btn", "Select &All", "Select all files", true},
-      {"clr_all_btn", "Cl&ear All", "Deselect all files", true},
+      {"sel_all_btn", "Select &All", "Select all files", false},
+      {"clr_all_btn", "Cl&ear All", "Deselect all files", false},
       {"cmdsearch", "&Format", "Create formatted listings", false},
-      {"setup_btn", "Printer Setup", "Choose printer and settings", true},
+      {"setup_btn", "Printer Se&tup", "Choose printer and settings", true},
       {"print_btn_1", "Pre&view", "Preview printed listings", false},
       {"print_btn_0", "P&rint", "Perform the \"pretty print\" without preview", false},
       {"font_btn_0", "Arial", "Select font for header and footer", true},
@@ -257,7 +266,7 @@ TEST_F(MainFormTest, OptionsComeFromTheFileAndAreSavedOnEveryWayOfClosing) {
     route.close(*form);
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(viewer.closed, 1);  // the help window goes first
-    EXPECT_EQ(ReadBytes(services.iniFile),
+    EXPECT_EQ(WithoutPlace(ReadBytes(services.iniFile)),
               "[Options]\r\nProjectTitle=Order Desk\r\nHeaderFont=A Very Long Font Family\r\nCodeSize=72\r\n"
               "BoldComments=1\r\nIndent=0\r\nTime=0\r\nCodeFont=Courier New\r\nHeaderSize=12\r\nIndex=0\r\n"
               "ItalComments=1\r\nFormDescription=1\r\nLineNumbers=1\r\n");
@@ -308,7 +317,7 @@ TEST_F(MainFormTest, FormattingOptionsAreEditedAndSavedLikeTheOthers) {
   column->setCurrentIndex(column->findText("40"));
   emit column->activated(column->currentIndex());
   form->close();
-  EXPECT_EQ(ReadBytes(services.iniFile),
+  EXPECT_EQ(WithoutPlace(ReadBytes(services.iniFile)),
             "[Options]\r\nIndentCase=0\r\nCommentColumn=40\r\nContinuationIndent=2\r\nProjectTitle=\r\n"
             "HeaderFont=Arial\r\nCodeFont=Courier New\r\nHeaderSize=10\r\nCodeSize=10\r\nBoldComments=0\r\n"
             "Index=0\r\nItalComments=0\r\nIndent=2\r\nFormDescription=0\r\nTime=0\r\nDirectivesColumn1=1\r\n");
@@ -508,9 +517,40 @@ TEST_F(MainFormTest, DropsOnTheListLoadTheProject) {
   EXPECT_EQ(list->count(), 3);
   EXPECT_EQ(Find<FileList>(*form, "filList")->selectedFileName(), "OrderDesk.vbp");
 
+  // A group loads like one chosen in the file list.
+  QMimeData group;
+  group.setUrls({QUrl::fromLocalFile(QString::fromStdString(Path("examples/vb6/Inventory.vbg")))});
+  EXPECT_TRUE(drop(&group));
+  EXPECT_EQ(Find<FileList>(*form, "filList")->selectedFileName(), "Inventory.vbg");
+  EXPECT_EQ(list->count(), 7);
+
+  // A source loads the one project of its folder that names it.
+  QMimeData source;
+  source.setUrls({QUrl::fromLocalFile(QString::fromStdString(Path("examples/vb4/Orders.bas")))});
+  EXPECT_TRUE(drop(&source));
+  EXPECT_EQ(Find<FileList>(*form, "filList")->selectedFileName(), "OrderDesk.vbp");
+  EXPECT_EQ(list->count(), 3);
+  EXPECT_TRUE(messages.refusals.empty());
+
+  // A source that no project of its folder names, or that two do, is
+  // refused with the reason; the list stays.
+  WriteBytes(Path("examples/vb4/Stray.bas"), "Sub A()\r\nEnd Sub\r\n");
+  source.setUrls({QUrl::fromLocalFile(QString::fromStdString(Path("examples/vb4/Stray.bas")))});
+  EXPECT_TRUE(drop(&source));
+  ASSERT_EQ(messages.refusals.size(), 1u);
+  EXPECT_EQ(messages.refusals[0], "No project in " + Path("examples/vb4") + " names Stray.bas.");
+  EXPECT_EQ(list->count(), 3);
+  WriteBytes(Path("examples/vb4/Copy.vbp"), "Module=Orders; orders.bas\r\n");
+  source.setUrls({QUrl::fromLocalFile(QString::fromStdString(Path("examples/vb4/Orders.bas")))});
+  EXPECT_TRUE(drop(&source));
+  ASSERT_EQ(messages.refusals.size(), 2u);
+  EXPECT_EQ(messages.refusals[1], "Orders.bas is named by 2 projects in " + Path("examples/vb4") +
+                                      ": Copy.vbp and OrderDesk.vbp. Drop the one to load.");
+
   // Anything else from outside is refused and changes nothing.
   QMimeData textFile;
-  textFile.setUrls({QUrl::fromLocalFile(QString::fromStdString(Path("examples/vb4/Orders.bas")))});
+  WriteBytes(Path("examples/vb4/notes.txt"), "notes\r\n");
+  textFile.setUrls({QUrl::fromLocalFile(QString::fromStdString(Path("examples/vb4/notes.txt")))});
   EXPECT_FALSE(drop(&textFile));
   EXPECT_EQ(list->count(), 3);
 
@@ -522,6 +562,43 @@ TEST_F(MainFormTest, DropsOnTheListLoadTheProject) {
   fromFileList.setData(FileList::DragMimeType(), QByteArray());
   EXPECT_TRUE(drop(&fromFileList));
   EXPECT_EQ(list->count(), 2);
+}
+
+// A loaded project is named in the title; entries whose file is missing are
+// greyed with the reason as their tip, and the status line counts them.
+TEST_F(MainFormTest, MissingFilesAreMarkedAndCounted) {
+  fs::remove(Path("examples/vb4/Report.bas"));
+  auto form = Open();
+  ASSERT_TRUE(form->OpenPath(Vb4Project()));
+  EXPECT_EQ(form->windowTitle(), "OrderDesk.vbp - Linewright");
+  auto* list = Find<ProjectList>(*form, "List1");
+  ASSERT_EQ(list->count(), 3);
+  int marked = 0;
+  for (int row = 0; row < list->count(); ++row) {
+    const QString tip = list->item(row)->data(Qt::ToolTipRole).toString();
+    if (list->item(row)->text().contains(QLatin1String("report.bas"))) {
+      EXPECT_EQ(tip, QString::fromStdString("file not found: " + Path("examples/vb4/report.bas")));
+      EXPECT_EQ(list->item(row)->foreground().color(), list->palette().color(QPalette::Disabled, QPalette::Text));
+      ++marked;
+    } else {
+      EXPECT_EQ(tip, list->item(row)->text());
+      EXPECT_TRUE(list->Problem(row).isEmpty());
+    }
+  }
+  EXPECT_EQ(marked, 1);
+  EXPECT_EQ(Find<QLabel>(*form, "status_lbl")->text(), "1 of 3 files not found");
+  EXPECT_TRUE(messages.failures.empty()) << "a missing file is shown, not a box";
+
+  // A directory without a project: no name, no count.
+  Find<DirectoryList>(*form, "dirList")->setPath(QString::fromStdString(Path("examples/vb3")));
+  EXPECT_EQ(form->windowTitle(), "Linewright");
+  EXPECT_TRUE(Find<QLabel>(*form, "status_lbl")->text().isEmpty());
+  EXPECT_FALSE(Find<QPushButton>(*form, "sel_all_btn")->isEnabled());
+  EXPECT_FALSE(Find<QPushButton>(*form, "clr_all_btn")->isEnabled());
+  ASSERT_TRUE(form->OpenPath(QString::fromStdString(Path("examples/vb3/TALLY.MAK"))));
+  EXPECT_EQ(Find<QLabel>(*form, "status_lbl")->text(), "2 files");
+  EXPECT_TRUE(Find<QPushButton>(*form, "sel_all_btn")->isEnabled());
+  EXPECT_TRUE(Find<QPushButton>(*form, "clr_all_btn")->isEnabled());
 }
 
 // Without a mouse: Enter or Space on a project file loads it, and one Alt+X
