@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QShowEvent>
+#include <QStyle>
 #include <QTimer>
 #include <QStatusBar>
 #include <algorithm>
@@ -105,7 +106,8 @@ MainForm::MainForm(MainFormServices services, QWidget* parent)
   EnableCommands();
 
   // Where it was last, else centred; whole on its screen either way.
-  m_natural = sizeHint();
+  m_natural = QSize(m_area->sizeHint().width(), menuBar()->sizeHint().height() + m_area->sizeHint().height() +
+                                                    statusBar()->sizeHint().height());
   PlaceOnScreen(m_options.window.known() ? QRect(m_options.window.left, m_options.window.top,
                                                  m_options.window.width, m_options.window.height)
                                          : QRect());
@@ -133,7 +135,17 @@ void MainForm::PlaceOnScreen(const QRect& wanted) {
     const int border = 4;
     margins = QMargins(border, fontMetrics().height() * 2, border, border);
   }
-  const QRect placed = WindowOnScreen(screens, wanted, m_natural, QSize(), margins);
+  QRect placed = WindowOnScreen(screens, wanted, m_natural, QSize(), margins);
+  // Cut to the screen one way, the controls scroll that way: room for the
+  // scroll bar the other way, so that it needs no second one.
+  // (and a pixel or two that a fractional scale rounds away)
+  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_area) + 2;
+  const QSize cut = m_natural - placed.size();
+  if (cut.height() > 0 && cut.width() <= 0 && !wanted.isValid()) {
+    placed = WindowOnScreen(screens, wanted, m_natural + QSize(bar, 0), QSize(), margins);
+  } else if (cut.width() > 0 && cut.height() <= 0 && !wanted.isValid()) {
+    placed = WindowOnScreen(screens, wanted, m_natural + QSize(0, bar), QSize(), margins);
+  }
   // The natural size unless the screen is smaller: the content then scrolls.
   setMinimumSize(m_natural.boundedTo(placed.size()));
   setGeometry(placed);
