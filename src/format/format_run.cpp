@@ -115,12 +115,6 @@ PassOutcome FormatLines(LineReader& in, const FormatStyle& style, FormattedLineS
 
 namespace {
 
-// Shown: a path as the log shows it, below dir when it is there.
-std::string Shown(const std::string& dir, const std::string& path) {
-  const std::string prefix = dir.ends_with('/') ? dir : dir + "/";
-  return path.starts_with(prefix) ? path.substr(prefix.size()) : path;
-}
-
 // OwnerChangedLine: the log line for a new file that could not be given the
 // old one's owner and group.
 std::string OwnerChangedLine(const std::string& name, const struct stat& old, const Replacement& files) {
@@ -209,8 +203,7 @@ void PrepareFile(const std::string& dir, const ProjectEntry& entry, const Result
   file.sameOwner = file.writer.AdoptOwnerAndMode(file.sourceStat);
   // The log names the temporary file that is really used: beside the file a
   // link points to, that is another folder's.
-  file.temporaryShown =
-      source.ThroughLink() ? Shown(dir, files.PathOf(files.temporary)) : TemporaryName(file.name);
+  file.temporaryShown = LeftoverShown(dir, file.name, source, true);
   file.pending = true;
 }
 

@@ -154,7 +154,7 @@ RunSummary FormatSelected(const std::string& dir, const std::vector<ProjectEntry
                           MessageService& messages, int jobs = 1, FolderNames* names = nullptr,
                           BatchLimits limits = {}, CommandBackups* written = nullptr);
 
-// DeleteFailureLine: the log line for a DeleteBackups failure (Delete BAK),
+// DeleteFailureLine: the log line for the failure CleanUpLeftovers returns,
 // "Cannot delete NAME: reason".
 std::string DeleteFailureLine(const Error& error);
 
