@@ -32,19 +32,21 @@ namespace {
 // nesting errors to the progress log.
 class WritingSink : public FormattedLineSink {
  public:
-  WritingSink(LineWriter& writer, ProgressSink& progress) : m_writer(writer), m_progress(progress) {}
+  WritingSink(LineWriter& writer, ProgressSink& progress, std::string_view name)
+      : m_writer(writer), m_progress(progress), m_name(name) {}
 
   void Line(std::size_t, std::string_view, std::string_view, std::string_view formatted) override {
     m_writer.WriteLine(formatted);
   }
-  void NestingError(std::size_t) override {
+  void NestingError(std::size_t number) override {
     m_progress.Beep();
-    m_progress.Append(NestingErrorLine);
+    m_progress.Append(NestingErrorText(m_name, number));
   }
 
  private:
   LineWriter& m_writer;
   ProgressSink& m_progress;
+  std::string_view m_name;
 };
 
 FileOutcome Skip(FileOutcome outcome, std::string_view name, Error error, ProgressSink& sink) {
@@ -73,6 +75,16 @@ std::string DisplayName(const ProjectEntry& entry, const FolderNames& names) {
 }
 
 }  // namespace
+
+std::string NestingErrorText(std::string_view name, std::size_t line) {
+  std::string text(NestingErrorLine);
+  text += " (";
+  text += name;
+  text += ':';
+  text += std::to_string(line);
+  text += ')';
+  return text;
+}
 
 std::string DeleteFailureLine(const Error& error) {
   return "Cannot delete " + FileNameOf(error.path) + ": " + error.reason;
@@ -186,7 +198,7 @@ void PrepareFile(const std::string& dir, const ProjectEntry& entry, const Result
     return Fail(file, created.error());
   }
 
-  WritingSink lines(file.writer, sink);
+  WritingSink lines(file.writer, sink, file.name);
   const PassOutcome pass = FormatLines(reader, style, lines, &sink);
   reader.Close();
   file.outcome.nestingErrors = pass.nestingErrors;

@@ -467,6 +467,7 @@ TEST_F(ProgressWindowTest, ResizableWithTheButtonsAlwaysShown) {
 TEST(LogLineKind, ByTheTextOfTheLine) {
   const std::vector<std::pair<std::string, LogLineKind>> cases = {
       {std::string(NestingErrorLine), LogLineKind::NestingError},
+      {NestingErrorText("report.bas", 21), LogLineKind::NestingError},
       {"Skipped orders.bas: not a text file", LogLineKind::Failure},
       {"Skipped gone.bas: cannot locate source file: No such file or directory", LogLineKind::Failure},
       {"Cannot delete kept.@$@: Permission denied", LogLineKind::Failure},
