@@ -7,6 +7,8 @@
 //   FormatToFile   MB/s of reading, formatting and writing a new file, synced
 //   FormatFilter   MB/s of format --stdin on a file's text in memory, its
 //                  output to a stream that discards it
+//   DeleteLeftovers  Delete BAK of a project of 1,000 members in four folders,
+//                  each with a backup and a temporary file: members/s
 //
 // The input lives in a temporary directory that is removed at exit.
 
@@ -16,6 +18,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <sstream>
 #include <streambuf>
@@ -24,6 +27,7 @@
 #include <vector>
 
 #include "cli/stdin_filter.h"
+#include "format/backup_files.h"
 #include "format/format_run.h"
 #include "format/indent_line.h"
 #include "format/split_code_line.h"
@@ -223,6 +227,57 @@ void BM_FormatFilter(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.bytes.size()));
 }
 BENCHMARK(BM_FormatFilter)->Unit(benchmark::kMillisecond);
+
+// Silent: a progress log that keeps nothing.
+class Silent : public lw::ProgressSink {
+ public:
+  void Open(std::string_view) override {}
+  void Append(std::string_view) override {}
+  void Finish() override {}
+};
+
+void BM_DeleteLeftovers(benchmark::State& state) {
+  constexpr int kMembers = 1000;
+  const std::string dir = TheInput().dir + "/clean";
+  const std::vector<std::string> folders = {"", "forms/", "classes/", "../shared/"};
+  std::vector<lw::ProjectEntry> entries;
+  std::vector<std::string> leftovers;
+  for (const std::string& folder : folders) {
+    std::error_code failed;
+    std::filesystem::create_directories(dir + "/" + folder, failed);
+  }
+  for (int i = 0; i < kMembers; ++i) {
+    const std::string folder = folders[static_cast<std::size_t>(i) % folders.size()];
+    const std::string name = std::string("m").append(std::to_string(i));
+    std::string listed = folder + name + ".bas";
+    for (char& c : listed) c = c == '/' ? '\\' : c;
+    entries.push_back("module=" + name + "; " + listed);
+    const std::string path = dir + "/" + folder + name;
+    if (lw::Status made = lw::WriteTextFile(path + ".bas", "Sub A()\r\nEnd Sub\r\n"); !made) {
+      state.SkipWithError(made.error().Message().c_str());
+      return;
+    }
+    leftovers.push_back(path + ".ba!");
+    leftovers.push_back(path + ".@$@");
+  }
+  int deleted = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (const std::string& leftover : leftovers) {
+      if (lw::Status made = lw::WriteTextFile(leftover, "old\r\n"); !made) {
+        state.SkipWithError(made.error().Message().c_str());
+        return;
+      }
+    }
+    lw::FolderNames names;
+    Silent log;
+    state.ResumeTiming();
+    deleted = lw::DeleteLeftovers(dir, entries, names, log).deleted;
+  }
+  if (deleted != 2 * kMembers) state.SkipWithError("not every leftover was deleted");
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kMembers);
+}
+BENCHMARK(BM_DeleteLeftovers)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -32,6 +32,7 @@ constexpr const char* Usage =
     "                    [--eol lf|crlf|keep] [--check] [--ini FILE]\n"
     "  linewright format --print-style [STYLE] [--ini FILE] PROJECT\n"
     "  linewright print [-o OUT] [--printer NAME] [--jobs N] [options] PROJECT [FILE...]\n"
+    "  linewright clean [--codepage CP] [--ini FILE] PROJECT [FILE...]\n"
     "  linewright --help | --version\n"
     "\n"
     "Re-indents the forms (.frm), modules (.bas), classes (.cls), user controls\n"
@@ -54,6 +55,11 @@ constexpr const char* Usage =
     "  print PROJECT [FILE...]\n"
     "                        print a listing of every member, or of the\n"
     "                        FILEs given: to PDF files with -o, else to a printer\n"
+    "  clean PROJECT [FILE...]\n"
+    "                        delete the backups and temporary files of every\n"
+    "                        member, or of the FILEs given, wherever each lives\n"
+    "                        (after putting back a source an interrupted run\n"
+    "                        left missing), and print how many were deleted\n"
     "\n"
     "Options of format (STYLE is any of the first five):\n"
     "  --indent N            spaces per block level, 0 to 20 (default 2)\n"
@@ -74,7 +80,7 @@ constexpr const char* Usage =
     "                        LINEWRIGHT_INI); the command line never writes the\n"
     "                        options file\n"
     "  --codepage CP         code page the project's names are written in, as for\n"
-    "                        print (also an option of list)\n"
+    "                        print (also an option of list and clean)\n"
     "  --jobs N              format up to N files at once, 1 to 64 (default: one\n"
     "                        per processor); the output is the same for every N\n"
     "  --stdin               read one source file from standard input and write\n"
@@ -136,8 +142,9 @@ constexpr const char* Usage =
     "\n"
     "Exit status: 0 done (nesting errors are reported but leave it 0),\n"
     "1 --check or --diff found files that would change (with --stdin: the\n"
-    "input would change; the formatted text is written all the same), 2 usage\n"
-    "error, unreadable project, or a file that could not be formatted or printed.\n";
+    "input would change; the formatted text is written all the same), or clean\n"
+    "could not delete a backup or temporary file, 2 usage error, unreadable\n"
+    "project, or a file that could not be formatted or printed.\n";
 
 int UsageError(std::ostream& err, std::string_view message) {
   PrintNote(err, message);
@@ -242,28 +249,48 @@ std::optional<int> CodePageValue(std::string_view value, bool missing, std::ostr
   return page->number;
 }
 
+// NamesOption takes the options of list and clean, --codepage and --ini,
+// into codePage and ini; anything else is a usage error of command.
+std::optional<int> NamesOption(const std::vector<std::string_view>& args, std::size_t& i, std::string_view command,
+                               std::optional<int>& codePage, std::string& ini, std::ostream& err) {
+  std::string_view value;
+  bool missing = false;
+  if (OptionValue(args, i, "--codepage", value, missing)) {
+    int code = 0;
+    codePage = CodePageValue(value, missing, err, code);
+    if (!codePage) return code;
+  } else if (OptionValue(args, i, "--ini", value, missing)) {
+    if (const std::string problem = IniProblem(value, missing); !problem.empty()) return UsageError(err, problem);
+    ini = std::string(value);
+  } else {
+    return UsageError(err, std::string(command) + ": unknown option " + Excerpt(args[i]));
+  }
+  return std::nullopt;
+}
+
 int RunList(const std::vector<std::string_view>& args, std::ostream& out, std::ostream& err) {
   ListRequest request;
   std::vector<std::string_view> positional;
-  const auto ended = ScanArguments(args, positional, out, [&](std::size_t& i) -> std::optional<int> {
-    std::string_view value;
-    bool missing = false;
-    if (OptionValue(args, i, "--codepage", value, missing)) {
-      int code = 0;
-      request.codePage = CodePageValue(value, missing, err, code);
-      if (!request.codePage) return code;
-    } else if (OptionValue(args, i, "--ini", value, missing)) {
-      if (const std::string problem = IniProblem(value, missing); !problem.empty()) return UsageError(err, problem);
-      request.ini = std::string(value);
-    } else {
-      return UsageError(err, "list: unknown option " + Excerpt(args[i]));
-    }
-    return std::nullopt;
+  const auto ended = ScanArguments(args, positional, out, [&](std::size_t& i) {
+    return NamesOption(args, i, "list", request.codePage, request.ini, err);
   });
   if (ended) return *ended;
   if (positional.size() != 1) return UsageError(err, "list needs exactly one PROJECT");
   request.project = std::string(positional[0]);
   return ListCommand(request, out, err);
+}
+
+int RunClean(const std::vector<std::string_view>& args, std::ostream& out, std::ostream& err) {
+  CleanRequest request;
+  std::vector<std::string_view> positional;
+  const auto ended = ScanArguments(args, positional, out, [&](std::size_t& i) {
+    return NamesOption(args, i, "clean", request.codePage, request.ini, err);
+  });
+  if (ended) return *ended;
+  if (positional.empty()) return UsageError(err, "clean needs a PROJECT");
+  request.project = std::string(positional[0]);
+  for (std::size_t k = 1; k < positional.size(); ++k) request.files.emplace_back(positional[k]);
+  return CleanCommand(request, out, err);
 }
 
 // AmongOptions: an argument before "--" for which is(argument) holds.
@@ -511,7 +538,7 @@ bool StartsDesktop(int argc, char** argv) {
   if (argc > 2) return false;
   const std::string_view arg = argv[1];
   if (arg.empty() || arg[0] == '-') return false;
-  if (arg == "list" || arg == "format" || arg == "print" || arg == "help") return false;
+  if (arg == "list" || arg == "format" || arg == "print" || arg == "clean" || arg == "help") return false;
   // A path: one that exists, or one that names a folder or a project file. A
   // lone unknown word is a mistyped command, for the usage message.
   struct stat info {};
@@ -539,6 +566,7 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err, int inFd
   if (command == "list") return RunList(args, out, err);
   if (command == "format") return RunFormat(args, inFd, out, err);
   if (command == "print") return RunPrint(args, out, err);
+  if (command == "clean") return RunClean(args, out, err);
   if (command.size() > 1 && command[0] == '-') return UsageError(err, "unknown option " + Excerpt(command));
   return UsageError(err, "unknown command " + Excerpt(command));
 }

@@ -10,6 +10,7 @@
 #include "cli/project_selection.h"
 #include "cli/unified_diff.h"
 #include "common/text.h"
+#include "format/backup_files.h"
 #include "format/format_run.h"
 #include "options/ini_file.h"
 #include "options/listing_options.h"
@@ -163,20 +164,34 @@ int ListCommand(const ListRequest& request, std::ostream& out, std::ostream& err
     return ExitFailure;
   }
   FolderNames names(codePage.value());
-  const auto projects = ProjectsOf(request.project, names, err);
-  if (!projects) return ExitFailure;
-  bool failed = projects->failed;
-  for (const std::string& project : projects->projects) {
-    auto entries = ReadProject(project, codePage.value());
-    if (!entries) {
-      PrintError(err, entries.error());
-      failed = true;
-      continue;
-    }
-    for (const ProjectEntry& entry : entries.value()) out << EscapeControls(names.Shown(entry)) << '\n';
-  }
+  bool failed = false;
+  const auto entries = CommandEntries(request.project, names, err, failed);
+  if (!entries) return ExitFailure;
+  for (const ProjectEntry& entry : *entries) out << EscapeControls(names.Shown(entry)) << '\n';
   out.flush();
   return failed ? ExitFailure : ExitOk;
+}
+
+int CleanCommand(const CleanRequest& request, std::ostream& out, std::ostream& err) {
+  const auto codePage = SourceCodePage(request.codePage, request.ini);
+  if (!codePage) {
+    PrintError(err, codePage.error());
+    return ExitFailure;
+  }
+  FolderNames names(codePage.value());
+  bool failed = false;
+  const auto entries = CommandEntries(request.project, names, err, failed);
+  if (!entries) return ExitFailure;
+  // A group's entries are paths below its folder, as a project's are below its own.
+  const Place place = PlaceOf(request.project);
+  const auto selected = SelectEntries(request.project, place, *entries, request.files, err, &names);
+  if (!selected) return ExitFailure;
+  ConsoleProgress progress(out);
+  const LeftoversDeleted deleted = DeleteLeftovers(place.dir, *entries, names, progress, *selected);
+  out.flush();
+  for (const Error& error : deleted.errors) PrintError(err, error);
+  if (failed) return ExitFailure;
+  return deleted.failed > 0 ? ExitNotDeleted : ExitOk;
 }
 
 namespace {

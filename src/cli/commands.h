@@ -37,7 +37,8 @@ struct ListRequest {
 
 // ListCommand prints the entries of the project, one a line, in list order,
 // decoded from the code page; for a group, those of each of its projects in
-// turn.
+// turn, each as a path below the group's folder, as the window lists them
+// (GroupEntries).
 int ListCommand(const ListRequest& request, std::ostream& out, std::ostream& err);
 
 enum class FormatMode {
@@ -55,6 +56,23 @@ struct FormatRequest {
   std::optional<int> jobs;      // from --jobs; else one per processor
   std::optional<int> codePage;  // from --codepage; else the options file's CodePage
 };
+
+struct CleanRequest {
+  std::string project;             // a project, or a group of projects
+  std::vector<std::string> files;  // empty: every entry
+  std::optional<int> codePage;     // from --codepage
+  std::string ini;                 // from --ini
+};
+
+// CleanCommand deletes the backups and temporary files of the wanted entries
+// of the project, or of the group (its projects' entries rebased to its
+// folder, as the window lists them), beside each member's own file
+// (DeleteLeftovers), its log on out as format's; each failure also on err.
+// A FILE that names no entry is a usage error, found before anything is
+// deleted. Exit: ExitOk when everything was deleted or nothing was there,
+// ExitNotDeleted when something could not be deleted, ExitFailure for a
+// project (or a project of the group) that cannot be read.
+int CleanCommand(const CleanRequest& request, std::ostream& out, std::ostream& err);
 
 // StyleFlag: the command-line flag that sets key ("--indent").
 std::string_view StyleFlag(StyleKey key);

@@ -208,7 +208,7 @@ int PrintCommand(const PrintRequest& request, std::ostream& out, std::ostream& e
     const ProjectEntry& entry = work[listings[k].project].entries[listings[k].entry];
     auto listedName = ListedFileName(entry);
     items.push_back(PrintItem{&jobs[listings[k].project], entry, toPdf && !oneFile ? pdfNames[k] : std::string(),
-                              EscapeControls(names.Shown(listedName ? listedName.value() : entry))});
+                              EscapeControls(names.Shown(listedName ? listedName.value() : entry)), {}});
   }
 
   std::optional<PdfBookStation> book;

@@ -113,6 +113,40 @@ std::optional<std::vector<bool>> SelectEntries(const std::string& project, const
   return selected;
 }
 
+namespace {
+
+// ShownBelow: a path below folder as the user would type it (without the
+// "./" of a group named without a folder).
+std::string ShownBelow(const std::string& folder, const std::string& path) {
+  return folder == "." && path.starts_with("./") ? path.substr(2) : path;
+}
+
+}  // namespace
+
+std::optional<std::vector<ProjectEntry>> CommandEntries(const std::string& argument, FolderNames& names,
+                                                        std::ostream& err, bool& failed) {
+  if (!IsProjectGroup(argument)) {
+    auto read = ReadProject(argument, names.codePage());
+    if (!read) {
+      PrintError(err, read.error());
+      return std::nullopt;
+    }
+    return std::move(read.value());
+  }
+  std::vector<Error> errors;
+  auto read = GroupEntries(argument, names, errors);
+  if (!read) {
+    PrintError(err, read.error());
+    return std::nullopt;
+  }
+  for (Error& error : errors) {
+    error.path = ShownBelow(GroupFolder(argument), error.path);
+    PrintError(err, error);
+    failed = true;
+  }
+  return std::move(read.value());
+}
+
 std::optional<CommandProjects> ProjectsOf(const std::string& argument, FolderNames& names, std::ostream& err) {
   CommandProjects result;
   if (!IsProjectGroup(argument)) {
@@ -127,9 +161,7 @@ std::optional<CommandProjects> ProjectsOf(const std::string& argument, FolderNam
   }
   const std::string folder = GroupFolder(argument);
   // Paths as the user would type them: below the group's folder as given.
-  const auto shown = [&folder](const std::string& path) {
-    return folder == "." && path.starts_with("./") ? path.substr(2) : path;
-  };
+  const auto shown = [&folder](const std::string& path) { return ShownBelow(folder, path); };
   for (const std::string& line : listed.value()) {
     auto path = GroupProjectPath(folder, line, &names);
     if (!path) {

@@ -53,6 +53,15 @@ struct CommandProjects {
 };
 std::optional<CommandProjects> ProjectsOf(const std::string& argument, FolderNames& names, std::ostream& err);
 
+// CommandEntries: the entries of a PROJECT argument as the window lists
+// them: a project's own, or every entry of every project of a group (.vbg),
+// rebased to the group's folder (GroupEntries), in the group's order. A
+// project of the group that cannot be found or read is reported on err and
+// sets failed; a project or group that cannot be read is reported and gives
+// nothing.
+std::optional<std::vector<ProjectEntry>> CommandEntries(const std::string& argument, FolderNames& names,
+                                                        std::ostream& err, bool& failed);
+
 // ProjectWork: one project of a command, read, with its wanted entries.
 struct ProjectWork {
   std::string project;

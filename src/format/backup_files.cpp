@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -294,34 +297,101 @@ std::set<FileId> RestoreMissingSources(ProjectFolders& folders, const std::vecto
   return keep;
 }
 
-Status DeleteBackups(const std::string& dir, const std::set<FileId>& keep) {
-  auto folder = HeldFolder::Open(dir, "cannot read directory");
-  if (!folder) return folder.error();
-  Status first;
-  for (std::string_view pattern : {TemporaryPattern, BackupPattern}) {
-    auto found = FindMatchingIn(*folder.value(), pattern);
-    if (!found) {
-      if (first) first = found.error();
-      continue;
-    }
-    for (const std::string& name : found.value()) {
-      struct stat info {};
-      if ((StatAt(*folder.value(), name, info) && keep.count(IdOf(info)) != 0) ||
-          (pattern == TemporaryPattern && IsLockedByAnotherAt(*folder.value(), name))) {
-        continue;
-      }
-      Status removed = RemoveAt(*folder.value(), name);
-      if (!removed && first) first = std::move(removed);
+std::string LeftoverShown(const std::string& dir, std::string_view shown, const EntryFile& file, bool temporary) {
+  if (!file.ThroughLink()) return temporary ? TemporaryName(shown) : BackupName(shown);
+  const std::string path = file.folder->PathOf(temporary ? TemporaryName(file.name) : BackupName(file.name));
+  const std::string prefix = dir.ends_with('/') ? dir : dir + "/";
+  return path.starts_with(prefix) ? path.substr(prefix.size()) : path;
+}
+
+namespace {
+
+// Deletion: the state of one DeleteLeftovers.
+struct Deletion {
+  ProgressSink& sink;
+  const std::set<FileId>& keep;
+  LeftoversDeleted done;
+  std::set<std::pair<FileId, std::string>> leftovers;  // by folder and name: each once, whichever members share it
+
+  void Fail(const std::string& shown, const std::string& path, const std::string& reason) {
+    sink.Append(std::string(CannotDeleteLine) + shown + ": " + reason);
+    ++done.failed;
+    done.errors.push_back(Error{"cannot delete", path, reason});
+  }
+};
+
+// IsAbsent: the error of finding a file says that it, or a folder on its
+// way, does not exist.
+bool IsAbsent(const Error& error) { return error.reason == std::strerror(ENOENT); }
+
+// DeleteLeftoversOf deletes the leftovers of one member's file (see
+// DeleteLeftovers); shown: the member as the log shows it.
+void DeleteLeftoversOf(const std::string& dir, const std::string& shown, const EntryFile& file, Deletion& run) {
+  const Replacement names = ReplacementOf(file);
+  const HeldFolder& folder = *names.folder;
+  struct Look {
+    const std::string* name;
+    bool temporary;
+    struct stat info {};
+    bool there = false;
+  };
+  std::array<Look, 2> looks{Look{&names.temporary, true}, Look{&names.backup, false}};
+  for (Look& look : looks) {
+    look.there = run.leftovers.emplace(folder.id(), *look.name).second && StatAt(folder, *look.name, look.info) &&
+                 run.keep.count(IdOf(look.info)) == 0;
+  }
+  // A run still going (its temporary file locked) links its backup and
+  // renames: neither of its names may go from under it.
+  const bool running = looks[0].there && S_ISREG(looks[0].info.st_mode) && IsLockedByAnotherAt(folder, names.temporary);
+  for (const Look& look : looks) {
+    if (!look.there) continue;
+    const std::string leftoverShown = LeftoverShown(dir, shown, file, look.temporary);
+    const std::string path = folder.PathOf(*look.name);
+    if (S_ISDIR(look.info.st_mode)) {
+      run.Fail(leftoverShown, path, std::strerror(EISDIR));
+    } else if (running) {
+      run.Fail(leftoverShown, path, "in use by a run still going");
+    } else if (Status removed = RemoveAt(folder, *look.name); !removed) {
+      run.Fail(leftoverShown, path, removed.error().reason);
+    } else {
+      ++run.done.deleted;
     }
   }
-  return first;
+}
+
+}  // namespace
+
+LeftoversDeleted DeleteLeftovers(const std::string& dir, const std::vector<ProjectEntry>& entries, FolderNames& names,
+                                 ProgressSink& sink, const std::vector<bool>& selected) {
+  std::vector<ProjectEntry> wanted;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (selected.empty() || (i < selected.size() && selected[i])) wanted.push_back(entries[i]);
+  }
+  ProjectFolders folders(dir, names);
+  const std::set<FileId> keep = RestoreMissingSources(folders, wanted, sink);
+  Deletion run{sink, keep, {}, {}};
+  for (const ProjectEntry& entry : wanted) {
+    auto listed = ListedFileName(entry);
+    // Entries that name no source never had leftovers of a run.
+    if (!listed || !IsVisualBasicSource(EntryRelativePath(listed.value(), names.codePage()))) continue;
+    const std::string shown = names.Shown(listed.value());
+    auto found = FindEntryFile(folders, entry);
+    if (found) {
+      DeleteLeftoversOf(dir, shown, found.value(), run);
+    } else if (found.error().what != "refused" && !IsAbsent(found.error())) {
+      run.Fail("the backups of " + shown, found.error().path, found.error().reason);
+    }
+  }
+  sink.Append(std::string(BackupsDeletedLine) + std::to_string(run.done.deleted));
+  if (run.done.failed > 0) sink.Append(std::string(BackupsNotDeletedLine) + std::to_string(run.done.failed));
+  return std::move(run.done);
 }
 
 Status CleanUpLeftovers(const std::string& dir, const std::vector<ProjectEntry>& entries, FolderNames& names,
                         ProgressSink& sink) {
-  ProjectFolders folders(dir, names);
-  const std::set<FileId> keep = RestoreMissingSources(folders, entries, sink);
-  return DeleteBackups(dir, keep);
+  LeftoversDeleted deleted = DeleteLeftovers(dir, entries, names, sink);
+  if (deleted.errors.empty()) return {};
+  return deleted.errors.front();
 }
 
 }  // namespace lw

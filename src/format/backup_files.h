@@ -46,14 +46,6 @@ namespace lw {
 class LineWriter;
 class ProgressSink;
 
-// The leftovers of earlier runs that the progress window's "Delete BAK"
-// clears from the project's folder: temporary files, and every file whose
-// three-character extension ends in "!" (written apart: "??!" is a trigraph).
-// A formatting run clears only the temporary and backup names of the files
-// it formats.
-inline constexpr std::string_view TemporaryPattern = "*.@$@";
-inline constexpr std::string_view BackupPattern = "*.?" "?!";
-
 // TemporaryName: path with its last four characters replaced by ".@$@".
 std::string TemporaryName(std::string_view path);
 // BackupName: path with its last character replaced by "!".
@@ -132,13 +124,48 @@ Status PlaceNewText(const Replacement& names, LineWriter& writer, ProgressSink& 
 std::set<FileId> RestoreMissingSources(ProjectFolders& folders, const std::vector<ProjectEntry>& entries,
                                        ProgressSink& sink);
 
-// DeleteBackups deletes every "*.@$@" and "*.??!" file of dir (letter case
-// ignored, regular files of dir only), except those named in keep and the
-// temporary files of runs still going. Returns the first failure; goes on.
-Status DeleteBackups(const std::string& dir, const std::set<FileId>& keep = {});
+// LeftoverShown: how the log names leftover, TemporaryName or BackupName
+// (temporary says which) of file, the file found for an entry the log shows
+// as shown: that name made of shown; or, where the entry names a symbolic
+// link, the path below dir of the one beside the file the link leads to.
+std::string LeftoverShown(const std::string& dir, std::string_view shown, const EntryFile& file, bool temporary);
 
-// CleanUpLeftovers: the progress window's "Delete BAK": RestoreMissingSources
-// for the entries, then DeleteBackups of dir.
+// LeftoversDeleted: what DeleteLeftovers did.
+struct LeftoversDeleted {
+  int deleted = 0;  // leftover files deleted, temporary files included
+  int failed = 0;   // leftovers still there, and members whose leftovers could not be looked for
+  std::vector<Error> errors;  // one per failure: "cannot delete", the full path, the reason
+};
+
+inline constexpr std::string_view CannotDeleteLine = "Cannot delete ";
+inline constexpr std::string_view BackupsDeletedLine = "Backups deleted: ";
+inline constexpr std::string_view BackupsNotDeletedLine = "Backups that could not be deleted: ";
+
+// DeleteLeftovers: "Delete BAK", in the window and on the command line.
+// entries are the listed members (of a group: all its projects' entries
+// rebased to dir, the group's folder); selected, when not empty, one flag
+// per entry, picks those worked on. First RestoreMissingSources for them;
+// then each distinct file is found as a formatting run finds it
+// (FindEntryFile: beside the file a symbolic link leads to, in subfolders
+// and shared folders alike), and its temporary and backup names that exist
+// are deleted by name in its held folder, without being opened; a name is
+// done once, whichever members share it (two names of one file on disk are
+// two names, each with its own leftovers). Stays, without a line: a leftover
+// the restore keeps. Fails, with a line "Cannot delete NAME: REASON" each
+// (NAME as LeftoverShown, or "the backups of NAME" where the member's
+// leftovers cannot be looked for): a folder under a leftover's name, the
+// temporary file of a run still going and its backup, a name that cannot be
+// deleted (a folder the user may not change), and a member whose folder
+// cannot be opened or read or that matches several files. A member that is
+// missing, leftovers and all, or that is no Visual Basic source, is nothing
+// to do. Then "Backups deleted: N" and, when any failed, "Backups that could
+// not be deleted: N". The log is neither opened nor finished here: the lines
+// are added to what it shows.
+LeftoversDeleted DeleteLeftovers(const std::string& dir, const std::vector<ProjectEntry>& entries, FolderNames& names,
+                                 ProgressSink& sink, const std::vector<bool>& selected = {});
+
+// CleanUpLeftovers: DeleteLeftovers of every entry, its first failure as a
+// status (the progress window's button until it reads the counts).
 Status CleanUpLeftovers(const std::string& dir, const std::vector<ProjectEntry>& entries, FolderNames& names,
                         ProgressSink& sink);
 

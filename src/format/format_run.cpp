@@ -32,19 +32,21 @@ namespace {
 // nesting errors to the progress log.
 class WritingSink : public FormattedLineSink {
  public:
-  WritingSink(LineWriter& writer, ProgressSink& progress) : m_writer(writer), m_progress(progress) {}
+  WritingSink(LineWriter& writer, ProgressSink& progress, std::string_view name)
+      : m_writer(writer), m_progress(progress), m_name(name) {}
 
   void Line(std::size_t, std::string_view, std::string_view, std::string_view formatted) override {
     m_writer.WriteLine(formatted);
   }
-  void NestingError(std::size_t) override {
+  void NestingError(std::size_t number) override {
     m_progress.Beep();
-    m_progress.Append(NestingErrorLine);
+    m_progress.Append(NestingErrorText(m_name, number));
   }
 
  private:
   LineWriter& m_writer;
   ProgressSink& m_progress;
+  std::string_view m_name;
 };
 
 FileOutcome Skip(FileOutcome outcome, std::string_view name, Error error, ProgressSink& sink) {
@@ -73,6 +75,16 @@ std::string DisplayName(const ProjectEntry& entry, const FolderNames& names) {
 }
 
 }  // namespace
+
+std::string NestingErrorText(std::string_view name, std::size_t line) {
+  std::string text(NestingErrorLine);
+  text += " (";
+  text += name;
+  text += ':';
+  text += std::to_string(line);
+  text += ')';
+  return text;
+}
 
 std::string DeleteFailureLine(const Error& error) {
   return "Cannot delete " + FileNameOf(error.path) + ": " + error.reason;
@@ -114,12 +126,6 @@ PassOutcome FormatLines(LineReader& in, const FormatStyle& style, FormattedLineS
 }
 
 namespace {
-
-// Shown: a path as the log shows it, below dir when it is there.
-std::string Shown(const std::string& dir, const std::string& path) {
-  const std::string prefix = dir.ends_with('/') ? dir : dir + "/";
-  return path.starts_with(prefix) ? path.substr(prefix.size()) : path;
-}
 
 // OwnerChangedLine: the log line for a new file that could not be given the
 // old one's owner and group.
@@ -192,7 +198,7 @@ void PrepareFile(const std::string& dir, const ProjectEntry& entry, const Result
     return Fail(file, created.error());
   }
 
-  WritingSink lines(file.writer, sink);
+  WritingSink lines(file.writer, sink, file.name);
   const PassOutcome pass = FormatLines(reader, style, lines, &sink);
   reader.Close();
   file.outcome.nestingErrors = pass.nestingErrors;
@@ -209,8 +215,7 @@ void PrepareFile(const std::string& dir, const ProjectEntry& entry, const Result
   file.sameOwner = file.writer.AdoptOwnerAndMode(file.sourceStat);
   // The log names the temporary file that is really used: beside the file a
   // link points to, that is another folder's.
-  file.temporaryShown =
-      source.ThroughLink() ? Shown(dir, files.PathOf(files.temporary)) : TemporaryName(file.name);
+  file.temporaryShown = LeftoverShown(dir, file.name, source, true);
   file.pending = true;
 }
 

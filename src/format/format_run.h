@@ -49,6 +49,12 @@ inline constexpr std::string_view NestingErrorLine = "'<<<<< Nesting error detec
 inline constexpr std::string_view CompletedLine = "Processing Completed!";
 inline constexpr std::string_view ReadOnlyReason = "the file is read-only";
 
+// NestingErrorText: the log line of a nesting error at line (from 1) of the
+// file the log shows as name: NestingErrorLine, then "(name:line)", as the
+// command line's --check names the place ("'<<<<< Nesting error detected!
+// (report.bas:42)"). A window tells such lines by their start.
+std::string NestingErrorText(std::string_view name, std::size_t line);
+
 // FormattedLineSink receives every line of a formatting pass.
 class FormattedLineSink {
  public:
@@ -154,7 +160,7 @@ RunSummary FormatSelected(const std::string& dir, const std::vector<ProjectEntry
                           MessageService& messages, int jobs = 1, FolderNames* names = nullptr,
                           BatchLimits limits = {}, CommandBackups* written = nullptr);
 
-// DeleteFailureLine: the log line for a DeleteBackups failure (Delete BAK),
+// DeleteFailureLine: the log line for the failure CleanUpLeftovers returns,
 // "Cannot delete NAME: reason".
 std::string DeleteFailureLine(const Error& error);
 

@@ -29,7 +29,13 @@ ListingOutcome PrintOne(PrintStation& station, std::size_t k, const PrintItem& i
   station.Begin(k, item);
   ListingOutcome outcome;
   engine.SetPageObserver(pageDone);
-  outcome.status = PrintListing(engine, *item.job, item.entry, mode, &outcome.report);
+  if (item.projectFileName.empty()) {
+    outcome.status = PrintListing(engine, *item.job, item.entry, mode, &outcome.report);
+  } else {
+    PrintJob own = *item.job;
+    own.projectFileName = item.projectFileName;
+    outcome.status = PrintListing(engine, own, item.entry, mode, &outcome.report);
+  }
   engine.SetPageObserver(nullptr);
   if (outcome.status) {
     outcome.pages = outcome.report.pages;
@@ -248,10 +254,13 @@ PrintRunSummary RunPrints(const std::vector<PrintItem>& items, const PrintRunSet
 
 std::vector<PrintItem> SelectedItems(const PrintJob& job, const std::vector<ProjectEntry>& entries,
                                      const std::vector<bool>& selected,
-                                     const std::function<std::string(const ProjectEntry&)>& shownName) {
+                                     const std::function<std::string(const ProjectEntry&)>& shownName,
+                                     const std::vector<std::string>& projectFiles) {
   std::vector<PrintItem> items;
   for (std::size_t i = 0; i < entries.size() && i < selected.size(); ++i) {
-    if (selected[i]) items.push_back(PrintItem{&job, entries[i], {}, shownName(entries[i])});
+    if (!selected[i]) continue;
+    items.push_back(PrintItem{&job, entries[i], {}, shownName(entries[i]),
+                              i < projectFiles.size() ? projectFiles[i] : std::string()});
   }
   return items;
 }

@@ -43,6 +43,7 @@ struct PrintItem {
   ProjectEntry entry;
   std::string file;               // the PDF file it is written to, for stations that write one per listing
   std::string shownName;          // the listed name as a person reads it (UTF-8), for progress and messages
+  std::string projectFileName;    // the project file its header names (a group's member: its own); empty: the job's
 };
 
 // ListingOutcome: what one listing came out as.
@@ -108,10 +109,14 @@ struct PrintRunSettings {
 PrintRunSummary RunPrints(const std::vector<PrintItem>& items, const PrintRunSettings& settings, PrintObserver& observer);
 
 // SelectedItems: a PrintItem of job for each selected entry, in list order;
-// shownName(entry) gives the name a person reads.
+// shownName(entry) gives the name a person reads. projectFiles, when not
+// empty, holds for each entry the project file its header names (the
+// projects of a group's entries: GroupEntries); else every header names
+// job.projectFileName.
 std::vector<PrintItem> SelectedItems(const PrintJob& job, const std::vector<ProjectEntry>& entries,
                                      const std::vector<bool>& selected,
-                                     const std::function<std::string(const ProjectEntry&)>& shownName);
+                                     const std::function<std::string(const ProjectEntry&)>& shownName,
+                                     const std::vector<std::string>& projectFiles = {});
 
 // PrintSelected: the window's Print and Preview commands over one project's
 // list. Refuses an empty list, an empty selection and a preview of more than

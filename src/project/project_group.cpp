@@ -103,12 +103,14 @@ ProjectEntry RebasedEntry(std::string_view entry, std::string_view prefix) {
   return rebased;
 }
 
-Result<std::vector<ProjectEntry>> GroupEntries(const std::string& path, FolderNames& names, std::vector<Error>& errors) {
-  auto projects = ReadGroup(path);
-  if (!projects) return projects.error();
+Result<std::vector<ProjectEntry>> GroupEntries(const std::string& path, FolderNames& names, std::vector<Error>& errors,
+                                               std::vector<std::string>* projects) {
+  auto listedProjects = ReadGroup(path);
+  if (!listedProjects) return listedProjects.error();
   const std::string groupDir = GroupFolder(path);
   std::vector<ProjectEntry> entries;
-  for (const std::string& listed : projects.value()) {
+  if (projects != nullptr) projects->clear();
+  for (const std::string& listed : listedProjects.value()) {
     auto project = GroupProjectPath(groupDir, listed, &names);
     if (!project) {
       errors.push_back(project.error());
@@ -121,6 +123,7 @@ Result<std::vector<ProjectEntry>> GroupEntries(const std::string& path, FolderNa
     }
     const std::string prefix = ProjectPrefix(listed, names.codePage());
     for (const ProjectEntry& entry : read.value()) entries.push_back(RebasedEntry(entry, prefix));
+    if (projects != nullptr) projects->resize(entries.size(), FileNameOf(project.value()));
   }
   return entries;
 }

@@ -58,8 +58,11 @@ std::string ProjectPrefix(std::string_view listed, int codePage);
 // GroupEntries: the entries of every project of the group at path, each
 // project's in its own order and rebased to the group's folder, in the
 // group's order. A project that cannot be found or read is left out and its
-// error added to errors.
+// error added to errors. projects (may be null) gets, for each entry, the
+// file name of the project it came from, as the disk spells it
+// ("Client.vbp"): what a listing's header names.
 Result<std::vector<ProjectEntry>> GroupEntries(const std::string& path, FolderNames& names,
-                                               std::vector<Error>& errors);
+                                               std::vector<Error>& errors,
+                                               std::vector<std::string>* projects = nullptr);
 
 }  // namespace lw

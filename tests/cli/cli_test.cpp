@@ -120,7 +120,7 @@ constexpr const char* Vb4Progress =
     "Renaming orders.bas\n"
     "Renaming orders.@$@\n"
     "Processing report.bas\n"
-    "'<<<<< Nesting error detected!\n"
+    "'<<<<< Nesting error detected! (report.bas:21)\n"
     "Renaming report.bas\n"
     "Renaming report.@$@\n"
     "Processing Completed!\n";

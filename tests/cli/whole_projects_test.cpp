@@ -70,7 +70,8 @@ TEST_F(WholeProjectsTest, AGroupWorksOnEachOfItsProjects) {
 
   const CommandOutcome listed = Run("list All.vbg");
   EXPECT_EQ(listed.code, 0) << listed.err;
-  EXPECT_EQ(listed.out, "class=citem; citem.cls\nform=main.frm\nmodule=util; util.bas\n");
+  // As the window lists a group: each entry a path below the group's folder.
+  EXPECT_EQ(listed.out, "class=citem; app\\citem.cls\nform=app\\main.frm\nmodule=util; lib\\util.bas\n");
 
   const CommandOutcome check = Run("format --check All.vbg");
   EXPECT_EQ(check.code, 1) << check.err;

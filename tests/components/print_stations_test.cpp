@@ -61,7 +61,7 @@ class PdfFilesTest : public ::testing::Test {
       std::string text;
       for (std::size_t i = 0; i <= k * 12; ++i) text += "Sub P" + std::to_string(i) + " ()\r\n  x = " + std::to_string(i) + "\r\nEnd Sub\r\n";
       if (k != 5) dir.Write(name, text);
-      items.push_back(PrintItem{&job, "module=m; " + name, out + "/" + name + ".pdf", name});
+      items.push_back(PrintItem{&job, "module=m; " + name, out + "/" + name + ".pdf", name, {}});
     }
     return items;
   }

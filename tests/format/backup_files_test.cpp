@@ -61,6 +61,7 @@ TEST(RestoreMissingSources, PutsBackFromWhatTheStoppedRunLeft) {
     std::string restored;  // name on disk, or empty: nothing restored
     std::string text;
     std::vector<std::string> kept;  // leftovers that must survive the clean-up
+    int deleted;                    // leftovers deleted after the restore
   };
   const std::vector<Case> cases = {
       {"backup and complete temporary: the new text",
@@ -69,32 +70,36 @@ TEST(RestoreMissingSources, PutsBackFromWhatTheStoppedRunLeft) {
        {"Restored a.bas from a.@$@"},
        "a.bas",
        New,
-       {}},
-      {"backup only: the old text", {{"a.ba!", Old}}, "module=a; a.bas", {"Restored a.bas from a.ba!"}, "a.bas", Old, {}},
+       {},
+       1},
+      {"backup only: the old text", {{"a.ba!", Old}}, "module=a; a.bas", {"Restored a.bas from a.ba!"}, "a.bas", Old, {}, 0},
       {"the spelling of the name on disk",
        {{"MainFrm.fr!", Old}, {"MainFrm.@$@", New}},
        "form=mainfrm.frm",
        {"Restored mainfrm.frm from MainFrm.@$@"},
        "MainFrm.frm",
        New,
-       {}},
-      {"upper case names", {{"UTIL.BA!", Old}}, "util.bas", {"Restored util.bas from UTIL.BA!"}, "UTIL.BAS", Old, {}},
+       {},
+       1},
+      {"upper case names", {{"UTIL.BA!", Old}}, "util.bas", {"Restored util.bas from UTIL.BA!"}, "UTIL.BAS", Old, {}, 0},
       {"in a subfolder",
        {{"Forms/Dlg.fr!", Old}, {"Forms/Dlg.@$@", New}},
        "form=forms\\dlg.frm",
        {"Restored forms\\dlg.frm from Dlg.@$@"},
        "Forms/Dlg.frm",
        New,
-       {}},
+       {},
+       1},
       {"a temporary file alone may be incomplete: kept",
        {{"a.@$@", New}},
        "a.bas",
        {"Kept a.@$@: a.bas is missing, and the temporary file may be incomplete"},
        "",
        "",
-       {"a.@$@"}},
-      {"the source is there: leftovers are stale", {{"a.bas", New}, {"a.ba!", Old}}, "a.bas", {}, "", "", {}},
-      {"not a source: nothing is touched", {{"notes.tx!", Old}}, "notes.txt", {}, "", "", {}},
+       {"a.@$@"},
+       0},
+      {"the source is there: leftovers are stale", {{"a.bas", New}, {"a.ba!", Old}}, "a.bas", {}, "", "", {}, 1},
+      {"not a source: nothing is touched", {{"notes.tx!", Old}}, "notes.txt", {}, "", "", {"notes.tx!"}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -102,16 +107,19 @@ TEST(RestoreMissingSources, PutsBackFromWhatTheStoppedRunLeft) {
     for (const auto& [name, text] : c.files) dir.Write(name, text);
     FolderNames names;
     LogSink log;
-    const Status cleaned = CleanUpLeftovers(dir.path(), {c.entry}, names, log);
-    EXPECT_TRUE(cleaned.ok()) << cleaned.error().Message();
-    EXPECT_EQ(log.lines, c.log);
+    const LeftoversDeleted cleaned = DeleteLeftovers(dir.path(), {c.entry}, names, log);
+    EXPECT_EQ(cleaned.failed, 0) << ::testing::PrintToString(log.lines);
+    EXPECT_EQ(cleaned.deleted, c.deleted);
+    std::vector<std::string> expected = c.log;
+    expected.push_back("Backups deleted: " + std::to_string(c.deleted));
+    EXPECT_EQ(log.lines, expected);
     if (!c.restored.empty()) {
       EXPECT_EQ(dir.Read(c.restored), c.text);
     }
     for (const std::string& kept : c.kept) EXPECT_TRUE(dir.Exists(kept)) << kept;
-    // Leftovers of the top folder are gone unless kept.
+    // Leftovers are gone unless kept.
     for (const auto& [name, text] : c.files) {
-      const bool leftover = name.find('/') == std::string::npos && (name.ends_with('!') || name.ends_with("@$@"));
+      const bool leftover = name.ends_with('!') || name.ends_with("@$@");
       if (leftover && std::find(c.kept.begin(), c.kept.end(), name) == c.kept.end()) {
         EXPECT_FALSE(dir.Exists(name)) << name;
       }
@@ -128,8 +136,8 @@ TEST(RestoreMissingSources, LeavesTheFilesOfARunStillGoing) {
   ASSERT_TRUE(running.Sync().ok());
   FolderNames names;
   LogSink log;
-  EXPECT_TRUE(CleanUpLeftovers(dir.path(), {"a.bas"}, names, log).ok());
-  EXPECT_TRUE(log.lines.empty());
+  EXPECT_EQ(DeleteLeftovers(dir.path(), {"a.bas"}, names, log).failed, 0);
+  EXPECT_EQ(log.lines, std::vector<std::string>{"Backups deleted: 0"});
   EXPECT_FALSE(dir.Exists("a.bas"));
   EXPECT_EQ(dir.Read("a.ba!"), Old);
   EXPECT_EQ(dir.Read("a.@$@"), New);
@@ -268,19 +276,6 @@ TEST(FormatSelected, TheNewFileKeepsOwnerGroupAndMode) {
   EXPECT_EQ(info.st_uid, User);
   EXPECT_EQ(info.st_mode & 07777, 0666u);
   EXPECT_EQ(dir.Read("proj/foreign.bas"), New);
-}
-
-TEST(DeleteBackups, RemovesOnlyLeftoversOfThatDirectory) {
-  TempDir dir;
-  dir.Write("A.FR!", "");
-  dir.Write("b.@$@", "");
-  dir.Write("c.bas", "");
-  dir.Write("d.fr!/inside", "");  // a directory with a matching name stays
-  EXPECT_TRUE(DeleteBackups(dir.path()).ok());
-  EXPECT_FALSE(dir.Exists("A.FR!"));
-  EXPECT_FALSE(dir.Exists("b.@$@"));
-  EXPECT_TRUE(dir.Exists("c.bas"));
-  EXPECT_TRUE(dir.Exists("d.fr!/inside"));
 }
 
 TEST(NamesOfTheRun, TemporaryAndBackup) {

@@ -225,8 +225,8 @@ TEST(FormatSelected, ReportsNestingErrorsAndStillWritesTheFile) {
   dir.Write("stray.bas", "End If\r\nSub B()\r\nx = 1\r\nEnd Sub\r\n");
   const RunResult run = FormatAllSelected(dir, {"open.bas", "stray.bas"});
   const std::vector<std::string> expected = {
-      "Processing open.bas",  "'<<<<< Nesting error detected!", "Renaming open.bas",  "Renaming open.@$@",
-      "Processing stray.bas", "'<<<<< Nesting error detected!", "Renaming stray.bas", "Renaming stray.@$@",
+      "Processing open.bas",  "'<<<<< Nesting error detected! (open.bas:3)",  "Renaming open.bas",  "Renaming open.@$@",
+      "Processing stray.bas", "'<<<<< Nesting error detected! (stray.bas:1)", "Renaming stray.bas", "Renaming stray.@$@",
       "Processing Completed!",
   };
   EXPECT_EQ(run.sink.lines, expected);

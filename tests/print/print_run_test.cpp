@@ -52,9 +52,11 @@ class FakeStation : public PrintStation {
     m_pending.clear();
     return failures;
   }
+  void Printed(std::size_t, const ListingOutcome&) override { headers.push_back(m_engine.Settings().header); }
 
   test::RecordingOutput output;
   std::vector<std::vector<std::size_t>> settled;  // the listings of each batch
+  std::vector<std::string> headers;                // the header of each listing printed
   const std::atomic<bool>* gate = nullptr;
 
  private:
@@ -106,7 +108,7 @@ class PrintRunTest : public ::testing::Test {
     for (std::size_t k = 0; k < count; ++k) {
       const std::string name = "m" + std::to_string(k) + ".bas";
       if (missing.count(k) == 0) dir.Write(name, text);
-      items.push_back(PrintItem{&job, "module=m; " + name, "", name});
+      items.push_back(PrintItem{&job, "module=m; " + name, "", name, {}});
     }
     return items;
   }
@@ -302,6 +304,41 @@ TEST_F(PrintRunTest, TheWindowsCommandRefusesWhatItCannotPrint) {
       EXPECT_TRUE(observer.started.empty());
     }
   }
+}
+
+// The entries of a group, listed as one: each listing's header names the
+// member's own project, not the group.
+TEST_F(PrintRunTest, HeadersNameEachEntrysOwnProject) {
+  dir.Write("client/form1.frm", "x = 1\r\n");
+  dir.Write("server/form1.frm", "y = 2\r\n");
+  dir.Write("solo.bas", "z = 3\r\n");
+  const std::vector<ProjectEntry> entries = {"form=client\\form1.frm", "form=server\\form1.frm", "solo.bas"};
+  const auto shown = [](const ProjectEntry& entry) { return entry; };
+  struct Case {
+    const char* name;
+    std::vector<std::string> projectFiles;
+    std::vector<std::string> headers;
+  };
+  const std::vector<Case> cases = {
+      {"a group's entries", {"Client.vbp", "Server.vbp", "Solo.vbp"},
+       {"client\\form1.frm (Client.vbp)", "server\\form1.frm (Server.vbp)", "solo.bas (Solo.vbp)"}},
+      {"one project's", {}, {"client\\form1.frm (demo.vbp)", "server\\form1.frm (demo.vbp)", "solo.bas (demo.vbp)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeStation station;
+    PrintRunSettings settings;
+    settings.station = &station;
+    RecordingObserver observer;
+    observer.expectedCount = entries.size();
+    const std::vector<PrintItem> items = SelectedItems(job, entries, {true, true, true}, shown, c.projectFiles);
+    EXPECT_EQ(RunPrints(items, settings, observer).printed, 3);
+    ASSERT_EQ(station.headers.size(), 3u);
+    for (std::size_t k = 0; k < 3; ++k) {
+      EXPECT_EQ(station.headers[k].substr(0, station.headers[k].find('|')), c.headers[k]);
+    }
+  }
+  EXPECT_EQ(job.projectFileName, "demo.vbp");  // the shared job stays as it was
 }
 
 }  // namespace

@@ -112,10 +112,13 @@ TEST_F(GroupFolderTest, EntriesOfEveryProjectInTheGroupsOrder) {
              "VBGROUP 5.0\r\nStartupProject=..\\Lib\\Lib.vbp\r\nProject=App\\App.vbp\r\nProject=Gone\\Gone.vbp\r\n");
   FolderNames names;
   std::vector<Error> errors;
-  auto entries = GroupEntries(dir / "Group/G.vbg", names, errors);
+  std::vector<std::string> projects = {"left from before"};
+  auto entries = GroupEntries(dir / "Group/G.vbg", names, errors, &projects);
   ASSERT_TRUE(entries.ok()) << entries.error().Message();
   EXPECT_EQ(entries.value(), (std::vector<ProjectEntry>{"module=lib; ..\\lib\\lib.bas", "form=app\\main.frm",
                                                         "module=util; app\\sub\\util.bas"}));
+  // Each entry's own project, as a listing's header names it.
+  EXPECT_EQ(projects, (std::vector<std::string>{"Lib.vbp", "App.vbp", "App.vbp"}));
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].what, "cannot locate project");
   EXPECT_NE(errors[0].path.find("Gone"), std::string::npos) << errors[0].Message();

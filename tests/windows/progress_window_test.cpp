@@ -57,6 +57,7 @@ class ScriptedMessages : public MessageService {
 // backups (extension letter case as the sources have it).
 const std::vector<std::string> Sources = {"mainfrm.frm", "Module1.BAS"};
 const std::vector<std::string> Leftovers = {"mainfrm.@$@", "mainfrm.fr!", "Module1.BA!"};
+const std::vector<ProjectEntry> Members = {"form=mainfrm.frm", "module1.bas"};
 
 class ProgressWindowTest : public ::testing::Test {
  protected:
@@ -248,12 +249,12 @@ TEST_F(ProgressWindowTest, DeleteBakOnlyOnYes) {
     delete window.data();
   }
 
-  MakeFinished(dir.path());
+  MakeFinished(dir.path(), Members);
   messages.answer = Answer::Yes;
   messages.asked.clear();
   QTest::keyClick(window, Qt::Key_D, Qt::AltModifier);  // clicks after the button's press animation
   EXPECT_TRUE(QTest::qWaitFor([this] { return !messages.asked.empty(); }));
-  EXPECT_EQ(Lines(), QStringList{QStringLiteral("Deletion complete!")});
+  EXPECT_EQ(Lines(), (QStringList{QStringLiteral("Backups deleted: 3"), QStringLiteral("Deletion complete!")}));
   for (const std::string& name : Leftovers) EXPECT_FALSE(dir.Exists(name)) << name;
   for (const std::string& name : Sources) EXPECT_TRUE(dir.Exists(name)) << name;
   EXPECT_FALSE(Delete()->isEnabled());
@@ -265,11 +266,11 @@ TEST_F(ProgressWindowTest, DeleteBakOnlyOnYes) {
 // before the backups go: it may be the one copy of that text.
 TEST_F(ProgressWindowTest, DeleteBakPutsBackAMissingSourceFirst) {
   dir.Write("Module2.ba!", "the only copy\r\n");
-  MakeFinished(dir.path(), {"form=mainfrm.frm", "module=module2; module2.bas"});
+  MakeFinished(dir.path(), {"form=mainfrm.frm", "module1.bas", "module=module2; module2.bas"});
   messages.answer = Answer::Yes;
   QTest::mouseClick(Delete(), Qt::LeftButton);
   EXPECT_EQ(Lines(), (QStringList{QStringLiteral("Restored module2.bas from Module2.ba!"),
-                                  QStringLiteral("Deletion complete!")}));
+                                  QStringLiteral("Backups deleted: 3"), QStringLiteral("Deletion complete!")}));
   EXPECT_EQ(dir.Read("Module2.bas"), "the only copy\r\n");
   for (const std::string& name : Leftovers) EXPECT_FALSE(dir.Exists(name)) << name;
 }
@@ -299,32 +300,46 @@ TEST_F(ProgressWindowTest, FailedDeletionShowsTheReason) {
   struct Case {
     const char* name;
     std::string projectDir;
-    QString line;
+    std::vector<ProjectEntry> entries;
+    QStringList lines;
   };
   ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  dir.Write("ro/kept.bas", "Sub A()\r\nEnd Sub\r\n");
   dir.Write("ro/kept.@$@", "old text\r\n");
   dir.Write("ro/kept.ba!", "old text\r\n");
+  dir.Write("closed/shut.bas", "Sub A()\r\nEnd Sub\r\n");
+  dir.Write("closed/shut.ba!", "old text\r\n");
   ASSERT_EQ(::chmod((dir / "ro").c_str(), 0555), 0);
+  ASSERT_EQ(::chmod((dir / "closed").c_str(), 0), 0);
   const std::vector<Case> cases = {
-      {"project directory gone", dir / "gone", QStringLiteral("Cannot delete gone: No such file or directory")},
-      {"read-only directory", dir / "ro", QStringLiteral("Cannot delete kept.@$@: Permission denied")},
+      {"a folder that cannot be opened", dir.path(), {"closed\\shut.bas"},
+       {QStringLiteral("Cannot delete the backups of closed\\shut.bas: Permission denied"),
+        QStringLiteral("Backups deleted: 0"), QStringLiteral("Backups that could not be deleted: 1"),
+        QStringLiteral("Cannot delete shut.bas: Permission denied")}},
+      {"read-only directory", dir / "ro", {"kept.bas"},
+       {QStringLiteral("Cannot delete kept.@$@: Permission denied"),
+        QStringLiteral("Cannot delete kept.ba!: Permission denied"), QStringLiteral("Backups deleted: 0"),
+        QStringLiteral("Backups that could not be deleted: 2"),
+        QStringLiteral("Cannot delete kept.@$@: Permission denied")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    MakeFinished(c.projectDir);
+    MakeFinished(c.projectDir, c.entries);
     messages.answer = Answer::Yes;
     {
       const UnprivilegedFiles unprivileged;
       ASSERT_TRUE(unprivileged.ok()) << "cannot drop root's rights";
       QTest::mouseClick(Delete(), Qt::LeftButton);
     }
-    EXPECT_EQ(Lines(), QStringList{c.line});
+    EXPECT_EQ(Lines(), c.lines);
     EXPECT_TRUE(Delete()->isEnabled());
     EXPECT_TRUE(Close()->isEnabled());
     delete window.data();
   }
   EXPECT_TRUE(dir.Exists("ro/kept.@$@"));
   EXPECT_TRUE(dir.Exists("ro/kept.ba!"));
+  ::chmod((dir / "closed").c_str(), 0755);
+  EXPECT_TRUE(dir.Exists("closed/shut.ba!"));
 }
 
 TEST_F(ProgressWindowTest, ControlsFitTheWindowAndTabInOrder) {
@@ -514,6 +529,7 @@ TEST_F(ProgressWindowTest, ResizableWithTheButtonsAlwaysShown) {
 TEST(LogLineKind, ByTheTextOfTheLine) {
   const std::vector<std::pair<std::string, LogLineKind>> cases = {
       {std::string(NestingErrorLine), LogLineKind::NestingError},
+      {NestingErrorText("report.bas", 21), LogLineKind::NestingError},
       {"Skipped orders.bas: not a text file", LogLineKind::Failure},
       {"Skipped gone.bas: cannot locate source file: No such file or directory", LogLineKind::Failure},
       {"Cannot delete kept.@$@: Permission denied", LogLineKind::Failure},
