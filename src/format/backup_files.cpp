@@ -387,11 +387,4 @@ LeftoversDeleted DeleteLeftovers(const std::string& dir, const std::vector<Proje
   return std::move(run.done);
 }
 
-Status CleanUpLeftovers(const std::string& dir, const std::vector<ProjectEntry>& entries, FolderNames& names,
-                        ProgressSink& sink) {
-  LeftoversDeleted deleted = DeleteLeftovers(dir, entries, names, sink);
-  if (deleted.errors.empty()) return {};
-  return deleted.errors.front();
-}
-
 }  // namespace lw

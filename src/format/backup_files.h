@@ -164,9 +164,4 @@ inline constexpr std::string_view BackupsNotDeletedLine = "Backups that could no
 LeftoversDeleted DeleteLeftovers(const std::string& dir, const std::vector<ProjectEntry>& entries, FolderNames& names,
                                  ProgressSink& sink, const std::vector<bool>& selected = {});
 
-// CleanUpLeftovers: DeleteLeftovers of every entry, its first failure as a
-// status (the progress window's button until it reads the counts).
-Status CleanUpLeftovers(const std::string& dir, const std::vector<ProjectEntry>& entries, FolderNames& names,
-                        ProgressSink& sink);
-
 }  // namespace lw

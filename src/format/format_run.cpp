@@ -86,10 +86,6 @@ std::string NestingErrorText(std::string_view name, std::size_t line) {
   return text;
 }
 
-std::string DeleteFailureLine(const Error& error) {
-  return "Cannot delete " + FileNameOf(error.path) + ": " + error.reason;
-}
-
 PassOutcome FormatLines(LineReader& in, const FormatStyle& style, FormattedLineSink& sink, ProgressSink* pump,
                         std::string_view lineEnd) {
   PassOutcome outcome;

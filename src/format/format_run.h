@@ -160,8 +160,4 @@ RunSummary FormatSelected(const std::string& dir, const std::vector<ProjectEntry
                           MessageService& messages, int jobs = 1, FolderNames* names = nullptr,
                           BatchLimits limits = {}, CommandBackups* written = nullptr);
 
-// DeleteFailureLine: the log line for the failure CleanUpLeftovers returns,
-// "Cannot delete NAME: reason".
-std::string DeleteFailureLine(const Error& error);
-
 }  // namespace lw

@@ -579,12 +579,14 @@ bool MainForm::LoadProjectList() {
 
 Result<std::vector<ProjectEntry>> MainForm::ReadEntries(const std::string& path) {
   const int codePage = CurrentCodePage();
+  m_entryProjects.clear();
   if (!IsProjectGroup(path)) return ReadProject(path, codePage);
   // A group lists the members of all its projects, as entries of the group's
-  // folder; a project of it that cannot be read is said, the others stay.
+  // folder, each listing's header naming its own project; a project of it
+  // that cannot be read is said, the others stay.
   FolderNames names(codePage);
   std::vector<Error> errors;
-  auto entries = GroupEntries(path, names, errors);
+  auto entries = GroupEntries(path, names, errors, &m_entryProjects);
   if (entries && !errors.empty()) {
     std::vector<std::string> lines;
     for (const Error& error : errors) lines.push_back(error.Message());
@@ -866,7 +868,8 @@ void MainForm::PrintCommand(PrintMode mode) {
       SelectedItems(job, m_entries, selected, [codePage = job.options.codePage](const ProjectEntry& entry) {
         auto listed = ListedFileName(entry);
         return DecodedText(listed ? listed.value() : entry, codePage);
-      });
+      },
+      m_entryProjects);
   LayoutEngine& engine = *m_services.engine;
   QPrinter* printer = m_services.printer;
   EngineStation station(engine);

@@ -124,6 +124,7 @@ class MainForm : public QMainWindow {
   QPageSize m_pdfPaper = DefaultPageSize();  // of the PDF files Printer Setup chose
   std::vector<ProjectEntry> m_entries;
   QString m_projectFile;  // the file List1 was read from
+  std::vector<std::string> m_entryProjects;  // of a group: each entry's own project file; else empty
   bool m_saved = false;
   std::unique_ptr<FormatRun> m_run;
   QPointer<ProgressWindow> m_progress;

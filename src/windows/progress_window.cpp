@@ -84,8 +84,10 @@ class IconRoomDelegate : public QStyledItemDelegate {
 LogLineKind KindOfLogLine(const QString& line) {
   if (line.startsWith(DisplayText(NestingErrorLine))) return LogLineKind::NestingError;
   // The texts of format_run.cpp and backup_files.cpp for a file left as it was.
-  if (StartsWithAny(line, {"Skipped ", "Cannot ", "Kept "})) return LogLineKind::Failure;
-  if (StartsWithAny(line, {"Files formatted: ", "Files with nesting errors: ", "Files skipped: "})) {
+  if (StartsWithAny(line, {"Skipped ", "Cannot ", "Kept ", "Backups that could not be deleted: "})) {
+    return LogLineKind::Failure;
+  }
+  if (StartsWithAny(line, {"Files formatted: ", "Files with nesting errors: ", "Files skipped: ", "Backups deleted: "})) {
     return LogLineKind::Summary;
   }
   return LogLineKind::Plain;
@@ -312,23 +314,16 @@ void ProgressWindow::DeleteBackupsPressed() {
   if (m_messages.Ask("Are you sure you want to delete backups?", "Delete BAK Files", Answer::No) != Answer::Yes) {
     return;
   }
-  m_list->clear();
-  m_widestLine = 0;
-  Status deleted;
+  // The lines go below the run's log: a source put back from its backup
+  // first (it may be the only copy of its text), each failure, the counts.
+  LeftoversDeleted deleted;
   {
     BusyPointer busy;
     FolderNames names(m_codePage);
-    // A source missing since an interrupted run is put back first (a line
-    // says so): its backup may be the only copy of its text.
-    deleted = CleanUpLeftovers(m_projectDir, m_entries, names, *this);
+    deleted = DeleteLeftovers(m_projectDir, m_entries, names, *this);
   }
-  if (deleted) {
-    Append("Deletion complete!");
-    m_delete->setEnabled(false);
-  } else {
-    // The backups are still there: say why, and leave the button for another try.
-    Append(DeleteFailureLine(deleted.error()));
-  }
+  // What is left can be tried again once its reason is mended.
+  if (deleted.failed == 0) m_delete->setEnabled(false);
 }
 
 void ProgressWindow::reject() {

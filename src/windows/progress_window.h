@@ -57,22 +57,25 @@ enum class LogLineKind {
   // icon, in a warning colour.
   NestingError,
   // "Skipped ...", "Cannot ..." and "Kept ..." (a file that was not
-  // formatted, restored or deleted): the style's critical icon, in an error
-  // colour.
+  // formatted, restored or deleted), and "Backups that could not be
+  // deleted: N": the style's critical icon, in an error colour.
   Failure,
   // The summary the main window appends after "Processing Completed!":
   // "Files formatted: N", "Files with nesting errors: N", "Files skipped: N";
-  // in bold.
+  // and Delete BAK's "Backups deleted: N"; in bold.
   Summary,
 };
 LogLineKind KindOfLogLine(const QString& line);
 
 class ProgressWindow : public QDialog, public ProgressSink {
  public:
-  // projectDir is where "&Delete BAK" deletes, after putting back any source
-  // of entries that an interrupted run left missing; messages asks its
-  // question; mainWindow (may be null) is disabled while this window exists.
-  // codePage: the one the entries' names are written in.
+  // "&Delete BAK" deletes the leftovers of entries (DeleteLeftovers: beside
+  // each member's own file, below projectDir) after putting back any source
+  // an interrupted run left missing, and adds its lines and counts to the
+  // log; it stays usable while something could not be deleted. messages
+  // asks its question (No the default); mainWindow (may be null) is
+  // disabled while this window exists. codePage: the one the entries' names
+  // are written in.
   ProgressWindow(std::string projectDir, MessageService& messages, QWidget* mainWindow,
                  std::vector<ProjectEntry> entries = {}, int codePage = DefaultCodePage);
   ~ProgressWindow() override;

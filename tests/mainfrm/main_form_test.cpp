@@ -601,6 +601,31 @@ TEST_F(MainFormTest, MissingFilesAreMarkedAndCounted) {
   EXPECT_TRUE(Find<QPushButton>(*form, "clr_all_btn")->isEnabled());
 }
 
+// A group's listings name each member's own project in their headers, not
+// the group.
+TEST_F(MainFormTest, AGroupMembersHeaderNamesItsOwnProject) {
+  auto form = Open();
+  ASSERT_TRUE(form->OpenPath(QString::fromStdString(Path("examples/vb6/Inventory.vbg"))));
+  auto* list = Find<QListWidget>(*form, "List1");
+  list->clearSelection();
+  for (int row = 0; row < list->count(); ++row) {
+    const QString text = list->item(row)->text();
+    if (text.contains(QLatin1String("modmain.bas")) || text.contains(QLatin1String("ctlgrid.ctl"))) {
+      list->item(row)->setSelected(true);
+    }
+  }
+  form->PrintCommand(PrintMode::Print);
+  std::string headers;
+  for (const HeldPage& page : output.pages) {
+    for (const TextRun& run : page.runs) {
+      if (run.text.find(".vb") != std::string::npos) headers += run.text + "\n";
+    }
+  }
+  EXPECT_NE(headers.find("(Inventory.vbp)"), std::string::npos) << headers;
+  EXPECT_NE(headers.find("(GridCtl.vbp)"), std::string::npos) << headers;
+  EXPECT_EQ(headers.find("Inventory.vbg"), std::string::npos) << headers;
+}
+
 // Without a mouse: Enter or Space on a project file loads it, and one Alt+X
 // (the menu item and the button share the key) closes the window.
 TEST_F(MainFormTest, AProjectLoadsByKeyboardAndOneAltXExits) {

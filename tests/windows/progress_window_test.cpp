@@ -250,11 +250,13 @@ TEST_F(ProgressWindowTest, DeleteBakOnlyOnYes) {
   }
 
   MakeFinished(dir.path(), Members);
+  const QStringList log = Lines();
   messages.answer = Answer::Yes;
   messages.asked.clear();
   QTest::keyClick(window, Qt::Key_D, Qt::AltModifier);  // clicks after the button's press animation
   EXPECT_TRUE(QTest::qWaitFor([this] { return !messages.asked.empty(); }));
-  EXPECT_EQ(Lines(), (QStringList{QStringLiteral("Backups deleted: 3"), QStringLiteral("Deletion complete!")}));
+  // The run's log stays; the count goes below it.
+  EXPECT_EQ(Lines(), log + QStringList{QStringLiteral("Backups deleted: 3")});
   for (const std::string& name : Leftovers) EXPECT_FALSE(dir.Exists(name)) << name;
   for (const std::string& name : Sources) EXPECT_TRUE(dir.Exists(name)) << name;
   EXPECT_FALSE(Delete()->isEnabled());
@@ -267,10 +269,12 @@ TEST_F(ProgressWindowTest, DeleteBakOnlyOnYes) {
 TEST_F(ProgressWindowTest, DeleteBakPutsBackAMissingSourceFirst) {
   dir.Write("Module2.ba!", "the only copy\r\n");
   MakeFinished(dir.path(), {"form=mainfrm.frm", "module1.bas", "module=module2; module2.bas"});
+  const QStringList log = Lines();
   messages.answer = Answer::Yes;
   QTest::mouseClick(Delete(), Qt::LeftButton);
-  EXPECT_EQ(Lines(), (QStringList{QStringLiteral("Restored module2.bas from Module2.ba!"),
-                                  QStringLiteral("Backups deleted: 3"), QStringLiteral("Deletion complete!")}));
+  const QStringList added = {QStringLiteral("Restored module2.bas from Module2.ba!"),
+                             QStringLiteral("Backups deleted: 3")};
+  EXPECT_EQ(Lines(), log + added);
   EXPECT_EQ(dir.Read("Module2.bas"), "the only copy\r\n");
   for (const std::string& name : Leftovers) EXPECT_FALSE(dir.Exists(name)) << name;
 }
@@ -314,24 +318,23 @@ TEST_F(ProgressWindowTest, FailedDeletionShowsTheReason) {
   const std::vector<Case> cases = {
       {"a folder that cannot be opened", dir.path(), {"closed\\shut.bas"},
        {QStringLiteral("Cannot delete the backups of closed\\shut.bas: Permission denied"),
-        QStringLiteral("Backups deleted: 0"), QStringLiteral("Backups that could not be deleted: 1"),
-        QStringLiteral("Cannot delete shut.bas: Permission denied")}},
+        QStringLiteral("Backups deleted: 0"), QStringLiteral("Backups that could not be deleted: 1")}},
       {"read-only directory", dir / "ro", {"kept.bas"},
        {QStringLiteral("Cannot delete kept.@$@: Permission denied"),
         QStringLiteral("Cannot delete kept.ba!: Permission denied"), QStringLiteral("Backups deleted: 0"),
-        QStringLiteral("Backups that could not be deleted: 2"),
-        QStringLiteral("Cannot delete kept.@$@: Permission denied")}},
+        QStringLiteral("Backups that could not be deleted: 2")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MakeFinished(c.projectDir, c.entries);
+    const QStringList log = Lines();
     messages.answer = Answer::Yes;
     {
       const UnprivilegedFiles unprivileged;
       ASSERT_TRUE(unprivileged.ok()) << "cannot drop root's rights";
       QTest::mouseClick(Delete(), Qt::LeftButton);
     }
-    EXPECT_EQ(Lines(), c.lines);
+    EXPECT_EQ(Lines(), log + c.lines);
     EXPECT_TRUE(Delete()->isEnabled());
     EXPECT_TRUE(Close()->isEnabled());
     delete window.data();
@@ -533,7 +536,9 @@ TEST(LogLineKind, ByTheTextOfTheLine) {
       {"Skipped orders.bas: not a text file", LogLineKind::Failure},
       {"Skipped gone.bas: cannot locate source file: No such file or directory", LogLineKind::Failure},
       {"Cannot delete kept.@$@: Permission denied", LogLineKind::Failure},
-      {DeleteFailureLine(Error{"cannot delete", "/p/kept.ba!", "Permission denied"}), LogLineKind::Failure},
+      {"Cannot delete kept.ba!: Permission denied", LogLineKind::Failure},
+      {"Backups that could not be deleted: 2", LogLineKind::Failure},
+      {"Backups deleted: 3", LogLineKind::Summary},
       {"Cannot restore module2.bas: several leftovers match it with letter case ignored", LogLineKind::Failure},
       {"Cannot sync the folder of a.bas: Input/output error", LogLineKind::Failure},
       {"Kept a.@$@: a.bas is missing, and the temporary file may be incomplete", LogLineKind::Failure},
@@ -544,7 +549,6 @@ TEST(LogLineKind, ByTheTextOfTheLine) {
       {"Renaming orders.bas", LogLineKind::Plain},
       {"Restored module2.bas from Module2.ba!", LogLineKind::Plain},
       {"Processing Completed!", LogLineKind::Plain},
-      {"Deletion complete!", LogLineKind::Plain},
       {"Processing Skipped.bas", LogLineKind::Plain},
       {"skipped a.bas", LogLineKind::Plain},
   };
