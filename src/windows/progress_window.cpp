@@ -187,6 +187,7 @@ ProgressWindow::ProgressWindow(std::string projectDir, MessageService& messages,
   buttons->addStretch(1);
   layout->addLayout(buttons);
   m_fittedSize = QSize(Twips(this, ClientWidth), Twips(this, ClientHeight)).expandedTo(layout->minimumSize());
+  m_givenWidths.push_back(m_fittedSize.width());
   resize(m_fittedSize);
 
   connect(m_delete, &QPushButton::clicked, this, &ProgressWindow::DeleteBackupsPressed);
@@ -283,6 +284,7 @@ void ProgressWindow::FitWidth() {
   if (wanted <= width()) return;
 
   m_fittedSize = QSize(wanted, height());
+  m_givenWidths.push_back(wanted);
   resize(m_fittedSize);
   if (isVisible() && area.isValid()) {
     // Wider about the same centre, within the available area.
@@ -295,10 +297,18 @@ void ProgressWindow::FitWidth() {
 
 void ProgressWindow::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
-  // A width the window did not give itself is the user's choice: from now
-  // on it is kept. A height alone is no such choice: window managers adjust
-  // it on mapping, and the log must still widen for the lines to come.
-  if (isVisible() && event->size().width() != m_fittedSize.width()) m_userSized = true;
+  if (!isVisible() || m_userSized || event->size().width() == m_fittedSize.width()) return;
+  // A width the window gave itself before, coming back, is the window
+  // manager answering an older request late (it maps the window at the size
+  // it was first asked for): the log keeps its fitted width. Any other width
+  // is the user's choice, kept from now on. A height alone is no such choice.
+  if (std::find(m_givenWidths.begin(), m_givenWidths.end(), event->size().width()) != m_givenWidths.end()) {
+    QMetaObject::invokeMethod(this, [this] {
+      if (!m_userSized && width() != m_fittedSize.width()) resize(m_fittedSize.width(), height());
+    }, Qt::QueuedConnection);
+    return;
+  }
+  m_userSized = true;
 }
 
 void ProgressWindow::SelectLast() {

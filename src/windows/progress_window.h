@@ -120,6 +120,7 @@ class ProgressWindow : public QDialog, public ProgressSink {
   bool m_finished = false;
   int m_widestLine = 0;     // pixels the widest line of the log needs
   QSize m_fittedSize;       // the size the window last gave itself
+  std::vector<int> m_givenWidths;  // every width it gave itself, to tell a late answer from the user
   bool m_userSized = false; // the user has resized the window
 };
 

@@ -477,6 +477,30 @@ TEST_F(ProgressWindowTest, WidensToTheLongestLine) {
   EXPECT_TRUE(ButtonsShowBelowTheLog(*window, *List(), *Delete(), *Close()));
 }
 
+// A window manager that maps the window late answers with the width it was
+// first asked for: the log takes its fitted width back and still widens.
+// Only a width the window never gave itself is the user's, and stays.
+TEST_F(ProgressWindowTest, ALateAnswerOfTheWindowManagerIsNoUsersWidth) {
+  Make(dir.path());
+  window->Open("Format Progress");
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  const QSize first = window->size();
+  window->Append("Skipped orders_with_a_rather_long_name_for_a_module.bas: not a text file");
+  const int widened = window->width();
+  ASSERT_GT(widened, first.width());
+  window->resize(first);  // the late answer to the first request
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window->width() == widened; }));
+  window->Append("Skipped orders_with_a_rather_long_name_for_a_module.bas: not a text file, and a longer reason");
+  EXPECT_GT(window->width(), widened);
+
+  const int chosen = window->width() - 37;  // the user narrows it
+  window->resize(chosen, window->height());
+  QApplication::processEvents();
+  window->Append("Skipped " + std::string(200, 'x') + ".bas: not a text file");
+  QApplication::processEvents();
+  EXPECT_EQ(window->width(), chosen);
+}
+
 // The window grows no wider than the screen's available area: longer lines
 // scroll sideways.
 TEST_F(ProgressWindowTest, GrowsNoWiderThanTheScreen) {
