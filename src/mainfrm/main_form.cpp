@@ -612,19 +612,14 @@ void MainForm::PrintCommand(PrintMode mode) {
     engine.SetOutput(*heldPdf);  // the listing is laid out on the PDF's paper
     observer.PreviewToPdf(heldPdf.get());
   }
+  if (mode == PrintMode::Print && !folder.empty()) observer.WritesFilesTo(folder);
   const PrintRunSummary summary = RunPrints(items, settings, observer);
   if (heldPdf) engine.SetOutput(previousOutput);
-  if (mode == PrintMode::Print && !folder.empty() && !observer.Written().empty()) {
-    std::vector<std::string> written;
-    for (std::size_t k : observer.Written()) written.push_back(FileNameOf(items[k].file));
-    m_services.messages->Inform("Written to " + folder + ":\n" + JoinedList(written) + ".");
-  }
-  if (book && !summary.cancelled) {
-    // A cancelled command leaves no file; a listing that failed is said below.
-    if (const Status finished = book->Finish(); !finished) {
-      m_services.messages->Fail(finished.error().Message());
-    }
-  }
+  // The book's outline is written while the printing window still shows.
+  const Status finished = book && !summary.cancelled ? book->Finish() : Status();
+  observer.EndPrinting();
+  // A cancelled command leaves no file; a listing that failed is said below.
+  if (!finished) m_services.messages->Fail(finished.error().Message());
   observer.Finish();
 }
 

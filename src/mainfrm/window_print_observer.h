@@ -1,12 +1,14 @@
 #pragma once
 
-// WindowPrintObserver follows a print run in the window: the printing window
-// shows each listing's pages and lets the user cancel, a preview opens once
-// its listing is laid out, and the failures and fallback fonts of the whole
-// command are said once each at its end.
+// WindowPrintObserver follows a print run in the window: one printing window
+// for the whole command shows the listing in progress, the listings done and
+// its pages, and lets the user cancel; a preview opens once its listing is
+// laid out (the printing window shows for it only when that takes longer
+// than a moment); the files written, the failures and the fallback fonts of
+// the whole command are said once each at its end, a long list of names in
+// the message's details.
 
 #include <QElapsedTimer>
-#include <QString>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -29,8 +31,9 @@ class PrintingWindow;
 class WindowPrintObserver : public PrintObserver {
  public:
   // parent: the window the printing and preview windows open over; items:
-  // the run's listings (not owned, outlive the observer); busy(true) while
-  // a listing prints, busy(false) after.
+  // the run's listings (not owned, outlive the observer); busy(true) when
+  // the printing starts, busy(false) when it is over (before a preview
+  // opens).
   WindowPrintObserver(QWidget* parent, LayoutEngine& engine, QPrinter* printer, MessageService& messages,
                       PrintMode mode, const std::vector<PrintItem>& items, std::function<void(bool)> busy);
   ~WindowPrintObserver() override;
@@ -38,18 +41,24 @@ class WindowPrintObserver : public PrintObserver {
   // PreviewToPdf: the preview's print commands write PDF files through
   // output (HeldPdfOutput), which the engine has while the run lasts.
   void PreviewToPdf(HeldPdfOutput* output) { m_heldPdf = output; }
-  // Written: the listings that printed, in list order.
-  const std::vector<std::size_t>& Written() const { return m_written; }
+  // WritesFilesTo: each listing goes to its PrintItem::file in folder;
+  // Finish says which were written.
+  void WritesFilesTo(std::string folder) { m_folder = std::move(folder); }
+  // Window: the printing window while it is open, else null (for tests).
+  const PrintingWindow* Window() const { return m_printing.get(); }
 
   void Starting(std::size_t k, std::size_t count) override;
   bool PageDone(std::size_t k, int page) override;
   void Done(std::size_t k, const ListingOutcome& outcome) override;
 
-  // Finish: what the whole command has to say, once the run is over.
+  // EndPrinting closes the printing window, when open.
+  void EndPrinting();
+  // Finish closes the printing window and says what the whole command has
+  // to say, once the run is over.
   void Finish();
 
  private:
-  void EndPrinting();
+  void Show(std::size_t k);
   void SayLacking();
 
   QWidget* m_parent;
@@ -60,13 +69,14 @@ class WindowPrintObserver : public PrintObserver {
   const std::vector<PrintItem>& m_items;
   std::function<void(bool)> m_busy;
   std::unique_ptr<PrintingWindow> m_printing;
-  QString m_name;
+  std::size_t m_count = 0;
   QElapsedTimer m_started;
   bool m_shown = false;
+  std::string m_folder;
   std::vector<std::pair<std::vector<std::string>, std::string>> m_failures;
   std::vector<std::string> m_lacking;  // files printed partly in a fallback font
   HeldPdfOutput* m_heldPdf = nullptr;
-  std::vector<std::size_t> m_written;
+  std::vector<std::size_t> m_written;  // the listings that printed, in list order
 };
 
 }  // namespace lw
