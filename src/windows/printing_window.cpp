@@ -59,7 +59,7 @@ void PrintingWindow::Begin(const QString& caption, int listings) {
   if (parentWidget() != nullptr) PlaceOver(this, parentWidget());
   show();
   m_cancel->setFocus();
-  Refresh(true);
+  m_refreshed.invalidate();  // painted with the first listing's name
 }
 
 void PrintingWindow::Listing(int k, const QString& name) {
@@ -68,7 +68,7 @@ void PrintingWindow::Listing(int k, const QString& name) {
   m_name->setToolTip(name);
   ListingsDone(k);
   if (!m_cancelled) m_pages->setText(QStringLiteral("Starting..."));
-  Refresh(false);
+  Refresh();
 }
 
 void PrintingWindow::ListingsDone(int done) {
@@ -77,7 +77,7 @@ void PrintingWindow::ListingsDone(int done) {
 
 bool PrintingWindow::PageDone(int page) {
   if (!m_cancelled) m_pages->setText(page > 0 ? QStringLiteral("Page %1").arg(page) : QStringLiteral("Starting..."));
-  Refresh(false);
+  Refresh();
   return !m_cancelled;
 }
 
@@ -89,8 +89,8 @@ void PrintingWindow::reject() {
   m_cancel->setEnabled(false);  // the run stops at its next page
 }
 
-void PrintingWindow::Refresh(bool force) {
-  if (!force && m_refreshed.isValid() && m_refreshed.elapsed() < RefreshMs) return;
+void PrintingWindow::Refresh() {
+  if (m_refreshed.isValid() && m_refreshed.elapsed() < RefreshMs) return;
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   m_refreshed.start();
 }

@@ -27,7 +27,8 @@ class PrintingWindow : public QDialog {
   explicit PrintingWindow(QWidget* parent = nullptr);
 
   // Begin shows the window, titled caption, for a command of listings
-  // listings (at least 1), none of them done.
+  // listings (at least 1), none of them done; it is painted at the first
+  // Listing.
   void Begin(const QString& caption, int listings);
   // Listing: listing number k (from 0) of the command, named name, is in
   // progress; the k before it are done.
@@ -47,8 +48,8 @@ class PrintingWindow : public QDialog {
 
  private:
   // Refresh lets the window paint and Cancel be pressed: pending events are
-  // processed now if force, or if the last time was a moment ago.
-  void Refresh(bool force);
+  // processed unless they were a moment ago.
+  void Refresh();
 
   QLabel* m_name = nullptr;
   QProgressBar* m_listings = nullptr;
