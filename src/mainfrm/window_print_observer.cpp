@@ -93,6 +93,7 @@ void WindowPrintObserver::Done(std::size_t k, const ListingOutcome& outcome) {
     SayLacking();
     if (m_heldPdf != nullptr) m_heldPdf->SetListingPages(static_cast<int>(m_engine.HeldPages().size()));
     PreviewWindow preview(m_engine, m_printer, m_messages, m_parent);
+    if (m_heldPdf != nullptr) preview.PrintsToPdfFiles();
     preview.setWindowModality(Qt::WindowModal);  // the help window stays usable
     PlaceOver(&preview, m_parent);
     preview.exec();

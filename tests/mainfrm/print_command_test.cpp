@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "common/text.h"
+#include "components/help_tips.h"
 #include "mainfrm/main_form.h"
 #include "support/main_form_rig.h"
 #include "support/temp_dir.h"
@@ -230,6 +232,43 @@ TEST_F(PrintCommandTest, AQuickPreviewShowsNoPrintingWindow) {
   form->findChild<QPushButton*>("print_btn_1")->click();
   EXPECT_EQ(modal, "vsview");
   EXPECT_EQ(shown.count, 0);
+}
+
+// The preview's copies box: for a printer it sets the copies; PDF files are
+// written once, so it is disabled and its tip says why.
+TEST_F(PrintCommandTest, ThePreviewsCopiesAreForPrintersOnly) {
+  struct Case {
+    const char* name;
+    bool pdfFiles;
+    bool enabled;
+    QString tip;
+  };
+  const Case cases[] = {
+      {"printer", false, true, "Set number of copies to print"},
+      {"PDF files", true, false, "PDF files are written once; print a PDF file as many times as you need"},
+      {"printer again", false, true, "Set number of copies to print"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::WriteBytes(rig.services.iniFile,
+                        c.pdfFiles ? "[Options]\r\nPdfFolder=" + dir.path() + "/out\r\n" : "[Options]\r\n");
+    auto form = Open();
+    auto* list = form->findChild<QListWidget*>("List1");
+    list->clearSelection();
+    list->item(0)->setSelected(true);
+    bool enabled = !c.enabled;
+    QString tip;
+    OnModal(form.get(), [&](QWidget* preview) {
+      if (auto* copies = preview->findChild<QLineEdit*>("Text1")) {
+        enabled = copies->isEnabled();
+        tip = copies->property(TipProperty).toString();
+      }
+      preview->close();
+    });
+    form->findChild<QPushButton*>("print_btn_1")->click();
+    EXPECT_EQ(enabled, c.enabled);
+    EXPECT_EQ(tip.toStdString(), c.tip.toStdString());
+  }
 }
 
 }  // namespace
