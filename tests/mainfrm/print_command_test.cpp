@@ -18,6 +18,7 @@
 
 #include "common/text.h"
 #include "components/help_tips.h"
+#include "mainfrm/help_key.h"
 #include "mainfrm/main_form.h"
 #include "support/main_form_rig.h"
 #include "support/temp_dir.h"
@@ -269,6 +270,20 @@ TEST_F(PrintCommandTest, ThePreviewsCopiesAreForPrintersOnly) {
     EXPECT_EQ(enabled, c.enabled);
     EXPECT_EQ(tip.toStdString(), c.tip.toStdString());
   }
+}
+
+// F1 in Printer Setup shows Printer Setup's topic, not the main window's.
+TEST_F(PrintCommandTest, F1InPrinterSetupShowsItsOwnTopic) {
+  testing::WriteBytes(dir.path() + "/kavro.html", "<html><body><a name=\"topic-40\"></a></body></html>");
+  HelpKey helpKey(rig.help, rig.messages);
+  auto form = Open();
+  OnModal(form.get(), [](QWidget* setup) {
+    QTest::keyClick(setup->findChild<QWidget*>("printer_list"), Qt::Key_F1);
+    setup->findChild<QPushButton*>("cancel_btn")->click();
+  });
+  form->findChild<QPushButton*>("setup_btn")->click();
+  EXPECT_EQ(rig.viewer.shown, std::vector<std::string>{"topic-4373"});
+  EXPECT_TRUE(rig.messages.failures.empty()) << ::testing::PrintToString(rig.messages.failures);
 }
 
 }  // namespace
