@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
+#include <QWindow>
 #include <algorithm>
 
 #include "windows/window_geometry.h"
@@ -19,6 +21,10 @@ namespace {
 constexpr int WindowWidth = 5040;
 constexpr int WindowHeight = 1935;
 constexpr int RefreshMs = 30;
+// How long (ms) the first refresh waits for the window system to show the
+// window, so that even a short command shows it painted, never as an empty
+// frame.
+constexpr int ExposeWaitMs = 250;
 
 }  // namespace
 
@@ -60,6 +66,7 @@ void PrintingWindow::Begin(const QString& caption, int listings) {
   show();
   m_cancel->setFocus();
   m_refreshed.invalidate();  // painted with the first listing's name
+  m_painted = false;
 }
 
 void PrintingWindow::Listing(int k, const QString& name) {
@@ -81,7 +88,10 @@ bool PrintingWindow::PageDone(int page) {
   return !m_cancelled;
 }
 
-void PrintingWindow::End() { hide(); }
+void PrintingWindow::End() {
+  hide();
+  m_painted = false;
+}
 
 void PrintingWindow::reject() {
   m_cancelled = true;
@@ -92,6 +102,16 @@ void PrintingWindow::reject() {
 void PrintingWindow::Refresh() {
   if (m_refreshed.isValid() && m_refreshed.elapsed() < RefreshMs) return;
   QCoreApplication::processEvents(QEventLoop::AllEvents);
+  if (!m_painted && isVisible()) {
+    QElapsedTimer waited;
+    waited.start();
+    while ((windowHandle() == nullptr || !windowHandle()->isExposed()) && waited.elapsed() < ExposeWaitMs) {
+      QThread::msleep(2);
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    repaint();
+    m_painted = windowHandle() != nullptr && windowHandle()->isExposed();
+  }
   m_refreshed.start();
 }
 

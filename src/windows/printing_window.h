@@ -56,6 +56,7 @@ class PrintingWindow : public QDialog {
   QLabel* m_pages = nullptr;
   QPushButton* m_cancel = nullptr;
   QElapsedTimer m_refreshed;
+  bool m_painted = false;  // the window system has shown the window with its content
   bool m_cancelled = false;
 };
 
