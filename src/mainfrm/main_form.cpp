@@ -6,7 +6,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -51,9 +50,7 @@
 #include "version.h"
 #include "windows/display_text.h"
 #include "windows/font_picker.h"
-#include "windows/preview_window.h"
 #include "windows/printer_setup_window.h"
-#include "windows/printing_window.h"
 #include "windows/program_picture.h"
 #include "windows/size_box.h"
 #include "windows/progress_window.h"
