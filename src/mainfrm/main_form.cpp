@@ -6,7 +6,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -44,6 +43,7 @@
 #include "mainfrm/formatting_options_frame.h"
 #include "mainfrm/project_list.h"
 #include "mainfrm/window_place.h"
+#include "mainfrm/window_print_observer.h"
 #include "options/options_store.h"
 #include "options/style_settings.h"
 #include "platform/code_page.h"
@@ -57,9 +57,7 @@
 #include "version.h"
 #include "windows/display_text.h"
 #include "windows/font_picker.h"
-#include "windows/preview_window.h"
 #include "windows/printer_setup_window.h"
-#include "windows/printing_window.h"
 #include "windows/program_picture.h"
 #include "windows/size_box.h"
 #include "windows/progress_window.h"
@@ -78,8 +76,6 @@ constexpr int ContentHeight = 6690;
 constexpr std::string_view ProjectPattern = "*.mak;*.vbp;*.vbg";
 constexpr std::string_view Trademark = "Visual Basic\u00ae is a registered trademark of the Microsoft Corporation.";
 constexpr int FontCaptionLength = 15;
-// A preview that takes longer than this to lay out shows its progress.
-constexpr int PreviewProgressDelayMs = 300;
 
 QString FontCaption(const std::string& name) {
   return DisplayText(name).left(FontCaptionLength);
@@ -740,115 +736,6 @@ void MainForm::FormatCommand() {
   m_run->Start(DisplayBytes(ProjectDirectory()), m_entries, selected, style, CurrentCodePage());
 }
 
-namespace {
-
-// WindowPrintObserver follows a print run in the window: the printing window
-// shows each listing's pages and lets the user cancel, a preview opens once
-// its listing is laid out, and the failures and fallback fonts of the whole
-// command are said once each at its end.
-class WindowPrintObserver : public PrintObserver {
- public:
-  WindowPrintObserver(QWidget* parent, LayoutEngine& engine, QPrinter* printer, MessageService& messages,
-                      PrintMode mode, const std::vector<PrintItem>& items, std::function<void(bool)> busy)
-      : m_parent(parent), m_engine(engine), m_printer(printer), m_messages(messages), m_mode(mode), m_items(items),
-        m_busy(std::move(busy)) {}
-
-  // PreviewToPdf: the preview's print commands write PDF files through
-  // output (HeldPdfOutput), which the engine has while the run lasts.
-  void PreviewToPdf(HeldPdfOutput* output) { m_heldPdf = output; }
-  // Written: the listings that printed, in list order.
-  const std::vector<std::size_t>& Written() const { return m_written; }
-
-  void Starting(std::size_t k, std::size_t /*count*/) override {
-    m_busy(true);
-    const QString name = DisplayText(m_items[k].shownName);
-    // A preview shows the printing window too, but only once laying out
-    // takes longer than a moment (a listing of thousands of pages).
-    m_printing = std::make_unique<PrintingWindow>(m_parent);
-    m_name = name;
-    m_started.start();
-    m_shown = m_mode == PrintMode::Print;
-    if (m_shown) m_printing->Begin(QStringLiteral("Printing...") + name);
-  }
-
-  bool PageDone(std::size_t /*k*/, int page) override {
-    if (!m_printing) return true;
-    if (!m_shown && m_started.elapsed() >= PreviewProgressDelayMs) {
-      m_shown = true;
-      m_printing->Begin(QStringLiteral("Preparing preview...") + m_name);
-    }
-    return !m_shown || m_printing->PageDone(page);
-  }
-
-  void Done(std::size_t k, const ListingOutcome& outcome) override {
-    EndPrinting();
-    const std::string name = m_items[k].shownName;
-    if (!outcome.status) {
-      // Failures with the same reason (a printer that refuses every job) are
-      // said once, naming every file.
-      const std::string reason = outcome.status.error().Message();
-      auto same = std::find_if(m_failures.begin(), m_failures.end(), [&](const auto& f) { return f.second == reason; });
-      if (same == m_failures.end()) {
-        m_failures.push_back({{name}, reason});
-      } else {
-        same->first.push_back(name);
-      }
-      return;
-    }
-    m_written.push_back(k);
-    if (outcome.missingGlyphs) m_lacking.push_back(name);
-    if (m_mode == PrintMode::Preview) {
-      SayLacking();
-      if (m_heldPdf != nullptr) m_heldPdf->SetListingPages(static_cast<int>(m_engine.HeldPages().size()));
-      PreviewWindow preview(m_engine, m_printer, m_messages, m_parent);
-      preview.setWindowModality(Qt::WindowModal);  // the help window stays usable
-      PlaceOver(&preview, m_parent);
-      preview.exec();
-    }
-  }
-
-  // Finish: what the whole command has to say, once the run is over.
-  void Finish() {
-    EndPrinting();
-    for (const auto& [names, reason] : m_failures) m_messages.Fail("Cannot print " + JoinedList(names) + ":\n" + reason);
-    SayLacking();
-  }
-
- private:
-  void EndPrinting() {
-    if (m_printing) {
-      m_printing->End();
-      m_printing.reset();
-      m_busy(false);
-    }
-  }
-
-  void SayLacking() {
-    if (m_lacking.empty()) return;
-    // One note for the command, however many files need the fallback font.
-    m_messages.Inform("The chosen fonts lack characters of " + JoinedList(m_lacking) + "; they print in a fallback font.");
-    m_lacking.clear();
-  }
-
-  QWidget* m_parent;
-  LayoutEngine& m_engine;
-  QPrinter* m_printer;
-  MessageService& m_messages;
-  PrintMode m_mode;
-  const std::vector<PrintItem>& m_items;
-  std::function<void(bool)> m_busy;
-  std::unique_ptr<PrintingWindow> m_printing;
-  QString m_name;
-  QElapsedTimer m_started;
-  bool m_shown = false;
-  std::vector<std::pair<std::vector<std::string>, std::string>> m_failures;
-  std::vector<std::string> m_lacking;  // files printed partly in a fallback font
-  HeldPdfOutput* m_heldPdf = nullptr;
-  std::vector<std::size_t> m_written;
-};
-
-}  // namespace
-
 void MainForm::PrintCommand(PrintMode mode) {
   const std::vector<bool> selected = Selection();
   if (const std::string_view refusal = PrintRefusal(m_entries, selected, mode == PrintMode::Preview);
@@ -920,19 +807,14 @@ void MainForm::PrintCommand(PrintMode mode) {
     engine.SetOutput(*heldPdf);  // the listing is laid out on the PDF's paper
     observer.PreviewToPdf(heldPdf.get());
   }
+  if (mode == PrintMode::Print && !folder.empty()) observer.WritesFilesTo(folder);
   const PrintRunSummary summary = RunPrints(items, settings, observer);
   if (heldPdf) engine.SetOutput(previousOutput);
-  if (mode == PrintMode::Print && !folder.empty() && !observer.Written().empty()) {
-    std::vector<std::string> written;
-    for (std::size_t k : observer.Written()) written.push_back(FileNameOf(items[k].file));
-    m_services.messages->Inform("Written to " + folder + ":\n" + JoinedList(written) + ".");
-  }
-  if (book && !summary.cancelled) {
-    // A cancelled command leaves no file; a listing that failed is said below.
-    if (const Status finished = book->Finish(); !finished) {
-      m_services.messages->Fail(finished.error().Message());
-    }
-  }
+  // The book's outline is written while the printing window still shows.
+  const Status finished = book && !summary.cancelled ? book->Finish() : Status();
+  observer.EndPrinting();
+  // A cancelled command leaves no file; a listing that failed is said below.
+  if (!finished) m_services.messages->Fail(finished.error().Message());
   observer.Finish();
 }
 

@@ -410,6 +410,15 @@ void PreviewWindow::PrintCommand(int command) {
   if (failed) m_messages.Fail("Printing failed:\n" + m_engine.LastError().Message());
 }
 
+void PreviewWindow::PrintsToPdfFiles() {
+  static constexpr char Why[] = "PDF files are written once; print a PDF file as many times as you need";
+  m_copies->setText(QStringLiteral("1"));
+  m_copies->setEnabled(false);
+  m_copiesLabel->setEnabled(false);
+  SetTip(m_copies, Why);
+  SetTip(m_copiesLabel, Why);
+}
+
 void PreviewWindow::done(int result) {
   m_engine.SetPageOrientation(m_origOrient->text().toInt());
   QDialog::done(result);

@@ -53,6 +53,10 @@ class PreviewWindow : public QDialog {
   // available pixels; the constructor sizes the window so for its screen.
   QSize OpeningSize(const QSize& available) const;
 
+  // PrintsToPdfFiles: the print commands write PDF files, each once, so the
+  // copies box is disabled and its tip says why.
+  void PrintsToPdfFiles();
+
  protected:
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;

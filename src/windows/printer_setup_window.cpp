@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "common/message_service.h"
+#include "help/help_access.h"
 
 namespace lw {
 namespace {
@@ -51,6 +52,7 @@ PrinterSetupWindow::PrinterSetupWindow(QPrinter* printer, const QStringList& pri
     : QDialog(parent), m_printer(printer), m_messages(messages), m_printers(printers), m_chosenPaper(pdfPaper) {
   setObjectName(QStringLiteral("printer_setup"));
   setWindowTitle(QStringLiteral("Printer Setup"));
+  setProperty("helpTopic", HelpTopicPrinterSetup);
   if (printer != nullptr) {
     m_originalName = printer->printerName();
     m_originalFile = printer->outputFileName();

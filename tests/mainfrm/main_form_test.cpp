@@ -978,11 +978,11 @@ TEST_F(MainFormTest, CancelInThePrintingWindowStopsThePrintCommand) {
   SelectRows(Find<QListWidget>(*form, "List1"), {1, 2});
   QString caption;
   OnModal(form.get(), [&caption](QWidget* printing) {
-    caption = printing->windowTitle();
+    caption = printing->windowTitle() + " " + printing->findChild<QLabel*>("name_lbl")->text();
     printing->findChild<QPushButton*>("cancel_btn")->click();
   });
   Find<QPushButton>(*form, "print_btn_0")->click();
-  EXPECT_EQ(caption, "Printing...orders.bas");
+  EXPECT_EQ(caption, "Printing orders.bas");
   ASSERT_FALSE(output.events.empty());
   EXPECT_EQ(output.events.back(), "abandon");
   EXPECT_EQ(Documents(), std::vector<std::string>{"orders.bas"});  // report.bas is not started
@@ -1071,8 +1071,8 @@ TEST_F(MainFormTest, PrintToPdfFilesWritesOneFilePerListingAndSaysWhere) {
   for (const char* file : {"mainfrm.frm.pdf", "orders.bas.pdf", "report.bas.pdf"}) {
     EXPECT_TRUE(ReadBytes(folder + "/" + file).starts_with("%PDF")) << file;
   }
-  EXPECT_EQ(messages.notes, std::vector<std::string>{"Written to " + folder +
-                                                     ":\nmainfrm.frm.pdf, orders.bas.pdf and report.bas.pdf."});
+  EXPECT_EQ(messages.notes, std::vector<std::string>{"Written to " + folder + ": 3 files."});
+  EXPECT_EQ(messages.details, std::vector<std::string>{"mainfrm.frm.pdf\norders.bas.pdf\nreport.bas.pdf"});
 
   // A folder that cannot be made: said, and nothing printed.
   WriteBytes(m_dir.path() + "/blocked", "a file");

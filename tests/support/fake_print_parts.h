@@ -2,8 +2,10 @@
 
 // Test stand-ins for the print engine's measurer and output: every character
 // (UTF-8 code point) is 100 twips wide, every line 200 twips tall with its
-// baseline 160 below its top, and the output records what it is sent.
+// baseline 160 below its top (the fonts may lack all but ASCII), and the
+// output records what it is sent.
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +31,11 @@ class FakeMeasurer : public TextMeasurer {
     return width;
   }
   LineMetrics Metrics(const FontSpec&) override { return LineMetrics{Ascent, LineHeight}; }
+  bool Covers(const FontSpec&, std::string_view utf8) override {
+    return !coversOnlyAscii || std::all_of(utf8.begin(), utf8.end(), [](char c) { return (c & 0x80) == 0; });
+  }
+
+  bool coversOnlyAscii = false;  // true: the fonts lack every character beyond ASCII
 };
 
 class RecordingOutput : public PageOutput {
