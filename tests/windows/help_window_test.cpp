@@ -73,7 +73,7 @@ TEST(HelpDocument, HasAnAnchorForEveryTopicAndATargetForEveryLink) {
   const std::set<QString> names = Captures(text, R"re(<a name="([^"]+)" id="\1">)re");
 
   const std::vector<int> topics = DeclaredTopics();
-  EXPECT_EQ(topics.size(), 11u);
+  EXPECT_EQ(topics.size(), 12u);
   for (int topic : topics) {
     EXPECT_TRUE(names.count(QString::fromStdString(TopicAnchor(topic)))) << "no anchor for topic " << topic;
   }

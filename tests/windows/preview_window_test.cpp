@@ -435,9 +435,9 @@ TEST_F(PreviewWindowTest, AltAndALetterDoWhatTheCaptionSays) {
       {Qt::Key_O, "copies the page on show",
        [&](PreviewWindow&) { return copier.copied == std::vector<int>{2} && output.events.empty(); }},
       {Qt::Key_F, "zooms to full page", [](PreviewWindow& w) { return w.zoom() == 1; }},
-      {Qt::Key_2, "zooms to 1/2", [](PreviewWindow& w) { return w.zoom() == 0.5; }},
-      {Qt::Key_4, "zooms to 1/4", [](PreviewWindow& w) { return w.zoom() == 0.25; }},
-      {Qt::Key_8, "zooms to 1/8", [](PreviewWindow& w) { return w.zoom() == 0.125; }},
+      {Qt::Key_2, "magnifies 2 times", [](PreviewWindow& w) { return w.zoom() == 0.5; }},
+      {Qt::Key_4, "magnifies 4 times", [](PreviewWindow& w) { return w.zoom() == 0.25; }},
+      {Qt::Key_8, "magnifies 8 times", [](PreviewWindow& w) { return w.zoom() == 0.125; }},
       {Qt::Key_N, "goes to the copies box",
        [](PreviewWindow& w) { return QApplication::focusWidget() == w.findChild<QWidget*>(QStringLiteral("Text1")); }},
       {Qt::Key_C, "closes", [](PreviewWindow& w) { return !w.isVisible(); }},
@@ -449,7 +449,7 @@ TEST_F(PreviewWindowTest, AltAndALetterDoWhatTheCaptionSays) {
     PreviewWindow window(engine, nullptr, messages);
     ASSERT_TRUE(Activate(window));
     Find<QScrollBar>(window, "scroll")->setValue(2);
-    // Somewhere else than where the key goes: 1/2, or 1/4 for Alt+2.
+    // Somewhere else than where the key goes: 2x, or 4x for Alt+2.
     Find<QPushButton>(window, c.key == Qt::Key_2 ? "zoom_btn_2" : "zoom_btn_1")->click();
     if (c.key == Qt::Key_F || c.key == Qt::Key_2) {
       ASSERT_FALSE(c.done(window));
