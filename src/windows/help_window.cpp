@@ -211,8 +211,8 @@ void HelpWindow::PlaceBeside(const QWidget* asker) {
   const QRect placed = BesidePlacement(screens, own, askerFrame, client + frameExtra,
                                        HelpWindowMinimumSize(this) + frameExtra, WindowControls(asker));
   m_placedSize = placed.size() - frameExtra;
-  m_placedFrame = frame;
   m_placedFor = asker;
+  m_placedRect = placed;
   setGeometry(QRect(placed.topLeft() + QPoint(frame.left(), frame.top()), m_placedSize));
 }
 
@@ -223,16 +223,19 @@ bool HelpWindow::event(QEvent* event) {
 }
 
 void HelpWindow::CheckFrame() {
-  // A window manager frames a window after it is shown: when its frame is
-  // not the one the placement took it to be, the window is placed again
-  // with the frame it has, so that the whole frame is on the screen.
+  // A window manager frames a window after it is shown, and may put the
+  // frame rather than the window where the window was asked to go. Once
+  // framed, a window whose frame is not where the placement meant it (or
+  // is not as thick as it was taken to be) is placed again, once, with the
+  // frame it has, so that the whole frame is on the screen beside the asker.
   const QMargins frame = FrameMargins(this);
   if (frame.isNull()) return;  // not framed (yet)
   m_framed = true;
-  if (frame == m_placedFrame || m_placedFor == nullptr || !m_placedFor->isVisible()) return;
   const QWidget* asker = m_placedFor;
-  m_placedFor = nullptr;  // once: the frame is known now
+  m_placedFor = nullptr;
+  if (asker == nullptr || !asker->isVisible() || frameGeometry() == m_placedRect) return;
   PlaceBeside(asker);
+  m_placedFor = nullptr;  // once
 }
 
 void HelpWindow::resizeEvent(QResizeEvent* event) {

@@ -79,8 +79,9 @@ class HelpWindow : public QWidget, public HelpViewer {
   // to the room beside asker down to HelpWindowMinimumSize; where there is
   // no room beside it, over the least of asker's controls (WindowControls).
   // Before the window manager has framed the window its frame is taken to
-  // be as thick as asker's; when the frame it gets differs, the window is
-  // placed again once it is on show, so that its whole frame is.
+  // be as thick as asker's; when the frame it gets, or where the window
+  // manager puts it, differs, the window is placed again once it is on
+  // show, so that its whole frame is where the placement meant.
   void PlaceBeside(const QWidget* asker);
 
   // SetAsker names the window the next ShowTopic or ShowContents is asked
@@ -118,7 +119,7 @@ class HelpWindow : public QWidget, public HelpViewer {
   QPointer<QWidget> m_asker;
   bool m_shownOnce = false;
   bool m_framed = false;  // the window manager's frame of it is known
-  QMargins m_placedFrame;  // the frame the last placement took it to have
+  QRect m_placedRect;  // the frame rectangle the last placement meant
   QPointer<const QWidget> m_placedFor;  // the asker of a placement whose frame is not yet checked
   QSize m_placedSize;  // the client size the last placement gave it
   QSize m_userSize;  // the size the user gave it; invalid: the default

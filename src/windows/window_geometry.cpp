@@ -93,7 +93,9 @@ double ControlsCovered(const QRect& window, const QList<QRect>& controls) {
 // LeastOverlap: rule 3 of BesidePlacement: at the fitted size, narrowed to
 // minimum or lowered to it, the place that covers the least of asker's
 // controls, then the least of asker for its size; of two alike, the larger
-// window, then the first tried.
+// window, then the first tried. With controls, the window is also tried at
+// its least size and against each control's edges, where it may find a
+// gap between them.
 QRect LeastOverlap(const QRect& screen, const QRect& asker, const QSize& size, const QSize& minimum,
                    const QList<QRect>& controls) {
   const QSize fitted = Fitted(size, screen);
@@ -103,7 +105,25 @@ QRect LeastOverlap(const QRect& screen, const QRect& asker, const QSize& size, c
   double bestControls = 0;
   long long bestCover = -1;
   long long bestArea = 0;
-  for (const QSize& tried : {fitted, QSize(least.width(), fitted.height()), QSize(fitted.width(), least.height())}) {
+  const auto consider = [&](const QRect& placed) {
+    const double coveredControls = ControlsCovered(placed, controls);
+    const long long cover = Overlap(asker, placed);
+    const long long area = static_cast<long long>(placed.width()) * placed.height();
+    // cover / area against bestCover / bestArea, without division
+    const long long mine = cover * bestArea;
+    const long long theirs = bestCover * area;
+    const bool fewerControls = coveredControls < bestControls - SameCover;
+    const bool sameControls = !fewerControls && coveredControls <= bestControls + SameCover;
+    if (bestCover < 0 || fewerControls || (sameControls && (mine < theirs || (mine == theirs && area > bestArea)))) {
+      best = placed;
+      bestControls = coveredControls;
+      bestCover = cover;
+      bestArea = area;
+    }
+  };
+  QList<QSize> sizes = {fitted, QSize(least.width(), fitted.height()), QSize(fitted.width(), least.height())};
+  if (!controls.isEmpty()) sizes.append(least);
+  for (const QSize& tried : sizes) {
     const int rightEdge = screen.x() + screen.width() - tried.width();
     const int bottomEdge = screen.y() + screen.height() - tried.height();
     const int levelTop = std::clamp(asker.y(), screen.y(), bottomEdge);
@@ -111,21 +131,19 @@ QRect LeastOverlap(const QRect& screen, const QRect& asker, const QSize& size, c
     const QPoint tries[] = {{rightEdge, levelTop},   {screen.x(), levelTop},   {levelLeft, bottomEdge},
                             {levelLeft, screen.y()}, {rightEdge, bottomEdge}, {screen.x(), bottomEdge},
                             {rightEdge, screen.y()}, {screen.x(), screen.y()}};
-    const long long area = static_cast<long long>(tried.width()) * tried.height();
-    for (const QPoint& at : tries) {
-      const QRect placed(at, tried);
-      const double coveredControls = ControlsCovered(placed, controls);
-      const long long cover = Overlap(asker, placed);
-      // cover / area against bestCover / bestArea, without division
-      const long long mine = cover * bestArea;
-      const long long theirs = bestCover * area;
-      const bool fewerControls = coveredControls < bestControls - SameCover;
-      const bool sameControls = !fewerControls && coveredControls <= bestControls + SameCover;
-      if (bestCover < 0 || fewerControls || (sameControls && (mine < theirs || (mine == theirs && area > bestArea)))) {
-        best = placed;
-        bestControls = coveredControls;
-        bestCover = cover;
-        bestArea = area;
+    for (const QPoint& at : tries) consider(QRect(at, tried));
+    if (controls.isEmpty()) continue;
+    // Against the controls' edges: just right of or left of each, just
+    // below or above each, and at the screen's edges.
+    QList<int> xs = {screen.x(), rightEdge};
+    QList<int> ys = {screen.y(), bottomEdge};
+    for (const QRect& control : controls) {
+      xs << control.x() + control.width() << control.x() - tried.width();
+      ys << control.y() + control.height() << control.y() - tried.height();
+    }
+    for (int x : xs) {
+      for (int y : ys) {
+        consider(QRect(QPoint(std::clamp(x, screen.x(), rightEdge), std::clamp(y, screen.y(), bottomEdge)), tried));
       }
     }
   }
