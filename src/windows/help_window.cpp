@@ -12,6 +12,7 @@
 #include <QShortcut>
 #include <QScreen>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -29,6 +30,10 @@ constexpr int DefaultHeight = 720;
 constexpr int MinimumWidth = 400;  // narrowed to fit beside the asking window
 constexpr int MinimumHeight = 360;
 constexpr int BesideGapTwips = 120;  // a gap as a window manager leaves is still beside
+// How long after showing itself without activation the window gives an
+// activation it gets back to the window that had it (the platform's, not
+// the user's, doing).
+constexpr int GiveBackMs = 250;
 
 // FrameMargins: how far widget's frame (the window manager's, once it has
 // framed the window) reaches beyond it on each side.
@@ -217,6 +222,11 @@ void HelpWindow::PlaceBeside(const QWidget* asker) {
 }
 
 bool HelpWindow::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate && m_giveBackTo != nullptr) {
+    QWidget* back = m_giveBackTo;
+    m_giveBackTo = nullptr;
+    if (back->isVisible() && back->isEnabled()) back->activateWindow();
+  }
   const bool handled = QWidget::event(event);
   if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && isVisible()) CheckFrame();
   return handled;
@@ -297,9 +307,14 @@ Status HelpWindow::Show(const std::string& file, const QString& anchor, bool act
   if (another) m_browser->clearHistory();
   raise();
   if (activate) {
+    m_giveBackTo = nullptr;
     activateWindow();
-  } else if (active != nullptr && active != this && QApplication::activeWindow() != active) {
-    active->activateWindow();  // a platform that activates what it shows gives it back
+  } else if (active != nullptr && active != this) {
+    // A platform that activates what is shown all the same: the window gives
+    // the activation back when it comes, soon after.
+    if (QApplication::activeWindow() != active) active->activateWindow();
+    m_giveBackTo = active;
+    QTimer::singleShot(GiveBackMs, this, [this] { m_giveBackTo = nullptr; });
   }
   return {};
 }

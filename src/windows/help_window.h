@@ -120,7 +120,8 @@ class HelpWindow : public QWidget, public HelpViewer {
   bool m_shownOnce = false;
   bool m_framed = false;  // the window manager's frame of it is known
   QRect m_placedRect;  // the frame rectangle the last placement meant
-  QPointer<const QWidget> m_placedFor;  // the asker of a placement whose frame is not yet checked
+  QPointer<const QWidget> m_placedFor;
+  QPointer<QWidget> m_giveBackTo;  // had the activation before a showing without it  // the asker of a placement whose frame is not yet checked
   QSize m_placedSize;  // the client size the last placement gave it
   QSize m_userSize;  // the size the user gave it; invalid: the default
 };

@@ -524,5 +524,107 @@ TEST_F(HelpWindowTest, F1AndTheMenuOpenItBesideTheWindowAskedFrom) {
   ExpectBeside(window, preview);
 }
 
+// F1 shows the topic without taking the keyboard focus from the window it
+// was pressed in; the Help menu's contents go to the help window.
+TEST_F(HelpWindowTest, F1LeavesTheFocusWhereItWasAndTheMenuTakesItToHelp) {
+  HelpAccess help;
+  help.HelpInit(&window, dir.path());
+  testing::RecordingMessages messages;
+  HelpKey key(help, messages);
+  QWidget main;
+  main.setProperty("helpTopic", HelpTopicMainWindow);
+  auto* field = new QLineEdit(&main);
+  main.setGeometry(40, 40, 220, 200);
+  main.show();
+  main.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+  field->setFocus();
+
+  QTest::keyClick(field, Qt::Key_F1);
+  ASSERT_TRUE(messages.failures.empty()) << messages.failures[0];
+  ExpectShown(QStringLiteral("topic-40"));
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::activeWindow(), &main);
+  EXPECT_EQ(QApplication::focusWidget(), field);
+  // Again, with the help window on show already.
+  QTest::keyClick(field, Qt::Key_F1);
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::focusWidget(), field);
+
+  ASSERT_TRUE(help.HelpContents().ok());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }));
+}
+
+// The page takes its colours from the window's palette: in a dark one the
+// background is dark, the text light, and the list bullets are drawn in the
+// text's colour; a light one gives a light page again.
+TEST_F(HelpWindowTest, ThePageFollowsThePalette) {
+  QPalette dark;
+  dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+  dark.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xe8));
+  dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+  dark.setColor(QPalette::AlternateBase, QColor(0x33, 0x33, 0x33));
+  dark.setColor(QPalette::Text, QColor(0xe8, 0xe8, 0xe8));
+  dark.setColor(QPalette::Link, QColor(0x6c, 0xb4, 0xff));
+  dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+  dark.setColor(QPalette::Mid, QColor(0x60, 0x60, 0x60));
+  dark.setColor(QPalette::ButtonText, QColor(0xe8, 0xe8, 0xe8));
+  QPalette light;
+  light.setColor(QPalette::Base, Qt::white);
+  light.setColor(QPalette::Text, QColor(0x10, 0x10, 0x10));
+  light.setColor(QPalette::Link, QColor(0x00, 0x00, 0xcc));
+  light.setColor(QPalette::AlternateBase, QColor(0xf0, 0xf0, 0xf0));
+
+  window.resize(640, 720);
+  ASSERT_TRUE(window.ShowTopic(file, "topic-4343").ok());
+  for (const QPalette* palette : {&dark, &light, &dark}) {
+    SCOPED_TRACE(palette == &dark ? "dark" : "light");
+    window.setPalette(*palette);
+    QApplication::processEvents();
+    const QColor base = palette->color(QPalette::Base);
+    const QColor text = palette->color(QPalette::Text);
+    QTextBrowser* browser = Browser();
+    const QImage page = browser->viewport()->grab().toImage();
+    ASSERT_FALSE(page.isNull());
+    const auto near = [](QColor a, QColor b) {
+      return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 24;
+    };
+    EXPECT_EQ(page.pixelColor(2, page.height() / 2), base);
+    long long ofBase = 0, ofText = 0, ofTheOther = 0;
+    const QColor other = palette == &dark ? QColor(Qt::white) : QColor(Qt::black);
+    for (int y = 0; y < page.height(); ++y) {
+      for (int x = 0; x < page.width(); ++x) {
+        const QColor c = page.pixelColor(x, y);
+        ofBase += c == base ? 1 : 0;
+        ofText += near(c, text) ? 1 : 0;
+        ofTheOther += near(c, other) ? 1 : 0;
+      }
+    }
+    EXPECT_GT(ofBase * 2, static_cast<long long>(page.width()) * page.height());  // the background
+    EXPECT_GT(ofText, 500);
+    EXPECT_LT(ofTheOther, 50) << "the light theme's page in the dark one, or the other way round";
+
+    // The first list item in view: its bullet, left of its text, is drawn in
+    // the text's colour.
+    QTextDocument* document = browser->document();
+    const int scrolled = browser->verticalScrollBar()->value();
+    bool bullet = false;
+    bool seen = false;
+    for (QTextBlock block = document->begin(); block.isValid() && !seen; block = block.next()) {
+      const QRectF box = document->documentLayout()->blockBoundingRect(block);
+      if (block.textList() == nullptr || box.top() < scrolled || box.bottom() > scrolled + page.height()) continue;
+      seen = true;
+      const QTextLine line = block.layout()->lineAt(0);
+      const int textLeft = static_cast<int>(box.left() + line.x());
+      const int top = static_cast<int>(box.top() + line.y()) - scrolled;
+      for (int y = top; y < top + static_cast<int>(line.height()) && !bullet; ++y) {
+        for (int x = std::max(0, textLeft - 24); x < textLeft && !bullet; ++x) bullet = near(page.pixelColor(x, y), text);
+      }
+    }
+    EXPECT_TRUE(seen) << "no list item in view";
+    EXPECT_TRUE(bullet);
+  }
+}
+
 }  // namespace
 }  // namespace lw
