@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "windows/tip_button.h"
@@ -204,7 +205,12 @@ void HelpWindow::PlaceBeside(const QWidget* asker) {
   // asker's. The window is then placed by its own (client) rectangle, which
   // every window manager keeps where it is put.
   const QRect askerFrame = asker->frameGeometry();
-  const QMargins frame = m_framed ? FrameMargins(this) : FrameMargins(asker);
+  const QMargins known = m_framed ? FrameMargins(this) : FrameMargins(asker);
+  // At a fractional scale the frame, whole pixels of the screen, is known
+  // only to the nearest device-independent pixel: a pixel more on each side
+  // keeps all of it on the screen.
+  const qreal ratio = devicePixelRatioF();
+  const QMargins frame = known.isNull() || ratio == std::floor(ratio) ? known : known + QMargins(1, 1, 1, 1);
   const QSize frameExtra = Extra(frame);
   const QSize client = m_userSize.isValid() ? m_userSize : HelpWindowDefaultSize(this);
   QList<QRect> screens;
@@ -217,8 +223,9 @@ void HelpWindow::PlaceBeside(const QWidget* asker) {
                                        HelpWindowMinimumSize(this) + frameExtra, WindowControls(asker));
   m_placedSize = placed.size() - frameExtra;
   m_placedFor = asker;
-  m_placedRect = placed;
-  setGeometry(QRect(placed.topLeft() + QPoint(frame.left(), frame.top()), m_placedSize));
+  m_placedClient = QRect(placed.topLeft() + QPoint(frame.left(), frame.top()), m_placedSize);
+  m_placedMargins = known;
+  setGeometry(m_placedClient);
 }
 
 bool HelpWindow::event(QEvent* event) {
@@ -243,7 +250,7 @@ void HelpWindow::CheckFrame() {
   m_framed = true;
   const QWidget* asker = m_placedFor;
   m_placedFor = nullptr;
-  if (asker == nullptr || !asker->isVisible() || frameGeometry() == m_placedRect) return;
+  if (asker == nullptr || !asker->isVisible() || (geometry() == m_placedClient && frame == m_placedMargins)) return;
   PlaceBeside(asker);
   m_placedFor = nullptr;  // once
 }

@@ -119,7 +119,8 @@ class HelpWindow : public QWidget, public HelpViewer {
   QPointer<QWidget> m_asker;
   bool m_shownOnce = false;
   bool m_framed = false;  // the window manager's frame of it is known
-  QRect m_placedRect;  // the frame rectangle the last placement meant
+  QRect m_placedClient;  // where the last placement meant the window itself to be
+  QMargins m_placedMargins;  // and the frame it took it to have
   QPointer<const QWidget> m_placedFor;
   QPointer<QWidget> m_giveBackTo;  // had the activation before a showing without it  // the asker of a placement whose frame is not yet checked
   QSize m_placedSize;  // the client size the last placement gave it
