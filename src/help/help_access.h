@@ -28,7 +28,7 @@ inline constexpr int HelpTopicExitMenu = 230;         // "E&xit" menu item
 inline constexpr int HelpTopicPreviewWindow = 4333;   // print preview window
 inline constexpr int HelpTopicProgressWindow = 4343;  // progress window
 inline constexpr int HelpTopicFontPicker = 4353;      // font picker
-inline constexpr int HelpTopicPrinterSetup = 4373;    // printer setup window
+inline constexpr int HelpTopicPrinterSetup = 4373;    // Printer Setup window
 // The "Formatting Options" frame and its style options, one topic each.
 inline constexpr int HelpTopicFormattingOptions = 4363;  // the frame, and the project style file
 inline constexpr int HelpTopicIndentCase = 4364;         // "Indent Case under Select"

@@ -5,15 +5,19 @@
 #include <QGuiApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QShortcut>
 #include <QScreen>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "windows/tip_button.h"
@@ -27,8 +31,64 @@ constexpr int DefaultHeight = 720;
 constexpr int MinimumWidth = 400;  // narrowed to fit beside the asking window
 constexpr int MinimumHeight = 360;
 constexpr int BesideGapTwips = 120;  // a gap as a window manager leaves is still beside
+// How long after showing itself without activation the window gives an
+// activation it gets back to the window that had it (the platform's, not
+// the user's, doing).
+constexpr int GiveBackMs = 250;
+
+// FrameMargins: how far widget's frame (the window manager's, once it has
+// framed the window) reaches beyond it on each side.
+QMargins FrameMargins(const QWidget* widget) {
+  const QRect inner = widget->geometry();
+  const QRect outer = widget->frameGeometry();
+  return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+          outer.bottom() - inner.bottom()};
+}
+
+QSize Extra(const QMargins& margins) {
+  return {margins.left() + margins.right(), margins.top() + margins.bottom()};
+}
+
+// Mixed: the colour halfway between a and b.
+QColor Mixed(const QColor& a, const QColor& b) {
+  return QColor((a.red() + b.red()) / 2, (a.green() + b.green()) / 2, (a.blue() + b.blue()) / 2);
+}
 
 }  // namespace
+
+QString HelpStyleSheet(const QPalette& palette) {
+  const auto name = [&palette](QPalette::ColorRole role) { return palette.color(QPalette::Active, role).name(); };
+  const QString heading =
+      Mixed(palette.color(QPalette::Active, QPalette::Text), palette.color(QPalette::Active, QPalette::Link)).name();
+  return QStringLiteral(
+             "body { color: %1; background-color: %2; }\n"
+             "a { color: %3; }\n"
+             "h1, h2, h3 { color: %4; }\n"
+             "pre, th { color: %1; background-color: %5; }\n"
+             "table { border-color: %6; }\n"
+             "p.note { color: %7; background-color: %8; }\n")
+      .arg(name(QPalette::Text), name(QPalette::Base), name(QPalette::Link), heading, name(QPalette::AlternateBase),
+           name(QPalette::Mid), name(QPalette::ToolTipText), name(QPalette::ToolTipBase));
+}
+
+QList<QRect> WindowControls(const QWidget* window) {
+  QList<QRect> controls;
+  if (window == nullptr) return controls;
+  const auto isControl = [](const QWidget* w) {
+    return w->focusPolicy() != Qt::NoFocus || qobject_cast<const QLabel*>(w) != nullptr;
+  };
+  for (const QWidget* w : window->findChildren<QWidget*>()) {
+    if (w->isWindow() || !w->isVisibleTo(window) || !isControl(w)) continue;
+    // The parts of a control (a list's view, the page in the page view) are
+    // in it already.
+    bool part = false;
+    for (const QWidget* up = w->parentWidget(); up != nullptr && up != window && !part; up = up->parentWidget()) {
+      part = !up->isWindow() && up->focusPolicy() != Qt::NoFocus;
+    }
+    if (!part) controls.append(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
+  }
+  return controls;
+}
 
 // Browser serves the help document from the text the window has read, so the
 // file is read once per path, by the window, which can report why it cannot.
@@ -95,6 +155,7 @@ HelpWindow::HelpWindow() : QWidget(nullptr) {
   m_browser->setObjectName(QStringLiteral("help_browser"));
   m_browser->setOpenLinks(true);
   m_browser->setOpenExternalLinks(true);
+  m_browser->document()->setDefaultStyleSheet(HelpStyleSheet(palette()));
 
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(4);
@@ -130,21 +191,27 @@ HelpWindow::HelpWindow() : QWidget(nullptr) {
 }
 
 Status HelpWindow::ShowTopic(const std::string& file, const std::string& anchor) {
-  return Show(file, QString::fromStdString(anchor));
+  return Show(file, QString::fromStdString(anchor), false);
 }
 
-Status HelpWindow::ShowContents(const std::string& file) { return Show(file, QString()); }
+Status HelpWindow::ShowContents(const std::string& file) { return Show(file, QString(), true); }
 
 void HelpWindow::Close() { close(); }
 
 void HelpWindow::PlaceBeside(const QWidget* asker) {
   if (asker == nullptr) return;
   // Frame rectangles: the window manager's frame of this window is known
-  // once it has been on show; before that it is taken to be as thick as the
-  // asker's.
+  // once it has been framed; before that it is taken to be as thick as the
+  // asker's. The window is then placed by its own (client) rectangle, which
+  // every window manager keeps where it is put.
   const QRect askerFrame = asker->frameGeometry();
-  const QSize askerFrameExtra = askerFrame.size() - asker->size();
-  const QSize frameExtra = m_shownOnce ? frameGeometry().size() - size() : askerFrameExtra;
+  const QMargins known = m_framed ? FrameMargins(this) : FrameMargins(asker);
+  // At a fractional scale the frame, whole pixels of the screen, is known
+  // only to the nearest device-independent pixel: a pixel more on each side
+  // keeps all of it on the screen.
+  const qreal ratio = devicePixelRatioF();
+  const QMargins frame = known.isNull() || ratio == std::floor(ratio) ? known : known + QMargins(1, 1, 1, 1);
+  const QSize frameExtra = Extra(frame);
   const QSize client = m_userSize.isValid() ? m_userSize : HelpWindowDefaultSize(this);
   QList<QRect> screens;
   qsizetype own = -1;
@@ -153,10 +220,39 @@ void HelpWindow::PlaceBeside(const QWidget* asker) {
     screens.append(screen->availableGeometry());
   }
   const QRect placed = BesidePlacement(screens, own, askerFrame, client + frameExtra,
-                                       HelpWindowMinimumSize(this) + frameExtra);
+                                       HelpWindowMinimumSize(this) + frameExtra, WindowControls(asker));
   m_placedSize = placed.size() - frameExtra;
-  resize(m_placedSize);
-  move(placed.topLeft());  // a window's position is that of its frame
+  m_placedFor = asker;
+  m_placedClient = QRect(placed.topLeft() + QPoint(frame.left(), frame.top()), m_placedSize);
+  m_placedMargins = known;
+  setGeometry(m_placedClient);
+}
+
+bool HelpWindow::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate && m_giveBackTo != nullptr) {
+    QWidget* back = m_giveBackTo;
+    m_giveBackTo = nullptr;
+    if (back->isVisible() && back->isEnabled()) back->activateWindow();
+  }
+  const bool handled = QWidget::event(event);
+  if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && isVisible()) CheckFrame();
+  return handled;
+}
+
+void HelpWindow::CheckFrame() {
+  // A window manager frames a window after it is shown, and may put the
+  // frame rather than the window where the window was asked to go. Once
+  // framed, a window whose frame is not where the placement meant it (or
+  // is not as thick as it was taken to be) is placed again, once, with the
+  // frame it has, so that the whole frame is on the screen beside the asker.
+  const QMargins frame = FrameMargins(this);
+  if (frame.isNull()) return;  // not framed (yet)
+  m_framed = true;
+  const QWidget* asker = m_placedFor;
+  m_placedFor = nullptr;
+  if (asker == nullptr || !asker->isVisible() || (geometry() == m_placedClient && frame == m_placedMargins)) return;
+  PlaceBeside(asker);
+  m_placedFor = nullptr;  // once
 }
 
 void HelpWindow::resizeEvent(QResizeEvent* event) {
@@ -164,6 +260,20 @@ void HelpWindow::resizeEvent(QResizeEvent* event) {
   // A size while on show that the placement did not give it is the user's
   // (or the window manager's on the user's behalf).
   if (isVisible() && m_shownOnce && size() != m_placedSize) m_userSize = size();
+}
+
+void HelpWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) FollowPalette();
+}
+
+void HelpWindow::FollowPalette() {
+  const QString sheet = HelpStyleSheet(palette());
+  if (m_browser->document()->defaultStyleSheet() == sheet) return;
+  m_browser->document()->setDefaultStyleSheet(sheet);
+  // The page on show is laid out again in the new colours (only a page of
+  // the loaded document: another would be read from disk).
+  if (!m_file.empty() && m_browser->source().adjusted(QUrl::RemoveFragment) == m_browser->url()) m_browser->reload();
 }
 
 void HelpWindow::SetAsker(QWidget* asker) { m_asker = asker; }
@@ -187,12 +297,14 @@ Status HelpWindow::Load(const std::string& file) {
   return {};
 }
 
-Status HelpWindow::Show(const std::string& file, const QString& anchor) {
+Status HelpWindow::Show(const std::string& file, const QString& anchor, bool activate) {
   const bool another = file != m_file || m_file.empty();
   if (another) {
     if (Status loaded = Load(file); !loaded) return loaded;
   }
+  QWidget* active = QApplication::activeWindow();
   PlaceForRequest();
+  setAttribute(Qt::WA_ShowWithoutActivating, !activate);
   show();
   m_shownOnce = true;
   QUrl url = m_browser->url();
@@ -201,7 +313,16 @@ Status HelpWindow::Show(const std::string& file, const QString& anchor) {
   // History entries of another file would be read from disk behind our back.
   if (another) m_browser->clearHistory();
   raise();
-  activateWindow();
+  if (activate) {
+    m_giveBackTo = nullptr;
+    activateWindow();
+  } else if (active != nullptr && active != this) {
+    // A platform that activates what is shown all the same: the window gives
+    // the activation back when it comes, soon after.
+    if (QApplication::activeWindow() != active) active->activateWindow();
+    m_giveBackTo = active;
+    QTimer::singleShot(GiveBackMs, this, [this] { m_giveBackTo = nullptr; });
+  }
   return {};
 }
 

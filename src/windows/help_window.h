@@ -13,6 +13,8 @@
 // (how to use help). It opens beside the window it is asked from (see
 // SetAsker), never over it when the screen has room for both.
 
+#include <QList>
+#include <QMargins>
 #include <QPointer>
 #include <QRect>
 #include <QSize>
@@ -21,6 +23,7 @@
 
 #include "help/help_access.h"
 
+class QPalette;
 class QPushButton;
 class QTextBrowser;
 
@@ -39,6 +42,17 @@ QSize HelpWindowMinimumSize(const QWidget* widget);
 // one of asker's sides, at most gap pixels from it (and not off its corner).
 bool Beside(const QRect& window, const QRect& asker, int gap);
 
+// HelpStyleSheet: the help document's colours (text, background, links,
+// headings, examples, tables, notes) taken from palette's active colours,
+// as a default style sheet for the document, which names no colours of its
+// own; so the page reads in a dark theme as in a light one.
+QString HelpStyleSheet(const QPalette& palette);
+
+// WindowControls: the controls of window (those that take the focus, and
+// labels) that are on show in it, as rectangles in global coordinates; the
+// parts of a control (a list's view) are not counted apart from it.
+QList<QRect> WindowControls(const QWidget* window);
+
 // AskingWindow: the window a help request from widget comes from: widget's
 // window, or for a popup (a menu, a drop-down list) the window it drops from.
 QWidget* AskingWindow(QWidget* widget);
@@ -48,11 +62,13 @@ class HelpWindow : public QWidget, public HelpViewer {
   HelpWindow();
 
   // ShowTopic shows file scrolled to the anchor named anchor (the top when
-  // the document has no such anchor), then shows, raises and activates the
-  // window. Error "cannot open help file" with the path and the system's
+  // the document has no such anchor), then shows and raises the window
+  // without activating it: context help (F1) leaves the keyboard focus where
+  // it was. Error "cannot open help file" with the path and the system's
   // reason when file cannot be read.
   Status ShowTopic(const std::string& file, const std::string& anchor) override;
-  // ShowContents shows file at its top, where its contents are.
+  // ShowContents shows file at its top, where its contents are, and
+  // activates the window (the Help menu goes to the help).
   Status ShowContents(const std::string& file) override;
   // Close closes (hides) the window; the document stays loaded.
   void Close() override;
@@ -60,7 +76,12 @@ class HelpWindow : public QWidget, public HelpViewer {
   // PlaceBeside moves the window beside asker by BesidePlacement (see
   // window_geometry.h) over the screens' available areas, at
   // HelpWindowDefaultSize (or the size the user gave it), narrowed or lowered
-  // to the room beside asker down to HelpWindowMinimumSize.
+  // to the room beside asker down to HelpWindowMinimumSize; where there is
+  // no room beside it, over the least of asker's controls (WindowControls).
+  // Before the window manager has framed the window its frame is taken to
+  // be as thick as asker's; when the frame it gets, or where the window
+  // manager puts it, differs, the window is placed again once it is on
+  // show, so that its whole frame is where the placement meant.
   void PlaceBeside(const QWidget* asker);
 
   // SetAsker names the window the next ShowTopic or ShowContents is asked
@@ -76,12 +97,16 @@ class HelpWindow : public QWidget, public HelpViewer {
   const std::string& loadedFile() const { return m_file; }
 
  protected:
+  bool event(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   class Browser;
 
-  Status Show(const std::string& file, const QString& anchor);
+  Status Show(const std::string& file, const QString& anchor, bool activate);
+  void CheckFrame();
+  void FollowPalette();
   void PlaceForRequest();
   Status Load(const std::string& file);
   void ShowContentsOfLoaded();
@@ -92,7 +117,12 @@ class HelpWindow : public QWidget, public HelpViewer {
   QPushButton* m_forward = nullptr;
   std::string m_file;
   QPointer<QWidget> m_asker;
-  bool m_shownOnce = false;  // its frame is known
+  bool m_shownOnce = false;
+  bool m_framed = false;  // the window manager's frame of it is known
+  QRect m_placedClient;  // where the last placement meant the window itself to be
+  QMargins m_placedMargins;  // and the frame it took it to have
+  QPointer<const QWidget> m_placedFor;
+  QPointer<QWidget> m_giveBackTo;  // had the activation before a showing without it  // the asker of a placement whose frame is not yet checked
   QSize m_placedSize;  // the client size the last placement gave it
   QSize m_userSize;  // the size the user gave it; invalid: the default
 };

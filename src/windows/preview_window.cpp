@@ -203,8 +203,10 @@ PreviewWindow::PreviewWindow(PrintEngine& engine, QPrinter* printer, MessageServ
   m_zoomLabel = new QLabel(QStringLiteral("Zoom:"), this);
   m_zoomLabel->setObjectName(QStringLiteral("Label1"));
   place(m_zoomLabel, ZoomLabelSpot);
-  const char* zoomCaptions[4] = {"&Full", "1/&2", "1/&4", "1/&8"};
-  const char* zoomTips[4] = {"Zoom to full page", "Zoom to 1/2 page", "Zoom to 1/4 page", "Zoom to 1/8 page"};
+  // The buttons say how many times the full page they magnify it.
+  const char* zoomCaptions[4] = {"&Full", "&2x", "&4x", "&8x"};
+  const char* zoomTips[4] = {"Zoom to full page", "Magnify the full page 2 times", "Magnify the full page 4 times",
+                             "Magnify the full page 8 times"};
   for (int i = 0; i < 4; ++i) {
     const std::string name = "zoom_btn_" + std::to_string(i);
     m_zoomButtons[i] = button(name.c_str(), zoomCaptions[i], zoomTips[i], ZoomSpot(i));

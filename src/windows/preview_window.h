@@ -1,7 +1,8 @@
 #pragma once
 
 // The print preview window ("vsview"): shows the listing held by the print
-// engine page by page at four zooms, prints the page on show or all pages in
+// engine page by page at four zooms ("Full", and "2x", "4x", "8x": the full
+// page magnified that many times), prints the page on show or all pages in
 // 1 to 99 copies, copies the page on show to the clipboard, and closes with
 // Cancel or Esc. Thin over the engine: it paints held pages with PaintPage and
 // asks the engine to print and copy.

@@ -78,16 +78,52 @@ QRect OnSideWithRoom(const QRect& screen, const QRect& asker, const QSize& size,
   return best;
 }
 
+// ControlsCovered: how much of the controls window covers, each control
+// counted by the share of it covered (a button wholly covered counts 1, a
+// tenth of the page view 0.1).
+double ControlsCovered(const QRect& window, const QList<QRect>& controls) {
+  double covered = 0;
+  for (const QRect& control : controls) {
+    if (control.isEmpty()) continue;
+    covered += static_cast<double>(Overlap(control, window)) / (static_cast<long long>(control.width()) * control.height());
+  }
+  return covered;
+}
+
 // LeastOverlap: rule 3 of BesidePlacement: at the fitted size, narrowed to
-// minimum or lowered to it, the place where the least of the window lies
-// over asker; of two alike, the larger window, then the first tried.
-QRect LeastOverlap(const QRect& screen, const QRect& asker, const QSize& size, const QSize& minimum) {
+// minimum or lowered to it, the place that covers the least of asker's
+// controls, then the least of asker for its size; of two alike, the larger
+// window, then the first tried. With controls, the window is also tried at
+// its least size and against each control's edges, where it may find a
+// gap between them.
+QRect LeastOverlap(const QRect& screen, const QRect& asker, const QSize& size, const QSize& minimum,
+                   const QList<QRect>& controls) {
   const QSize fitted = Fitted(size, screen);
   const QSize least = minimum.isValid() ? minimum.boundedTo(fitted) : fitted;
+  constexpr double SameCover = 1e-6;  // shares of controls closer than this are alike
   QRect best;
+  double bestControls = 0;
   long long bestCover = -1;
   long long bestArea = 0;
-  for (const QSize& tried : {fitted, QSize(least.width(), fitted.height()), QSize(fitted.width(), least.height())}) {
+  const auto consider = [&](const QRect& placed) {
+    const double coveredControls = ControlsCovered(placed, controls);
+    const long long cover = Overlap(asker, placed);
+    const long long area = static_cast<long long>(placed.width()) * placed.height();
+    // cover / area against bestCover / bestArea, without division
+    const long long mine = cover * bestArea;
+    const long long theirs = bestCover * area;
+    const bool fewerControls = coveredControls < bestControls - SameCover;
+    const bool sameControls = !fewerControls && coveredControls <= bestControls + SameCover;
+    if (bestCover < 0 || fewerControls || (sameControls && (mine < theirs || (mine == theirs && area > bestArea)))) {
+      best = placed;
+      bestControls = coveredControls;
+      bestCover = cover;
+      bestArea = area;
+    }
+  };
+  QList<QSize> sizes = {fitted, QSize(least.width(), fitted.height()), QSize(fitted.width(), least.height())};
+  if (!controls.isEmpty()) sizes.append(least);
+  for (const QSize& tried : sizes) {
     const int rightEdge = screen.x() + screen.width() - tried.width();
     const int bottomEdge = screen.y() + screen.height() - tried.height();
     const int levelTop = std::clamp(asker.y(), screen.y(), bottomEdge);
@@ -95,17 +131,19 @@ QRect LeastOverlap(const QRect& screen, const QRect& asker, const QSize& size, c
     const QPoint tries[] = {{rightEdge, levelTop},   {screen.x(), levelTop},   {levelLeft, bottomEdge},
                             {levelLeft, screen.y()}, {rightEdge, bottomEdge}, {screen.x(), bottomEdge},
                             {rightEdge, screen.y()}, {screen.x(), screen.y()}};
-    const long long area = static_cast<long long>(tried.width()) * tried.height();
-    for (const QPoint& at : tries) {
-      const QRect placed(at, tried);
-      const long long cover = Overlap(asker, placed);
-      // cover / area against bestCover / bestArea, without division
-      const long long mine = cover * bestArea;
-      const long long theirs = bestCover * area;
-      if (bestCover < 0 || mine < theirs || (mine == theirs && area > bestArea)) {
-        best = placed;
-        bestCover = cover;
-        bestArea = area;
+    for (const QPoint& at : tries) consider(QRect(at, tried));
+    if (controls.isEmpty()) continue;
+    // Against the controls' edges: just right of or left of each, just
+    // below or above each, and at the screen's edges.
+    QList<int> xs = {screen.x(), rightEdge};
+    QList<int> ys = {screen.y(), bottomEdge};
+    for (const QRect& control : controls) {
+      xs << control.x() + control.width() << control.x() - tried.width();
+      ys << control.y() + control.height() << control.y() - tried.height();
+    }
+    for (int x : xs) {
+      for (int y : ys) {
+        consider(QRect(QPoint(std::clamp(x, screen.x(), rightEdge), std::clamp(y, screen.y(), bottomEdge)), tried));
       }
     }
   }
@@ -120,13 +158,14 @@ long long Distance2(const QRect& a, const QRect& b) {
 
 }  // namespace
 
-QRect BesidePlacement(const QRect& screen, const QRect& asker, const QSize& size, const QSize& minimum) {
+QRect BesidePlacement(const QRect& screen, const QRect& asker, const QSize& size, const QSize& minimum,
+                      const QList<QRect>& controls) {
   const QRect beside = OnSideWithRoom(screen, asker, size, minimum);
-  return beside.isValid() ? beside : LeastOverlap(screen, asker, size, minimum);
+  return beside.isValid() ? beside : LeastOverlap(screen, asker, size, minimum, controls);
 }
 
 QRect BesidePlacement(const QList<QRect>& screens, qsizetype askerScreen, const QRect& asker, const QSize& size,
-                      const QSize& minimum) {
+                      const QSize& minimum, const QList<QRect>& controls) {
   if (screens.isEmpty()) return QRect(asker.topLeft(), size);
   if (askerScreen < 0 || askerScreen >= screens.size()) {
     askerScreen = 0;
@@ -148,7 +187,7 @@ QRect BesidePlacement(const QList<QRect>& screens, qsizetype askerScreen, const 
       bestDistance = distance;
     }
   }
-  return best.isValid() ? best : LeastOverlap(own, asker, size, minimum);
+  return best.isValid() ? best : LeastOverlap(own, asker, size, minimum, controls);
 }
 
 int Twips(const QWidget* widget, int twips) { return static_cast<int>(static_cast<long long>(twips) * Dpi(widget) / 1440); }

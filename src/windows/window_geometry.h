@@ -58,16 +58,22 @@ void PlaceOver(QWidget* child, const QWidget* parent);
 //     (below, above) to the room there but not below minimum, keeps the most
 //     area; the first of them in the order above when two keep the same;
 //  3. else (the screen is too small for both) the place on screen where the
-//     window, at its size or narrowed or lowered to minimum, lies least over
-//     asker for its size (the covered part of it the smallest): tried against
-//     the right, then the left screen edge level with asker, then below or
-//     above it, then the corners; of two alike, the larger window.
-QRect BesidePlacement(const QRect& screen, const QRect& asker, const QSize& size, const QSize& minimum = QSize());
+//     window, at its size or narrowed or lowered to minimum, covers the
+//     least of controls (asker's controls, in the same coordinates as
+//     asker: each counted by the share of it covered, so a button wholly
+//     covered weighs more than a strip of a large list), then lies least
+//     over asker for its size (the covered part of it the smallest): tried
+//     against the right, then the left screen edge level with asker, then
+//     below or above it, then the corners, and (with controls) at minimum
+//     size too and against every control's edges; of two alike, the larger
+//     window.
+QRect BesidePlacement(const QRect& screen, const QRect& asker, const QSize& size, const QSize& minimum = QSize(),
+                      const QList<QRect>& controls = {});
 // The same over several screens: on asker's own screen (screens[askerScreen],
 // or the one holding most of asker when askerScreen is out of range) when
 // it has room there (rules 1 and 2); else on the other screen nearest to
 // asker where the window covers none of it; else by rule 3 on asker's own.
 QRect BesidePlacement(const QList<QRect>& screens, qsizetype askerScreen, const QRect& asker, const QSize& size,
-                      const QSize& minimum = QSize());
+                      const QSize& minimum = QSize(), const QList<QRect>& controls = {});
 
 }  // namespace lw

@@ -9,6 +9,10 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QImage>
+#include <QPalette>
+#include <QTextLayout>
+#include <QTextList>
 #include <QLineEdit>
 #include <QScreen>
 #include <QPushButton>
@@ -25,10 +29,13 @@
 #include <string>
 #include <vector>
 
+#include "components/layout_engine.h"
 #include "help/help_access.h"
 #include "mainfrm/help_key.h"
+#include "support/fake_print_parts.h"
 #include "support/recording_messages.h"
 #include "windows/font_picker.h"
+#include "windows/preview_window.h"
 #include "windows/window_geometry.h"
 #include "support/temp_dir.h"
 
@@ -156,6 +163,118 @@ TEST(HelpPlacement, OnAnotherScreenWhenTheAskersHasNoRoom) {
   EXPECT_EQ(BesidePlacement(screens, -1, {1300, 0, 1900, 1080}, size, least), QRect(640, 0, 640, 720));
   // One screen only, no room: the least overlap on it.
   EXPECT_EQ(BesidePlacement(QList<QRect>{screens[0]}, 0, {0, 0, 1280, 1024}, size, least), QRect(640, 0, 640, 720));
+}
+
+// FreeOf: some place on screen for a window of size covers none of
+// controls (tried every 2 pixels).
+bool FreeOf(const QRect& screen, const QSize& size, const QList<QRect>& controls) {
+  for (int y = screen.top(); y + size.height() <= screen.bottom() + 1; y += 2) {
+    for (int x = screen.left(); x + size.width() <= screen.right() + 1; x += 2) {
+      const QRect at(QPoint(x, y), size);
+      if (std::none_of(controls.begin(), controls.end(), [&](const QRect& c) { return at.intersects(c); })) return true;
+    }
+  }
+  return false;
+}
+
+// The help placement table: the help window asked from the main window, the
+// progress window and the preview as they open on screens of 1920 x 1080,
+// 1366 x 768 and 1280 x 1024 pixels at scales 1, 1.5 and 2 (placement works
+// in device-independent pixels: a screen at scale 2 is half as many of
+// them). Frames as a window manager's (openbox's) are round every window.
+// The help window is always wholly on the screen; beside the asker, over
+// none of it, wherever the screen has room for its least size there; else
+// over none of the asker's buttons where a window of its least size could
+// miss them all.
+TEST(HelpPlacement, TableOfScreensScalesAndAskingWindows) {
+  const QMargins frame(1, 20, 1, 5);  // left, top (title bar), right, bottom
+  const QSize frameExtra(frame.left() + frame.right(), frame.top() + frame.bottom());
+  const auto framed = [&](const QRect& client) { return client.marginsAdded(frame); };
+  const auto centred = [](QSize size, const QRect& over, const QRect& within) {
+    size = size.boundedTo(within.size());
+    QRect r(QPoint(0, 0), size);
+    r.moveCenter(over.center());
+    r.moveLeft(std::clamp(r.left(), within.left(), within.right() + 1 - r.width()));
+    r.moveTop(std::clamp(r.top(), within.top(), within.bottom() + 1 - r.height()));
+    return r;
+  };
+  const QSize help = QSize(640, 720) + frameExtra;
+  const QSize least = QSize(400, 360) + frameExtra;
+
+  test::FakeMeasurer measurer;
+  test::RecordingOutput output;
+  LayoutEngine engine(measurer, output, nullptr);
+  engine.Settings().preview = true;
+  engine.DoCommand(StartDocument);
+  engine.Paragraph("line");
+  engine.DoCommand(EndDocument);
+  testing::RecordingMessages messages;
+
+  struct Screen {
+    int width, height;
+  } const screens[] = {{1920, 1080}, {1366, 768}, {1280, 1024}};
+  int besideRows = 0;
+  int freeRows = 0;
+  for (const Screen& physical : screens) {
+    for (double scale : {1.0, 1.5, 2.0}) {
+      const QRect available(0, 0, static_cast<int>(physical.width / scale), static_cast<int>(physical.height / scale));
+      const QRect inner = available.marginsRemoved(frame);  // where a client may be with its frame on the screen
+      // The main window centred on the screen, the others over it.
+      const QRect mainClient = centred(QSize(720, 527), available, inner);
+      const QRect progressClient = centred(QSize(260, 225), mainClient, inner);
+      PreviewWindow preview(engine, nullptr, messages);
+      const QRect previewClient = centred(preview.OpeningSize(available.size() - frameExtra), mainClient, inner);
+      preview.setGeometry(previewClient);
+      const QList<QRect> previewControls = WindowControls(&preview);
+      QList<QRect> previewButtons;
+      for (const QPushButton* button : preview.findChildren<QPushButton*>()) {
+        previewButtons.append(QRect(button->mapToGlobal(QPoint(0, 0)), button->size()));
+      }
+      ASSERT_EQ(previewButtons.size(), 8);
+      // The progress window: its log above its two buttons.
+      const QList<QRect> progressControls = {
+          {progressClient.x() + 8, progressClient.y() + 8, progressClient.width() - 16, progressClient.height() - 56},
+          {progressClient.x() + 40, progressClient.bottom() - 36, 80, 28},
+          {progressClient.right() - 120, progressClient.bottom() - 36, 80, 28}};
+      struct Asker {
+        const char* name;
+        QRect frame;
+        QList<QRect> controls;
+        QList<QRect> avoided;  // never covered when there is no room beside it
+      } const askers[] = {
+          {"main window", framed(mainClient), {}, {}},
+          {"progress window", framed(progressClient), progressControls, progressControls.mid(1)},
+          {"preview", framed(previewClient), previewControls, previewButtons},
+      };
+      for (const Asker& asker : askers) {
+        SCOPED_TRACE(::testing::Message() << physical.width << "x" << physical.height << " at " << scale << ", "
+                                        << asker.name);
+        const QRect placed = BesidePlacement(QList<QRect>{available}, 0, asker.frame, help, least, asker.controls);
+        EXPECT_TRUE(available.contains(placed)) << "placed " << ::testing::PrintToString(placed);
+        EXPECT_GE(placed.width(), std::min(least.width(), available.width()));
+        EXPECT_GE(placed.height(), std::min(least.height(), available.height()));
+        const bool room = available.right() - asker.frame.right() >= least.width() ||
+                          asker.frame.left() - available.left() >= least.width() ||
+                          available.bottom() - asker.frame.bottom() >= least.height() ||
+                          asker.frame.top() - available.top() >= least.height();
+        if (room) {
+          ++besideRows;
+          EXPECT_TRUE(Beside(placed, asker.frame, 0)) << "placed " << ::testing::PrintToString(placed);
+        } else if (FreeOf(available, least, asker.avoided)) {
+          ++freeRows;
+          // Where a window of the least size could lie on the screen over
+          // none of them, it lies over none of them.
+          for (const QRect& control : asker.avoided) {
+            EXPECT_FALSE(placed.intersects(control)) << "over the control at " << ::testing::PrintToString(control)
+                                                     << ", placed " << ::testing::PrintToString(placed);
+          }
+        }
+      }
+    }
+  }
+  // The table has rows of both kinds.
+  EXPECT_GE(besideRows, 3);
+  EXPECT_GE(freeRows, 3);
 }
 
 class HelpWindowTest : public ::testing::Test {
@@ -403,6 +522,108 @@ TEST_F(HelpWindowTest, F1AndTheMenuOpenItBesideTheWindowAskedFrom) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &preview; }));
   ASSERT_TRUE(help.HelpContents().ok());
   ExpectBeside(window, preview);
+}
+
+// F1 shows the topic without taking the keyboard focus from the window it
+// was pressed in; the Help menu's contents go to the help window.
+TEST_F(HelpWindowTest, F1LeavesTheFocusWhereItWasAndTheMenuTakesItToHelp) {
+  HelpAccess help;
+  help.HelpInit(&window, dir.path());
+  testing::RecordingMessages messages;
+  HelpKey key(help, messages);
+  QWidget main;
+  main.setProperty("helpTopic", HelpTopicMainWindow);
+  auto* field = new QLineEdit(&main);
+  main.setGeometry(40, 40, 220, 200);
+  main.show();
+  main.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+  field->setFocus();
+
+  QTest::keyClick(field, Qt::Key_F1);
+  ASSERT_TRUE(messages.failures.empty()) << messages.failures[0];
+  ExpectShown(QStringLiteral("topic-40"));
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::activeWindow(), &main);
+  EXPECT_EQ(QApplication::focusWidget(), field);
+  // Again, with the help window on show already.
+  QTest::keyClick(field, Qt::Key_F1);
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::focusWidget(), field);
+
+  ASSERT_TRUE(help.HelpContents().ok());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }));
+}
+
+// The page takes its colours from the window's palette: in a dark one the
+// background is dark, the text light, and the list bullets are drawn in the
+// text's colour; a light one gives a light page again.
+TEST_F(HelpWindowTest, ThePageFollowsThePalette) {
+  QPalette dark;
+  dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+  dark.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xe8));
+  dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+  dark.setColor(QPalette::AlternateBase, QColor(0x33, 0x33, 0x33));
+  dark.setColor(QPalette::Text, QColor(0xe8, 0xe8, 0xe8));
+  dark.setColor(QPalette::Link, QColor(0x6c, 0xb4, 0xff));
+  dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+  dark.setColor(QPalette::Mid, QColor(0x60, 0x60, 0x60));
+  dark.setColor(QPalette::ButtonText, QColor(0xe8, 0xe8, 0xe8));
+  QPalette light;
+  light.setColor(QPalette::Base, Qt::white);
+  light.setColor(QPalette::Text, QColor(0x10, 0x10, 0x10));
+  light.setColor(QPalette::Link, QColor(0x00, 0x00, 0xcc));
+  light.setColor(QPalette::AlternateBase, QColor(0xf0, 0xf0, 0xf0));
+
+  window.resize(640, 720);
+  ASSERT_TRUE(window.ShowTopic(file, "topic-4343").ok());
+  for (const QPalette* palette : {&dark, &light, &dark}) {
+    SCOPED_TRACE(palette == &dark ? "dark" : "light");
+    window.setPalette(*palette);
+    QApplication::processEvents();
+    const QColor base = palette->color(QPalette::Base);
+    const QColor text = palette->color(QPalette::Text);
+    QTextBrowser* browser = Browser();
+    const QImage page = browser->viewport()->grab().toImage();
+    ASSERT_FALSE(page.isNull());
+    const auto near = [](QColor a, QColor b) {
+      return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 24;
+    };
+    EXPECT_EQ(page.pixelColor(2, page.height() / 2), base);
+    long long ofBase = 0, ofText = 0, ofTheOther = 0;
+    const QColor other = palette == &dark ? QColor(Qt::white) : QColor(Qt::black);
+    for (int y = 0; y < page.height(); ++y) {
+      for (int x = 0; x < page.width(); ++x) {
+        const QColor c = page.pixelColor(x, y);
+        ofBase += c == base ? 1 : 0;
+        ofText += near(c, text) ? 1 : 0;
+        ofTheOther += near(c, other) ? 1 : 0;
+      }
+    }
+    EXPECT_GT(ofBase * 2, static_cast<long long>(page.width()) * page.height());  // the background
+    EXPECT_GT(ofText, 500);
+    EXPECT_LT(ofTheOther, 50) << "the light theme's page in the dark one, or the other way round";
+
+    // The first list item in view: its bullet, left of its text, is drawn in
+    // the text's colour.
+    QTextDocument* document = browser->document();
+    const int scrolled = browser->verticalScrollBar()->value();
+    bool bullet = false;
+    bool seen = false;
+    for (QTextBlock block = document->begin(); block.isValid() && !seen; block = block.next()) {
+      const QRectF box = document->documentLayout()->blockBoundingRect(block);
+      if (block.textList() == nullptr || box.top() < scrolled || box.bottom() > scrolled + page.height()) continue;
+      seen = true;
+      const QTextLine line = block.layout()->lineAt(0);
+      const int textLeft = static_cast<int>(box.left() + line.x());
+      const int top = static_cast<int>(box.top() + line.y()) - scrolled;
+      for (int y = top; y < top + static_cast<int>(line.height()) && !bullet; ++y) {
+        for (int x = std::max(0, textLeft - 24); x < textLeft && !bullet; ++x) bullet = near(page.pixelColor(x, y), text);
+      }
+    }
+    EXPECT_TRUE(seen) << "no list item in view";
+    EXPECT_TRUE(bullet);
+  }
 }
 
 }  // namespace

@@ -16,12 +16,17 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 
 #include "components/layout_engine.h"
 #include "support/fake_print_parts.h"
 #include "support/recording_messages.h"
+#include "support/shell.h"
+#include "support/temp_dir.h"
 #include "windows/preview_layout.h"
 
 namespace lw {
@@ -435,9 +440,9 @@ TEST_F(PreviewWindowTest, AltAndALetterDoWhatTheCaptionSays) {
       {Qt::Key_O, "copies the page on show",
        [&](PreviewWindow&) { return copier.copied == std::vector<int>{2} && output.events.empty(); }},
       {Qt::Key_F, "zooms to full page", [](PreviewWindow& w) { return w.zoom() == 1; }},
-      {Qt::Key_2, "zooms to 1/2", [](PreviewWindow& w) { return w.zoom() == 0.5; }},
-      {Qt::Key_4, "zooms to 1/4", [](PreviewWindow& w) { return w.zoom() == 0.25; }},
-      {Qt::Key_8, "zooms to 1/8", [](PreviewWindow& w) { return w.zoom() == 0.125; }},
+      {Qt::Key_2, "magnifies 2 times", [](PreviewWindow& w) { return w.zoom() == 0.5; }},
+      {Qt::Key_4, "magnifies 4 times", [](PreviewWindow& w) { return w.zoom() == 0.25; }},
+      {Qt::Key_8, "magnifies 8 times", [](PreviewWindow& w) { return w.zoom() == 0.125; }},
       {Qt::Key_N, "goes to the copies box",
        [](PreviewWindow& w) { return QApplication::focusWidget() == w.findChild<QWidget*>(QStringLiteral("Text1")); }},
       {Qt::Key_C, "closes", [](PreviewWindow& w) { return !w.isVisible(); }},
@@ -449,7 +454,7 @@ TEST_F(PreviewWindowTest, AltAndALetterDoWhatTheCaptionSays) {
     PreviewWindow window(engine, nullptr, messages);
     ASSERT_TRUE(Activate(window));
     Find<QScrollBar>(window, "scroll")->setValue(2);
-    // Somewhere else than where the key goes: 1/2, or 1/4 for Alt+2.
+    // Somewhere else than where the key goes: 2x, or 4x for Alt+2.
     Find<QPushButton>(window, c.key == Qt::Key_2 ? "zoom_btn_2" : "zoom_btn_1")->click();
     if (c.key == Qt::Key_F || c.key == Qt::Key_2) {
       ASSERT_FALSE(c.done(window));
@@ -544,6 +549,70 @@ TEST_F(PreviewWindowTest, ThePageViewAndTheSelectorShowTheirFocus) {
     elsewhere->setFocus();
     EXPECT_EQ(control->grab().toImage(), without);
   }
+}
+
+// The zoom buttons say what they do: the full page, and the full page
+// magnified 2, 4 and 8 times.
+TEST_F(PreviewWindowTest, ZoomButtonsSayHowManyTimesTheyMagnify) {
+  PreviewWindow window(engine, nullptr, messages);
+  const char* captions[4] = {"&Full", "&2x", "&4x", "&8x"};
+  const double zooms[4] = {1, 0.5, 0.25, 0.125};
+  for (int i = 3; i >= 0; --i) {
+    SCOPED_TRACE(i);
+    auto* button = Find<QPushButton>(window, ("zoom_btn_" + std::to_string(i)).c_str());
+    EXPECT_EQ(button->text(), QString::fromUtf8(captions[i]));
+    EXPECT_FALSE(button->toolTip().contains(u"1/")) << button->toolTip().toStdString();
+    button->click();
+    EXPECT_EQ(window.zoom(), zooms[i]);
+  }
+}
+
+// Run in a child program by the test below: writes the full page's size in
+// device-independent pixels, and the device pixel ratio, to the file named
+// by LW_PREVIEW_PAGE_REPORT.
+TEST_F(PreviewWindowTest, DISABLED_ReportsTheFullPageSize) {
+  const char* report = std::getenv("LW_PREVIEW_PAGE_REPORT");
+  ASSERT_NE(report, nullptr);
+  PreviewWindow window(engine, nullptr, messages);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const QWidget* page = Find<QWidget>(window, "vsp");
+  std::ofstream(report) << page->width() << " " << page->height() << " " << page->devicePixelRatioF() << "\n";
+}
+
+// At scales 1, 1.5 and 2, on screens as large in device-independent pixels
+// (1366 x 768 of them: 1366 x 768, 2049 x 1152 and 2732 x 1536 pixels), the
+// preview opens with its full page as large in device-independent pixels,
+// that is as large to the eye.
+TEST(PreviewScales, TheFullPageIsAsLargeAtEveryScale) {
+  testing::TempDir dir;
+  std::vector<std::string> pages;
+  for (const char* scale : {"1", "1.5", "2"}) {
+    SCOPED_TRACE(scale);
+    const double factor = std::stod(scale);
+    const std::string config = dir / (std::string("screen-") + scale + ".json");
+    std::ofstream(config) << R"({"screens": [{"name": "s", "x": 0, "y": 0, "width": )" << std::lround(1366 * factor)
+                          << R"(, "height": )" << std::lround(768 * factor)
+                          << R"(, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+    const std::string report = dir / (std::string("page-") + scale + ".txt");
+    const std::string command = "QT_SCALE_FACTOR=" + std::string(scale) +
+                                " LW_PREVIEW_PAGE_REPORT=" + testing::ShellQuoted(report) + " " +
+                                testing::ShellQuoted(std::filesystem::read_symlink("/proc/self/exe").string()) +
+                                " --gtest_also_run_disabled_tests --gtest_filter=*DISABLED_ReportsTheFullPageSize" +
+                                " -platform " + testing::ShellQuoted("offscreen:configfile=" + config);
+    const testing::CommandOutcome outcome = testing::RunCommand(command, dir.path());
+    ASSERT_EQ(outcome.code, 0) << outcome.out << outcome.err;
+    std::istringstream in(testing::ReadBytes(report));
+    int width = 0, height = 0;
+    double ratio = 0;
+    in >> width >> height >> ratio;
+    EXPECT_DOUBLE_EQ(ratio, factor);
+    EXPECT_GT(height, 500);
+    pages.push_back(std::to_string(width) + "x" + std::to_string(height));
+  }
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_EQ(pages[1], pages[0]);
+  EXPECT_EQ(pages[2], pages[0]);
 }
 
 }  // namespace
