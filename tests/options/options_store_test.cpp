@@ -237,6 +237,37 @@ TEST(OptionsText, StyleKeysAreWrittenOnlyWhereTheyAreNeeded) {
   EXPECT_EQ(SaveOptionsToText(ListingOptions(), withFolder), FreshFile + std::string("PdfFolder=\r\n"));
 }
 
+// The main window's place: four integers, or none at all; written once known.
+TEST(OptionsText, WindowPlace) {
+  struct Case {
+    const char* value;
+    WindowPlace place;
+  };
+  const Case cases[] = {
+      {"120,80,900,640", {120, 80, 900, 640}},
+      {" -40 , 0 ,720, 549 ", {-40, 0, 720, 549}},  // left of the primary screen
+      {"", {}},
+      {"1,2,3", {}},
+      {"1,2,3,4,5", {}},
+      {"1,2,0,400", {}},       // no width
+      {"1,2,-300,400", {}},    // a negative size
+      {"a,2,300,400", {}},
+      {"1,2,300,4e2", {}},
+      {"1,2,300,9999999", {}},  // larger than any screen
+      {"99999999999999999999,0,300,400", {}},
+  };
+  for (const Case& c : cases) {
+    const std::string text = std::string("[Options]\r\nWindowPlace=") + c.value + "\r\n";
+    EXPECT_EQ(LoadOptionsFromText(text).window, c.place) << c.value;
+  }
+  EXPECT_EQ(SaveOptionsToText(ListingOptions(), "").find("WindowPlace"), std::string::npos);
+  ListingOptions options;
+  options.window = {-40, 0, 720, 549};
+  const std::string saved = SaveOptionsToText(options, "");
+  EXPECT_NE(saved.find("WindowPlace=-40,0,720,549\r\n"), std::string::npos) << saved;
+  EXPECT_EQ(LoadOptionsFromText(saved).window, options.window);
+}
+
 TEST(OptionsText, StoredCodePage) {
   struct Case {
     const char* value;
