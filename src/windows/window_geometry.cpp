@@ -233,7 +233,7 @@ void PlaceOver(QWidget* child, const QWidget* parent) {
   const double toTwips = 1440.0 / Dpi(parent);
   const auto twips = [toTwips](int px) { return static_cast<long>(px * toTwips + 0.5); };
   const QScreen* screen = parent->screen() != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
-  const QRect area = screen != nullptr ? screen->geometry() : QRect(0, 0, 1024, 768);
+  const QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
   const QRect outer = parent->frameGeometry();
   const QSize size = child->frameGeometry().size();
   const lw::TwipsRect childRect{0, 0, twips(size.width()), twips(size.height())};

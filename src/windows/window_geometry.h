@@ -44,7 +44,7 @@ int Twips(const QWidget* widget, int twips);
 QRect PixelRect(const QWidget* widget, int left, int top, int width, int height);
 
 // PlaceOver moves child (not yet shown, its size set) over parent by
-// CenterForm, held within the screen that parent is on.
+// CenterForm, held within the available area (less panels) of the screen parent is on.
 void PlaceOver(QWidget* child, const QWidget* parent);
 
 // BesidePlacement: where a window (a help window) of size goes beside asker
