@@ -84,9 +84,6 @@ class HelpAccess {
   void HelpQuit();
 
   bool initialised() const { return m_viewer != nullptr; }
-  // viewer: the viewer HelpInit was given (null before), so that the window
-  // layer can tell it where a request comes from.
-  HelpViewer* viewer() const { return m_viewer; }
   const std::string& helpFile() const { return m_helpFile; }
 
  private:

@@ -50,7 +50,7 @@ int RunDesktop(int argc, char** argv) {
   HelpAccess help;
   auto programDir = ProgramDirectory();
   help.HelpInit(&helpWindow, programDir ? programDir.value() : std::string("."));
-  HelpKey helpKey(help, messages);
+  HelpKey helpKey(help, messages, &helpWindow);
   HelpTips tips;
 
   QtPrintEngine engine;

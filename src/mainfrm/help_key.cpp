@@ -21,8 +21,8 @@ int TopicOf(const QObject* object) {
 
 }  // namespace
 
-HelpKey::HelpKey(HelpAccess& help, MessageService& messages, QObject* parent)
-    : QObject(parent), m_help(help), m_messages(messages) {
+HelpKey::HelpKey(HelpAccess& help, MessageService& messages, HelpWindow* window, QObject* parent)
+    : QObject(parent), m_help(help), m_messages(messages), m_window(window) {
   if (QCoreApplication::instance() != nullptr) QCoreApplication::instance()->installEventFilter(this);
 }
 
@@ -54,10 +54,9 @@ bool HelpKey::eventFilter(QObject* watched, QEvent* event) {
   const int topic = TopicFor(widget);
   if (topic == 0) return false;
   // The help window opens beside the window the key was pressed in.
-  auto* window = dynamic_cast<HelpWindow*>(m_help.viewer());
-  if (window != nullptr) window->SetAsker(AskingWindow(widget));
+  if (m_window != nullptr) m_window->SetAsker(AskingWindow(widget));
   const Status shown = m_help.HelpContext(topic);
-  if (window != nullptr) window->SetAsker(nullptr);  // a request that failed leaves no asker behind
+  if (m_window != nullptr) m_window->SetAsker(nullptr);  // a request that failed leaves no asker behind
   if (!shown) m_messages.Fail(shown.error().Message());
   return true;
 }

@@ -4,8 +4,8 @@
 // is. Each window carries its topic as the property "helpTopic"; a menu
 // item's own topic (property "helpTopic" of its QAction) wins while the item
 // is highlighted. A topic that cannot be shown gives a message with the
-// reason; nothing else changes. When the viewer is the HelpWindow, it is
-// told the window the key was pressed in, and opens beside it.
+// reason; nothing else changes. The help window, when given, is told the
+// window the key was pressed in, and opens beside it.
 
 #include <QObject>
 
@@ -15,12 +15,14 @@ class QWidget;
 namespace lw {
 
 class HelpAccess;
+class HelpWindow;
 class MessageService;
 
 class HelpKey : public QObject {
  public:
-  // Installs itself on the application; messages and help are not owned.
-  HelpKey(HelpAccess& help, MessageService& messages, QObject* parent = nullptr);
+  // Installs itself on the application; nothing is owned. window: the help
+  // window that help shows its topics in (null when it shows them elsewhere).
+  HelpKey(HelpAccess& help, MessageService& messages, HelpWindow* window = nullptr, QObject* parent = nullptr);
   ~HelpKey() override;
 
   // TopicFor: the topic F1 shows with focus in widget (0: none).
@@ -32,6 +34,7 @@ class HelpKey : public QObject {
  private:
   HelpAccess& m_help;
   MessageService& m_messages;
+  HelpWindow* m_window;
 };
 
 }  // namespace lw

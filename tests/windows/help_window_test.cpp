@@ -469,7 +469,7 @@ TEST_F(HelpWindowTest, F1AndTheMenuOpenItBesideTheWindowAskedFrom) {
   HelpAccess help;
   help.HelpInit(&window, dir.path());
   testing::RecordingMessages messages;
-  HelpKey key(help, messages);
+  HelpKey key(help, messages, &window);
 
   QWidget main;
   main.setProperty("helpTopic", HelpTopicMainWindow);
@@ -530,7 +530,7 @@ TEST_F(HelpWindowTest, F1LeavesTheFocusWhereItWasAndTheMenuTakesItToHelp) {
   HelpAccess help;
   help.HelpInit(&window, dir.path());
   testing::RecordingMessages messages;
-  HelpKey key(help, messages);
+  HelpKey key(help, messages, &window);
   QWidget main;
   main.setProperty("helpTopic", HelpTopicMainWindow);
   auto* field = new QLineEdit(&main);
