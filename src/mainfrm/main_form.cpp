@@ -211,14 +211,18 @@ struct Growth {
 }  // namespace
 
 // ContentStretch lays the controls out again whenever the content is larger
-// than its natural size: the lists take the extra room, the frames of
-// options keep their size and move with the edge they are beside.
+// than its natural size: each control moves or grows by its Growth share of
+// the room beyond it. Controls are added as they are made; Start takes their
+// places at the natural size, once the layout has set them.
 class MainForm::ContentStretch : public QObject {
  public:
-  ContentStretch(QWidget* content, QSize natural) : QObject(content), m_content(content), m_natural(natural) {
-    content->installEventFilter(this);
+  explicit ContentStretch(QWidget* content) : QObject(content), m_content(content) {}
+  void Add(QWidget* widget, Growth growth) { m_spots.push_back({widget, QRect(), growth}); }
+  void Start(QSize natural) {
+    m_natural = natural;
+    for (Spot& spot : m_spots) spot.natural = spot.widget->geometry();
+    m_content->installEventFilter(this);
   }
-  void Add(QWidget* widget, Growth growth) { m_spots.push_back({widget, widget->geometry(), growth}); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -247,6 +251,47 @@ class MainForm::ContentStretch : public QObject {
   std::vector<Spot> m_spots;
 };
 
+// ControlMaker makes the window's controls, each with its object name, and
+// places it at its twips in the layout.
+class MainForm::ControlMaker {
+ public:
+  explicit ControlMaker(TwipsLayout& layout) : m_layout(layout) {}
+
+  void Place(QWidget* widget, int left, int top, int width, int height) {
+    m_layout.Place(widget, left, top, width, height);
+  }
+  QLabel* Label(QWidget* parent, const char* name, const char* caption, int l, int t, int w, int h) {
+    auto* text = new QLabel(QString::fromUtf8(caption), parent);
+    text->setObjectName(QString::fromUtf8(name));
+    Place(text, l, t, w, h);
+    return text;
+  }
+  QPushButton* Button(QWidget* parent, const char* name, const char* caption, const char* tip, int l, int t, int w,
+                      int h) {
+    QPushButton* button = TipButton(parent, name, caption, tip);
+    Place(button, l, t, w, h);
+    return button;
+  }
+  QGroupBox* Frame(QWidget* parent, const char* name, const char* caption, int l, int t, int w, int h) {
+    auto* box = new QGroupBox(QString::fromUtf8(caption), parent);
+    box->setObjectName(QString::fromUtf8(name));
+    Place(box, l, t, w, h);
+    return box;
+  }
+  QCheckBox* Check(QWidget* parent, const char* name, const char* caption, const char* tip, int l, int t, int w,
+                   int h) {
+    auto* box = new QCheckBox(QString::fromUtf8(caption), parent);
+    box->setObjectName(QString::fromUtf8(name));
+    SetTip(box, tip);
+    Place(box, l, t, w, h);
+    return box;
+  }
+  TwipsLayout& layout() { return m_layout; }
+
+ private:
+  TwipsLayout& m_layout;
+};
+
 void MainForm::BuildControls() {
   auto* area = new ContentArea(this);
   m_area = area;
@@ -256,132 +301,13 @@ void MainForm::BuildControls() {
   setCentralWidget(area);
 
   TwipsLayout layout(this);
-  const auto place = [&layout](QWidget* widget, int left, int top, int width, int height) {
-    layout.Place(widget, left, top, width, height);
-  };
-  const auto label = [&](QWidget* parent, const char* name, const char* caption, int l, int t, int w, int h) {
-    auto* text = new QLabel(QString::fromUtf8(caption), parent);
-    text->setObjectName(QString::fromUtf8(name));
-    place(text, l, t, w, h);
-    return text;
-  };
-  const auto button = [&](QWidget* parent, const char* name, const char* caption, const char* tip, int l, int t,
-                          int w, int h) {
-    QPushButton* b = TipButton(parent, name, caption, tip);
-    place(b, l, t, w, h);
-    return b;
-  };
-  const auto frame = [&](QWidget* parent, const char* name, const char* caption, int l, int t, int w, int h) {
-    auto* box = new QGroupBox(QString::fromUtf8(caption), parent);
-    box->setObjectName(QString::fromUtf8(name));
-    place(box, l, t, w, h);
-    return box;
-  };
-  const auto check = [&](QWidget* parent, const char* name, const char* caption, const char* tip, int l, int t,
-                         int w, int h) {
-    auto* box = new QCheckBox(QString::fromUtf8(caption), parent);
-    box->setObjectName(QString::fromUtf8(name));
-    SetTip(box, tip);
-    place(box, l, t, w, h);
-    return box;
-  };
-
-  // Left column: the file browser.
-  m_drives = new DriveList(content);
-  m_drives->setObjectName(QStringLiteral("drvList"));
-  SetTip(m_drives, "Select drive");
-  place(m_drives, 120, 120, 2655, 315);
-  m_dirs = new DirectoryList(content);
-  m_dirs->setObjectName(QStringLiteral("dirList"));
-  SetTip(m_dirs, "Select directory");
-  place(m_dirs, 120, 480, 2655, 2280);
-  auto* image = new QLabel(content);
-  image->setObjectName(QStringLiteral("Image1"));
-  image->setAlignment(Qt::AlignCenter);
-  place(image, 0, 3000, 855, 975);
-  label(content, "Label2", "Select MAK/VBP file:", 960, 2880, 1935, 255);
-  m_files = new FileList(content);
-  m_files->setObjectName(QStringLiteral("filList"));
-  SetTip(m_files, "Double-click or drag MAK/VBP name to \"Forms and Modules\" box");
-  place(m_files, 960, 3120, 1815, 1395);
-  m_files->setDragPictures(ProgramPicture(32), DropSheetPicture(32));
-  m_exit = button(content, "cmdExit", "E&xit", "Quit Linewright", 120, 4080, 615, 375);
-  // The menu's "E&xit" answers Alt+X: the same key on the button too would
-  // make Qt only move the focus between the two at the first press.
-  m_exit->setShortcut(QKeySequence());
-
-  // "Files to Process".
-  QGroupBox* files = frame(content, "Frame1_0", "Files to Process", 2880, 0, 3255, 4575);
-  label(files, "Label1_0", "Forms and Modules:", 120, 330, 3015, 255);
-  m_list = new ProjectList(files);
-  SetTip(m_list, "Select files for printing or formatting");
-  place(m_list, 120, 600, 3015, 2175);
-  m_selectAll = button(files, "sel_all_btn", "Select &All", "Select all files", 240, 3120, 1095, 375);
-  m_clearAll = button(files, "clr_all_btn", "Cl&ear All", "Deselect all files", 240, 3480, 1095, 375);
-  m_format = button(files, "cmdsearch", "&Format", "Create formatted listings", 240, 3960, 1095, 375);
-  QGroupBox* printing = frame(files, "Frame1_1", "Print/Preview", 1560, 2880, 1575, 1575);
-  m_setup = button(printing, "setup_btn", "Printer Se&tup", "Choose printer and settings", 120, 360, 1335, 375);
-  m_print[1] = button(printing, "print_btn_1", "Pre&view", "Preview printed listings", 120, 720, 1335, 375);
-  m_print[0] = button(printing, "print_btn_0", "P&rint", "Perform the \"pretty print\" without preview", 120, 1080,
-                      1335, 375);
-
-  // "Printing Options".
-  QGroupBox* options = frame(content, "Frame2", "Printing Options", 6240, 0, 3135, 4455);
-  QLabel* titleLabel = label(options, "Label1_1", "Pro&ject Title:", 120, 330, 1455, 255);
-  m_title = new QLineEdit(options);
-  m_title->setObjectName(QStringLiteral("Text1"));
-  SetTip(m_title, "Title prints in header");
-  place(m_title, 120, 600, 2895, 285);
-  titleLabel->setBuddy(m_title);
-  QLabel* headerLabel = label(options, "Label1_2", "Hea&der/Footer Font:", 120, 960, 2775, 255);
-  m_fontButtons[0] = button(options, "font_btn_0", "", "Select font for header and footer", 120, 1200, 1935, 375);
-  headerLabel->setBuddy(m_fontButtons[0]);
-  m_headerSize = SizeBox(options, "hdr_size_cbo", 6, 24);
-  SetTip(m_headerSize, "Select font size");
-  place(m_headerSize, 2280, 1230, 735, 300);
-  QLabel* codeLabel = label(options, "Label1_3", "Code Font (Use fixed pitc&h font):", 120, 1680, 2895, 255);
-  m_fontButtons[1] = button(options, "font_btn_1", "", "Select font for code lines", 120, 1920, 1935, 375);
-  codeLabel->setBuddy(m_fontButtons[1]);
-  m_codeSize = SizeBox(options, "code_size_cbo", 6, 24);
-  SetTip(m_codeSize, "Select font size");
-  place(m_codeSize, 2280, 1950, 735, 300);
-  m_formDefinitions = check(options, "form_des_chk", "Print Form Defi&nitions",
-                            "Leave unchecked to omit form code lines", 240, 2340, 2415, 255);
-  m_bold = check(options, "Bold_chk", "&Bold Comments", "Check to bold code comments", 240, 2640, 1815, 255);
-  m_italic = check(options, "Ital_chk", "Italici&ze Comments", "Check to italicize code comments", 240, 2940, 2055, 255);
-  m_index = check(options, "Index_chk", "Create Sub/F&unction Index", "Check to create index on last page", 240, 3240,
-                  2655, 255);
-  m_lineNumbers = check(options, "line_num_chk", "Print &Line Numbers", "Check to number the lines in the left margin",
-                        240, 3540, 2655, 255);
-  m_pageOfPages = check(options, "page_of_chk", "&Page N of M in Footer", "Check to print the number of pages too",
-                        240, 3840, 2655, 255);
-  label(options, "Label4", "Time:", 240, 4140, 735, 255);
-  m_time[0] = new QRadioButton(QStringLiteral("&12-Hour"), options);
-  m_time[0]->setObjectName(QStringLiteral("time_opt_0"));
-  place(m_time[0], 840, 4140, 1095, 255);
-  m_time[1] = new QRadioButton(QStringLiteral("&24-Hour"), options);
-  m_time[1]->setObjectName(QStringLiteral("time_opt_1"));
-  place(m_time[1], 1920, 4140, 975, 255);
-
-  // "Formatting Options", across the window below the other frames.
-  m_formatting = new FormattingOptionsFrame(content, layout);
-  place(m_formatting, 120, 4680, 9255, 1500);
-
-  // The code page the sources are decoded in for printing and preview.
-  QLabel* codePageLabel = label(content, "Label5", "Source code pa&ge:", 360, 6300, 1935, 255);
-  m_codePage = new QComboBox(content);
-  m_codePage->setObjectName(QStringLiteral("code_page_cbo"));
-  SetTip(m_codePage, "Code page of the source files, for printing and preview");
-  for (const CodePageInfo& page : SourceCodePages()) m_codePage->addItem(DisplayText(page.label), page.number);
-  place(m_codePage, 2400, 6270, 4575, 300);
-  codePageLabel->setBuddy(m_codePage);
-
-  // The status line: how many entries the loaded project has, and how many
-  // of their files are missing.
-  m_status = new QLabel(this);
-  m_status->setObjectName(QStringLiteral("status_lbl"));
-  statusBar()->addWidget(m_status, 1);
-  statusBar()->setSizeGripEnabled(true);
+  ControlMaker make(layout);
+  auto* stretch = new ContentStretch(content);
+  QLabel* image = BuildBrowser(make, *stretch, content);
+  BuildFilesFrame(make, *stretch, content);
+  BuildPrintingOptions(make, *stretch, content);
+  BuildFormattingOptions(make, *stretch, content);
+  BuildStatusLine();
 
   m_fontButtons[0]->setText(QStringLiteral("Courier New"));  // a typical caption, for the fit
   m_fontButtons[1]->setText(QStringLiteral("Courier New"));
@@ -390,27 +316,137 @@ void MainForm::BuildControls() {
   content->setMinimumSize(natural);
   content->resize(natural);
   image->setPixmap(ProgramPicture(std::min(image->width(), image->height()) * 3 / 4));
+  stretch->Start(natural);
+  ConnectControls();
+}
 
-  // Beyond its natural size the window gives the room to the lists: the
-  // directory list grows taller (what is below it moves down), the entries'
-  // list wider and taller (its frame with it, the print commands moving
-  // along); the option frames keep their size.
-  auto* stretch = new ContentStretch(content, natural);
-  stretch->Add(m_dirs, {0, 0, 0, 1});
-  for (QWidget* below : {static_cast<QWidget*>(image), content->findChild<QWidget*>(QStringLiteral("Label2")),
+// The Build functions make each part of the window and say how it follows a
+// window larger than its natural size: the directory list grows taller (what
+// is below it moves down), the entries' list wider and taller (its frame with
+// it, the print commands moving along); the option frames keep their size.
+
+QLabel* MainForm::BuildBrowser(ControlMaker& make, ContentStretch& stretch, QWidget* content) {
+  m_drives = new DriveList(content);
+  m_drives->setObjectName(QStringLiteral("drvList"));
+  SetTip(m_drives, "Select drive");
+  make.Place(m_drives, 120, 120, 2655, 315);
+  m_dirs = new DirectoryList(content);
+  m_dirs->setObjectName(QStringLiteral("dirList"));
+  SetTip(m_dirs, "Select directory");
+  make.Place(m_dirs, 120, 480, 2655, 2280);
+  stretch.Add(m_dirs, {0, 0, 0, 1});
+  auto* image = new QLabel(content);
+  image->setObjectName(QStringLiteral("Image1"));
+  image->setAlignment(Qt::AlignCenter);
+  make.Place(image, 0, 3000, 855, 975);
+  QLabel* fileLabel = make.Label(content, "Label2", "Select MAK/VBP file:", 960, 2880, 1935, 255);
+  m_files = new FileList(content);
+  m_files->setObjectName(QStringLiteral("filList"));
+  SetTip(m_files, "Double-click or drag MAK/VBP name to \"Forms and Modules\" box");
+  make.Place(m_files, 960, 3120, 1815, 1395);
+  m_files->setDragPictures(ProgramPicture(32), DropSheetPicture(32));
+  m_exit = make.Button(content, "cmdExit", "E&xit", "Quit Linewright", 120, 4080, 615, 375);
+  // The menu's "E&xit" answers Alt+X: the same key on the button too would
+  // make Qt only move the focus between the two at the first press.
+  m_exit->setShortcut(QKeySequence());
+  for (QWidget* below : {static_cast<QWidget*>(image), static_cast<QWidget*>(fileLabel),
                          static_cast<QWidget*>(m_files), static_cast<QWidget*>(m_exit)}) {
-    stretch->Add(below, {0, 1, 0, 0});
+    stretch.Add(below, {0, 1, 0, 0});
   }
-  stretch->Add(files, {0, 0, 1, 1});
-  stretch->Add(m_list, {0, 0, 1, 1});
-  for (QWidget* command : {m_selectAll, m_clearAll, m_format}) stretch->Add(command, {0, 1, 0, 0});
-  stretch->Add(printing, {1, 1, 0, 0});
-  stretch->Add(options, {1, 0, 0, 0});
-  stretch->Add(m_formatting, {0, 1, 0, 0});
-  stretch->Add(codePageLabel, {0, 1, 0, 0});
-  stretch->Add(m_codePage, {0, 1, 0, 0});
+  return image;
+}
 
-  // Events.
+void MainForm::BuildFilesFrame(ControlMaker& make, ContentStretch& stretch, QWidget* content) {
+  QGroupBox* files = make.Frame(content, "Frame1_0", "Files to Process", 2880, 0, 3255, 4575);
+  make.Label(files, "Label1_0", "Forms and Modules:", 120, 330, 3015, 255);
+  m_list = new ProjectList(files);
+  SetTip(m_list, "Select files for printing or formatting");
+  make.Place(m_list, 120, 600, 3015, 2175);
+  m_selectAll = make.Button(files, "sel_all_btn", "Select &All", "Select all files", 240, 3120, 1095, 375);
+  m_clearAll = make.Button(files, "clr_all_btn", "Cl&ear All", "Deselect all files", 240, 3480, 1095, 375);
+  m_format = make.Button(files, "cmdsearch", "&Format", "Create formatted listings", 240, 3960, 1095, 375);
+  QGroupBox* printing = make.Frame(files, "Frame1_1", "Print/Preview", 1560, 2880, 1575, 1575);
+  m_setup = make.Button(printing, "setup_btn", "Printer Se&tup", "Choose printer and settings", 120, 360, 1335, 375);
+  m_print[1] = make.Button(printing, "print_btn_1", "Pre&view", "Preview printed listings", 120, 720, 1335, 375);
+  m_print[0] = make.Button(printing, "print_btn_0", "P&rint", "Perform the \"pretty print\" without preview", 120,
+                           1080, 1335, 375);
+  stretch.Add(files, {0, 0, 1, 1});
+  stretch.Add(m_list, {0, 0, 1, 1});
+  for (QWidget* command : {m_selectAll, m_clearAll, m_format}) stretch.Add(command, {0, 1, 0, 0});
+  stretch.Add(printing, {1, 1, 0, 0});
+}
+
+void MainForm::BuildPrintingOptions(ControlMaker& make, ContentStretch& stretch, QWidget* content) {
+  QGroupBox* options = make.Frame(content, "Frame2", "Printing Options", 6240, 0, 3135, 4455);
+  stretch.Add(options, {1, 0, 0, 0});
+  QLabel* titleLabel = make.Label(options, "Label1_1", "Pro&ject Title:", 120, 330, 1455, 255);
+  m_title = new QLineEdit(options);
+  m_title->setObjectName(QStringLiteral("Text1"));
+  SetTip(m_title, "Title prints in header");
+  make.Place(m_title, 120, 600, 2895, 285);
+  titleLabel->setBuddy(m_title);
+  const auto fontRow = [&](int index, const char* labelName, const char* caption, int labelWidth, const char* button,
+                           const char* tip, const char* sizeName, int top) {
+    QLabel* fontLabel = make.Label(options, labelName, caption, 120, top, labelWidth, 255);
+    m_fontButtons[index] = make.Button(options, button, "", tip, 120, top + 240, 1935, 375);
+    fontLabel->setBuddy(m_fontButtons[index]);
+    QComboBox* size = SizeBox(options, sizeName, 6, 24);
+    SetTip(size, "Select font size");
+    make.Place(size, 2280, top + 270, 735, 300);
+    return size;
+  };
+  m_headerSize = fontRow(0, "Label1_2", "Hea&der/Footer Font:", 2775, "font_btn_0",
+                         "Select font for header and footer", "hdr_size_cbo", 960);
+  m_codeSize = fontRow(1, "Label1_3", "Code Font (Use fixed pitc&h font):", 2895, "font_btn_1",
+                       "Select font for code lines", "code_size_cbo", 1680);
+  m_formDefinitions = make.Check(options, "form_des_chk", "Print Form Defi&nitions",
+                                 "Leave unchecked to omit form code lines", 240, 2340, 2415, 255);
+  m_bold = make.Check(options, "Bold_chk", "&Bold Comments", "Check to bold code comments", 240, 2640, 1815, 255);
+  m_italic = make.Check(options, "Ital_chk", "Italici&ze Comments", "Check to italicize code comments", 240, 2940,
+                        2055, 255);
+  m_index = make.Check(options, "Index_chk", "Create Sub/F&unction Index", "Check to create index on last page", 240,
+                       3240, 2655, 255);
+  m_lineNumbers = make.Check(options, "line_num_chk", "Print &Line Numbers",
+                             "Check to number the lines in the left margin", 240, 3540, 2655, 255);
+  m_pageOfPages = make.Check(options, "page_of_chk", "&Page N of M in Footer", "Check to print the number of pages too",
+                             240, 3840, 2655, 255);
+  make.Label(options, "Label4", "Time:", 240, 4140, 735, 255);
+  m_time[0] = new QRadioButton(QStringLiteral("&12-Hour"), options);
+  m_time[0]->setObjectName(QStringLiteral("time_opt_0"));
+  make.Place(m_time[0], 840, 4140, 1095, 255);
+  m_time[1] = new QRadioButton(QStringLiteral("&24-Hour"), options);
+  m_time[1]->setObjectName(QStringLiteral("time_opt_1"));
+  make.Place(m_time[1], 1920, 4140, 975, 255);
+}
+
+void MainForm::BuildFormattingOptions(ControlMaker& make, ContentStretch& stretch, QWidget* content) {
+  // "Formatting Options", across the window below the other frames.
+  m_formatting = new FormattingOptionsFrame(content, make.layout());
+  make.Place(m_formatting, 120, 4680, 9255, 1500);
+  // The code page the sources are decoded in for printing and preview.
+  QLabel* codePageLabel = make.Label(content, "Label5", "Source code pa&ge:", 360, 6300, 1935, 255);
+  m_codePage = new QComboBox(content);
+  m_codePage->setObjectName(QStringLiteral("code_page_cbo"));
+  SetTip(m_codePage, "Code page of the source files, for printing and preview");
+  for (const CodePageInfo& page : SourceCodePages()) m_codePage->addItem(DisplayText(page.label), page.number);
+  make.Place(m_codePage, 2400, 6270, 4575, 300);
+  codePageLabel->setBuddy(m_codePage);
+  for (QWidget* below : {static_cast<QWidget*>(m_formatting), static_cast<QWidget*>(codePageLabel),
+                         static_cast<QWidget*>(m_codePage)}) {
+    stretch.Add(below, {0, 1, 0, 0});
+  }
+}
+
+void MainForm::BuildStatusLine() {
+  // How many entries the loaded project has, and how many of their files
+  // are missing.
+  m_status = new QLabel(this);
+  m_status->setObjectName(QStringLiteral("status_lbl"));
+  statusBar()->addWidget(m_status, 1);
+  statusBar()->setSizeGripEnabled(true);
+}
+
+void MainForm::ConnectControls() {
   connect(m_drives, &DriveList::driveChosen, this, &MainForm::DriveChosen);
   connect(m_dirs, &DirectoryList::pathChanged, this, &MainForm::DirectoryChanged);
   connect(m_dirs, &DirectoryList::failed, this,

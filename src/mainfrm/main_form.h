@@ -86,11 +86,20 @@ class MainForm : public QMainWindow {
 
  private:
   class ContentStretch;
+  class ControlMaker;
 
   // PlaceOnScreen sets the window's client rectangle to wanted (invalid:
   // centred at its natural size), whole on the screen it is on.
   void PlaceOnScreen(const QRect& wanted);
   void BuildControls();
+  // The parts of the window, made and placed; BuildBrowser returns the
+  // program's picture, drawn once its size is known.
+  QLabel* BuildBrowser(ControlMaker& make, ContentStretch& stretch, QWidget* content);
+  void BuildFilesFrame(ControlMaker& make, ContentStretch& stretch, QWidget* content);
+  void BuildPrintingOptions(ControlMaker& make, ContentStretch& stretch, QWidget* content);
+  void BuildFormattingOptions(ControlMaker& make, ContentStretch& stretch, QWidget* content);
+  void BuildStatusLine();
+  void ConnectControls();
   void BuildMenu();
   void SetTabOrder();
   void ShowOptions(const ListingOptions& options);
