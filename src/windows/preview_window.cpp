@@ -63,6 +63,17 @@ constexpr Spot CopiesSpot{2880, 4800, 375, 285};
 
 constexpr Spot ZoomSpot(int i) { return {720 + 480 * i, 120, 480, 375}; }
 
+void Place(TwipsLayout& layout, QWidget* widget, Spot spot) {
+  layout.Place(widget, spot.left, spot.top, spot.width, spot.height);
+}
+
+QPushButton* PlacedButton(TwipsLayout& layout, QWidget* window, const char* name, const char* caption,
+                          const char* tip, Spot spot) {
+  QPushButton* button = TipButton(window, name, caption, tip);
+  Place(layout, button, spot);
+  return button;
+}
+
 // PlainKey: the key of a key press without modifiers (the keypad's allowed).
 int PlainKey(const QKeyEvent* event) {
   return (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier ? event->key() : 0;
@@ -190,68 +201,9 @@ PreviewWindow::PreviewWindow(PrintEngine& engine, QPrinter* printer, MessageServ
   setWindowFlag(Qt::WindowMaximizeButtonHint);
   setSizeGripEnabled(true);
 
-  const auto place = [this](QWidget* widget, Spot spot) {
-    m_layout.Place(widget, spot.left, spot.top, spot.width, spot.height);
-  };
-  const auto button = [&](const char* name, const char* caption, const char* tip, Spot spot) {
-    QPushButton* b = TipButton(this, name, caption, tip);
-    place(b, spot);
-    return b;
-  };
-  const auto turn = [this](int key) { return TurnPage(key); };
-
-  m_zoomLabel = new QLabel(QStringLiteral("Zoom:"), this);
-  m_zoomLabel->setObjectName(QStringLiteral("Label1"));
-  place(m_zoomLabel, ZoomLabelSpot);
-  // The buttons say how many times the full page they magnify it.
-  const char* zoomCaptions[4] = {"&Full", "&2x", "&4x", "&8x"};
-  const char* zoomTips[4] = {"Zoom to full page", "Magnify the full page 2 times", "Magnify the full page 4 times",
-                             "Magnify the full page 8 times"};
-  for (int i = 0; i < 4; ++i) {
-    const std::string name = "zoom_btn_" + std::to_string(i);
-    m_zoomButtons[i] = button(name.c_str(), zoomCaptions[i], zoomTips[i], ZoomSpot(i));
-    connect(m_zoomButtons[i], &QPushButton::clicked, this, [this, i] { Zoom(i); });
-  }
-
-  m_scroll = new PageSelector(turn, this);
-  SetTip(m_scroll, "Select page to view");
-  place(m_scroll, ScrollSpot);
-
-  m_pageLabel = new QLabel(this);
-  m_pageLabel->setObjectName(QStringLiteral("page_lbl"));
-  m_pageLabel->setAlignment(Qt::AlignCenter);
-  place(m_pageLabel, PageLabelSpot);
-
-  m_viewport = new PageArea(turn, this);
-  place(m_viewport, {ViewportLeft, ViewportTop, ViewportSize, ViewportSize});
-  m_canvas = new QWidget;
-  m_canvas->setObjectName(QStringLiteral("canvas"));
-  m_page = new PageView(engine, m_canvas);
-  m_viewport->setWidget(m_canvas);
-
-  // Each button has an access key of its own: Alt+P prints all pages, Alt+G
-  // the page on show.
-  m_printAll = button("btn_0", "&Print All", "Print all pages", PrintAllSpot);
-  m_printPage = button("btn_2", "Print Pa&ge", "Print this page", PrintPageSpot);
-  m_copy = button("btn_3", "C&opy", "Copy page to clipboard as graphic", CopySpot);
-  m_cancel = button("btn_1", "&Cancel", "Return to main window", CancelSpot);
-  connect(m_printAll, &QPushButton::clicked, this, [this] { PrintCommand(PrintAllPages); });
-  connect(m_printPage, &QPushButton::clicked, this, [this] { PrintCommand(PrintShownPage); });
-  connect(m_copy, &QPushButton::clicked, this, &PreviewWindow::CopyPage);
-  connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-
-  m_copiesLabel = new QLabel(QStringLiteral("&Number of Copies:"), this);
-  m_copiesLabel->setObjectName(QStringLiteral("Label2"));
-  m_copiesLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  place(m_copiesLabel, CopiesLabelSpot);
-  m_copies = new QLineEdit(QStringLiteral("1"), this);
-  m_copies->setObjectName(QStringLiteral("Text1"));
-  m_copies->setMaxLength(2);
-  m_copies->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,2}")), m_copies));
-  SetTip(m_copies, "Set number of copies to print");
-  place(m_copies, CopiesSpot);
-  m_copiesLabel->setBuddy(m_copies);
-
+  BuildZoomButtons();
+  BuildPageView();
+  BuildCommands();
   // The orientation in force when the window opened, restored at close.
   m_origOrient = new QLabel(QString::number(engine.PageOrientation()), this);
   m_origOrient->setObjectName(QStringLiteral("orig_orient"));
@@ -260,7 +212,77 @@ PreviewWindow::PreviewWindow(PrintEngine& engine, QPrinter* printer, MessageServ
   QWidget* order[] = {m_zoomButtons[0], m_zoomButtons[1], m_zoomButtons[2], m_zoomButtons[3], m_printAll, m_printPage,
                       m_copy,           m_cancel,         m_viewport,       m_scroll,          m_copies};
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+  StartOnFirstPage();
 
+  // The twips layout, grown evenly where the font needs it, is the smallest
+  // size; the window opens larger to suit its screen.
+  m_layout.Apply();
+  setMinimumSize(m_layout.Px(WindowWidth), m_layout.Px(WindowHeight));
+  const QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
+  resize(OpeningSize(screen != nullptr ? screen->availableGeometry().size() : minimumSize()));
+  LayOutControls();
+}
+
+void PreviewWindow::BuildZoomButtons() {
+  m_zoomLabel = new QLabel(QStringLiteral("Zoom:"), this);
+  m_zoomLabel->setObjectName(QStringLiteral("Label1"));
+  Place(m_layout, m_zoomLabel, ZoomLabelSpot);
+  // The buttons say how many times the full page they magnify it.
+  const char* zoomCaptions[4] = {"&Full", "&2x", "&4x", "&8x"};
+  const char* zoomTips[4] = {"Zoom to full page", "Magnify the full page 2 times", "Magnify the full page 4 times",
+                             "Magnify the full page 8 times"};
+  for (int i = 0; i < 4; ++i) {
+    const std::string name = "zoom_btn_" + std::to_string(i);
+    m_zoomButtons[i] = PlacedButton(m_layout, this, name.c_str(), zoomCaptions[i], zoomTips[i], ZoomSpot(i));
+    connect(m_zoomButtons[i], &QPushButton::clicked, this, [this, i] { Zoom(i); });
+  }
+}
+
+void PreviewWindow::BuildPageView() {
+  const auto turn = [this](int key) { return TurnPage(key); };
+  m_scroll = new PageSelector(turn, this);
+  SetTip(m_scroll, "Select page to view");
+  Place(m_layout, m_scroll, ScrollSpot);
+
+  m_pageLabel = new QLabel(this);
+  m_pageLabel->setObjectName(QStringLiteral("page_lbl"));
+  m_pageLabel->setAlignment(Qt::AlignCenter);
+  Place(m_layout, m_pageLabel, PageLabelSpot);
+
+  m_viewport = new PageArea(turn, this);
+  Place(m_layout, m_viewport, {ViewportLeft, ViewportTop, ViewportSize, ViewportSize});
+  m_canvas = new QWidget;
+  m_canvas->setObjectName(QStringLiteral("canvas"));
+  m_page = new PageView(m_engine, m_canvas);
+  m_viewport->setWidget(m_canvas);
+}
+
+void PreviewWindow::BuildCommands() {
+  // Each button has an access key of its own: Alt+P prints all pages, Alt+G
+  // the page on show.
+  m_printAll = PlacedButton(m_layout, this, "btn_0", "&Print All", "Print all pages", PrintAllSpot);
+  m_printPage = PlacedButton(m_layout, this, "btn_2", "Print Pa&ge", "Print this page", PrintPageSpot);
+  m_copy = PlacedButton(m_layout, this, "btn_3", "C&opy", "Copy page to clipboard as graphic", CopySpot);
+  m_cancel = PlacedButton(m_layout, this, "btn_1", "&Cancel", "Return to main window", CancelSpot);
+  connect(m_printAll, &QPushButton::clicked, this, [this] { PrintCommand(PrintAllPages); });
+  connect(m_printPage, &QPushButton::clicked, this, [this] { PrintCommand(PrintShownPage); });
+  connect(m_copy, &QPushButton::clicked, this, &PreviewWindow::CopyPage);
+  connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+  m_copiesLabel = new QLabel(QStringLiteral("&Number of Copies:"), this);
+  m_copiesLabel->setObjectName(QStringLiteral("Label2"));
+  m_copiesLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  Place(m_layout, m_copiesLabel, CopiesLabelSpot);
+  m_copies = new QLineEdit(QStringLiteral("1"), this);
+  m_copies->setObjectName(QStringLiteral("Text1"));
+  m_copies->setMaxLength(2);
+  m_copies->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,2}")), m_copies));
+  SetTip(m_copies, "Set number of copies to print");
+  Place(m_layout, m_copies, CopiesSpot);
+  m_copiesLabel->setBuddy(m_copies);
+}
+
+void PreviewWindow::StartOnFirstPage() {
   // A new preview starts on page 1 at full-page zoom.
   const int pages = std::max(1, m_engine.CurrentPage());
   {
@@ -272,14 +294,6 @@ PreviewWindow::PreviewWindow(PrintEngine& engine, QPrinter* printer, MessageServ
   connect(m_scroll, &QScrollBar::valueChanged, this, &PreviewWindow::ShowPage);
   m_engine.SetShownPage(1);
   m_pageLabel->setText(QStringLiteral("Page 1 of %1").arg(pages));
-
-  // The twips layout, grown evenly where the font needs it, is the smallest
-  // size; the window opens larger to suit its screen.
-  m_layout.Apply();
-  setMinimumSize(m_layout.Px(WindowWidth), m_layout.Px(WindowHeight));
-  const QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
-  resize(OpeningSize(screen != nullptr ? screen->availableGeometry().size() : minimumSize()));
-  LayOutControls();
 }
 
 QSize PreviewWindow::OpeningSize(const QSize& available) const {

@@ -69,6 +69,11 @@ class PreviewWindow : public QDialog {
   class PageArea;
   class PageSelector;
 
+  // The parts of the window, made and placed in twips.
+  void BuildZoomButtons();
+  void BuildPageView();
+  void BuildCommands();  // the print commands, Copy, Cancel and the copies box
+  void StartOnFirstPage();
   void LayOutControls();
   void LayOutPage();
   void ShowPage(int page);
