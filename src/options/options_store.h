@@ -19,6 +19,8 @@
 
 namespace lw {
 
+inline constexpr std::string_view OptionsSection = "Options";
+
 // The keys of section "Options", in the order a fresh file holds them.
 inline constexpr std::array<std::string_view, 11> OptionKeys = {
     "ProjectTitle", "HeaderFont",   "CodeFont", "HeaderSize",      "CodeSize", "BoldComments",
