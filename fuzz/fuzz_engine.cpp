@@ -1,9 +1,11 @@
-// fuzz_engine: the indentation engine over any bytes.
+// fuzz_engine: the indentation engine over any bytes, as a formatting run
+// passes a file.
 //
-// The input is one source file; every line (CRLF, LF or CR ends it) goes
-// through SplitCodeLine and IndentLine, at width 2, at a width taken from
-// the input's size, and in a style of all options that its first byte
-// chooses. Aborts when
+// The input is one source file. It goes through FormatLines (the pass of
+// every formatting run: LineReader, the byte-order mark, IndentLine, the
+// nesting errors) at width 2, at a width taken from the input's size, and in
+// a style of all options that its first byte chooses; every line also goes
+// through SplitCodeLine. Aborts when
 //  - the formatted line differs from the source line in anything but blanks
 //    and tabs;
 //  - the split is not made of pieces of the line (code and comment trimmed,
@@ -13,9 +15,15 @@
 //    non-empty pieces of the statement text, in order, or the keyword is not
 //    the first one's first word;
 //  - the formatted line has a leading tab or trailing blanks;
+//  - IndentLine from the state the pass holds before a line gives another
+//    line than the pass, or the pass reports nesting errors at other lines
+//    than the levels give;
 //  - formatting the formatted line again from the same state gives another
 //    line or another state (level, form, Type/Enum, continuation and #If
-//    branch state): formatting twice must equal formatting once.
+//    branch state);
+//  - formatting the formatted file again gives another file or other nesting
+//    errors: formatting twice must equal formatting once.
+// Bytes with a NUL are no text file: the pass refuses them before any line.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,10 +31,13 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/text.h"
+#include "format/format_run.h"
 #include "format/indent_line.h"
 #include "format/split_code_line.h"
+#include "platform/line_reader.h"
 
 namespace {
 
@@ -99,33 +110,95 @@ void CheckSplit(std::string_view line, lw::CodeLine& split) {
   CheckStatements(line, split);
 }
 
-void FormatAll(std::string_view text, const lw::FormatStyle& style) {
-  lw::IndentState state;
-  lw::CodeLine split;
-  std::string out;
-  std::string again;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = text.substr(start, end - start);
-    start = end + 1;  // past CR or LF, and past the LF of a CRLF
-    if (end < text.size() && text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
+// CheckingSink: the lines of a formatting pass, each checked as it comes,
+// against the engine's state as the pass holds it.
+class CheckingSink : public lw::FormattedLineSink {
+ public:
+  explicit CheckingSink(const lw::FormatStyle& style) : m_style(style) {}
 
-    CheckSplit(line, split);
-    const lw::IndentState before = state;
-    lw::IndentLine(line, style, state, out);
+  void Line(std::size_t number, std::string_view line, std::string_view, std::string_view out) override {
+    CheckSplit(line, m_split);
     if (WithoutBlanks(out) != WithoutBlanks(line)) Fail("more than blanks changed", line, out);
     if (!out.empty() && (out.front() == '\t' || IsBlank(out.back()))) Fail("leading tab or trailing blank", line, out);
 
+    const bool marked = number == 1 && line.starts_with(lw::Utf8ByteOrderMark);
+    const std::string_view code = marked ? line.substr(lw::Utf8ByteOrderMark.size()) : line;
+    const std::string_view formatted = marked ? out.substr(lw::Utf8ByteOrderMark.size()) : out;
+    const lw::IndentState before = m_state;
+    lw::IndentLine(code, m_style, m_state, m_once);
+    if (m_once != formatted) Fail("the pass formats otherwise than IndentLine", line, out);
+
     lw::IndentState twice = before;
-    lw::IndentLine(out, style, twice, again);
-    if (again != out) Fail("formatting twice differs from formatting once", line, again);
-    if (twice.level != state.level || !(twice.engine == state.engine)) {
+    lw::IndentLine(formatted, m_style, twice, m_again);
+    if (m_again != formatted) Fail("formatting twice differs from formatting once", line, m_again);
+    if (twice.level != m_state.level || !(twice.engine == m_state.engine)) {
       Fail("formatting the formatted line changes the block state", line, out);
     }
-    if (state.level < 0) state.level = 0;  // as the formatting run does after a nesting error
+    if (m_state.level < 0) {
+      m_expectedErrors.push_back(number);
+      m_state.level = 0;  // as the pass does after a nesting error
+    }
+    m_lines.emplace_back(out);
   }
+
+  void NestingError(std::size_t number) override { m_errors.push_back(number); }
+
+  // Finish: the pass ended; its nesting errors must be those of the levels.
+  void Finish() {
+    if (m_state.level != 0) m_expectedErrors.push_back(m_lines.size());
+    if (m_errors != m_expectedErrors) Fail("nesting errors at other lines than the levels give", "");
+  }
+
+  const std::vector<std::string>& lines() const { return m_lines; }
+  const std::vector<std::size_t>& errors() const { return m_errors; }
+
+ private:
+  const lw::FormatStyle& m_style;
+  lw::IndentState m_state;
+  lw::CodeLine m_split;
+  std::string m_once;
+  std::string m_again;
+  std::vector<std::string> m_lines;
+  std::vector<std::size_t> m_errors;
+  std::vector<std::size_t> m_expectedErrors;
+};
+
+// RecordingSink: the lines and nesting errors of a pass.
+class RecordingSink : public lw::FormattedLineSink {
+ public:
+  void Line(std::size_t, std::string_view, std::string_view, std::string_view out) override { lines.emplace_back(out); }
+  void NestingError(std::size_t number) override { errors.push_back(number); }
+
+  std::vector<std::string> lines;
+  std::vector<std::size_t> errors;
+};
+
+void FormatAll(std::string_view text, const lw::FormatStyle& style) {
+  lw::LineReader reader;
+  reader.OpenText(text, "fuzz.bas");
+  CheckingSink sink(style);
+  const lw::PassOutcome pass = lw::FormatLines(reader, style, sink);
+  if (!pass.status) {
+    if (text.find('\0') == std::string_view::npos) Fail("a text without NUL refused", "");
+    if (pass.lines != 0) Fail("lines of a refused text formatted", "");
+    return;
+  }
+  sink.Finish();
+
+  // The formatted file, CR LF after every line as a run writes it.
+  std::string formatted;
+  for (const std::string& line : sink.lines()) {
+    formatted += line;
+    formatted += lw::CrLf;
+  }
+  lw::LineReader again;
+  again.OpenText(formatted, "fuzz.bas");
+  RecordingSink second;
+  const lw::PassOutcome repeat = lw::FormatLines(again, style, second);
+  if (!repeat.status || repeat.changed || second.lines != sink.lines()) {
+    Fail("formatting the formatted file changes it", "");
+  }
+  if (second.errors != sink.errors()) Fail("the formatted file has other nesting errors", "");
 }
 
 }  // namespace

@@ -1,7 +1,13 @@
 // fuzz_project_reader: the project file and group readers over any bytes.
 //
 // The input's first byte chooses the code page of names (one of the source
-// code pages), the rest is the text of a .mak, .vbp or .vbg file. Aborts when
+// code pages) and the size of the reader's buffer, the rest is the bytes of
+// a .mak, .vbp or .vbg file. They are read as ReadProject and ReadGroup read
+// a file: ReadProjectLines and ReadGroupLines over a LineReader of a file
+// (an anonymous one in memory), and once more over the text
+// (ParseProjectText, ParseGroupText). Aborts when
+//  - the file and the text read differently, or a read fails other than
+//    with "not a text file" for bytes that hold a NUL;
 //  - an entry is not a line naming a member, holds a line end, or has an
 //    ASCII capital outside a two-byte character of the code page, or the
 //    entries are out of byte order;
@@ -16,6 +22,9 @@
 //  - ProjectEntryPath or GroupProjectPath finds a path below a directory that
 //    does not exist.
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +38,7 @@
 #include "common/text.h"
 #include "platform/code_page.h"
 #include "platform/file_system.h"
+#include "platform/line_reader.h"
 #include "project/project_group.h"
 #include "project/project_reader.h"
 
@@ -68,16 +78,70 @@ void CheckRelativePath(std::string_view listed, int codePage) {
   }
 }
 
+// InMemoryFile: a file holding bytes, its offset at its start; -1 when none
+// can be made.
+int InMemoryFile(std::string_view bytes) {
+  const int fd = ::memfd_create("fuzz.vbp", MFD_CLOEXEC);
+  if (fd < 0) return -1;
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (wrote <= 0) {
+      ::close(fd);
+      return -1;
+    }
+    done += static_cast<std::size_t>(wrote);
+  }
+  if (::lseek(fd, 0, SEEK_SET) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// ReadAsAFile: read the bytes as the file readers read a file, with a buffer
+// of bufferSize bytes, through read (ReadProjectLines or ReadGroupLines).
+template <typename Read>
+auto ReadAsAFile(std::string_view bytes, std::size_t bufferSize, Read read) {
+  const int fd = InMemoryFile(bytes);
+  if (fd < 0) std::abort();  // the machine, not the reader: no memory file
+  lw::LineReader reader(bufferSize);
+  reader.Adopt(fd, "fuzz.vbp");
+  return read(reader);
+}
+
+// CheckSameRead: the file and the text read alike; the only failure is a NUL.
+template <typename T>
+void CheckSameRead(const lw::Result<T>& file, const lw::Result<T>& text, std::string_view bytes) {
+  const bool nul = bytes.find('\0') != std::string_view::npos;
+  for (const lw::Result<T>* read : {&file, &text}) {
+    if (read->ok() == nul) Fail(nul ? "bytes with a NUL read" : "a read failed", read->ok() ? "" : read->error().Message());
+    if (!read->ok() && read->error().reason != "not a text file") Fail("another failure than a NUL", read->error().Message());
+  }
+  if (file.ok() && file.value() != text.value()) Fail("the file and the text read differently", bytes);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const auto pages = lw::SourceCodePages();
   const int codePage = pages[data[0] % pages.size()].number;
+  // Buffers of 1 to 16 bytes split lines and CR LF pairs across fills; 64 KiB
+  // is the reader's own, as ReadProject uses it.
+  const std::size_t choice = data[0] / pages.size() % 17;
+  const std::size_t bufferSize = choice == 16 ? 64 * 1024 : choice + 1;
   const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
   lw::FolderNames names(codePage);
 
-  const std::vector<lw::ProjectEntry> entries = lw::ParseProjectText(text, codePage);
+  const auto read = ReadAsAFile(text, bufferSize, [&](lw::LineReader& reader) {
+    return lw::ReadProjectLines(reader, codePage);
+  });
+  CheckSameRead(read, lw::ParseProjectText(text, codePage), text);
+  const auto group = ReadAsAFile(text, bufferSize, [](lw::LineReader& reader) { return lw::ReadGroupLines(reader); });
+  CheckSameRead(group, lw::ParseGroupText(text), text);
+  if (!read.ok()) return 0;
+
+  const std::vector<lw::ProjectEntry>& entries = read.value();
   if (!std::is_sorted(entries.begin(), entries.end())) Fail("entries out of order", entries.front());
   for (const lw::ProjectEntry& entry : entries) {
     if (!lw::IsProjectEntryLine(entry)) Fail("entry names no member", entry);
@@ -104,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   std::set<std::string> seen;
-  for (const std::string& project : lw::ParseGroupText(text)) {
+  for (const std::string& project : group.value()) {
     if (project.empty()) Fail("empty project path", project);
     if (!seen.insert(lw::ToLowerAscii(project)).second) Fail("project listed twice", project);
     CheckRelativePath(project, codePage);

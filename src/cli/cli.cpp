@@ -146,6 +146,10 @@ constexpr const char* Usage =
     "could not delete a backup or temporary file, 2 usage error, unreadable\n"
     "project, or a file that could not be formatted or printed.\n";
 
+// The style values the text above names.
+static_assert(DefaultStyle.indent == 2 && MaxIndent == 20 && DefaultStyle.continuationIndent == 0 &&
+              MaxContinuationIndent == 4 && DefaultStyle.commentColumn == CommentAfterCode);
+
 int UsageError(std::ostream& err, std::string_view message) {
   PrintNote(err, message);
   err << "Try 'linewright --help' for more information.\n";

@@ -12,7 +12,6 @@
 #include "common/text.h"
 #include "format/backup_files.h"
 #include "format/format_run.h"
-#include "options/ini_file.h"
 #include "options/listing_options.h"
 #include "options/options_location.h"
 #include "options/options_store.h"

@@ -24,7 +24,6 @@
 #include "components/print_stations.h"
 #include "components/qt_print_engine.h"
 #include "format/format_run.h"
-#include "options/ini_file.h"
 #include "options/options_location.h"
 #include "options/options_store.h"
 #include "platform/code_page.h"

@@ -32,6 +32,10 @@ struct FormatStyle {
   bool operator==(const FormatStyle&) const = default;
 };
 
+// DefaultStyle: the classic layout, the style of a first run. The options'
+// defaults (options/listing_options.h) are its values.
+inline constexpr FormatStyle DefaultStyle{};
+
 // The settings of a style by name, as the options file and the project style
 // file spell their keys. Check boxes are 0 or 1; the comment column is the
 // value FormatStyle holds.

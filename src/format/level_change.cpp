@@ -256,13 +256,14 @@ void SelectRule::Lower(NestingLevel from) {
 namespace {
 
 // PlaceDirective: the branch rules for a line whose keyword starts with "#",
-// and with directives in column 1 the level of none of their own.
-void PlaceDirective(const CodeLine& line, ChangeCode change, NestingLevel level, const FormatStyle& style,
+// and with directives in column 1 the level of none of their own. True when
+// the line goes to column 1, where no other rule may move it.
+bool PlaceDirective(const CodeLine& line, ChangeCode change, NestingLevel level, const FormatStyle& style,
                     LinePlacement& place, EngineState& state) {
   const std::string_view keyword = line.keyword;
   const bool opens = !style.directivesColumn1;
   if (keyword == "#IF") {
-    if (change != ChangeCode::Opens) return;
+    if (change != ChangeCode::Opens) return false;
     state.branches.Start(level, state.members, state.selects);
     if (!opens) place = LinePlacement{0, level};
   } else if (keyword == "#ELSE" || keyword == "#ELSEIF") {
@@ -271,9 +272,12 @@ void PlaceDirective(const CodeLine& line, ChangeCode change, NestingLevel level,
   } else if (keyword == "#END") {
     const bool placed = state.branches.End(opens, state.members, state.selects, place);
     if (!opens) place = LinePlacement{0, placed ? place.levelAfter : level};
-  } else if (!opens) {
-    if (const Keyword* entry = FindKeyword(keyword); entry != nullptr && entry->directive) place.depth = 0;
+  } else if (const Keyword* entry = FindKeyword(keyword); !opens && entry != nullptr && entry->directive) {
+    place.depth = 0;
+  } else {
+    return false;
   }
+  return !opens;
 }
 
 // ContinuedChange: the change of the first statement of a line that goes on
@@ -336,6 +340,7 @@ void PlaceSpanning(const CodeLine& line, ChangeCode change, NestingLevel level, 
     place.continues = true;
   }
   NestingLevel afterStatements = place.levelAfter;
+  bool column1 = false;  // a directive in column 1: no Select stands it deeper
   if (state.continuedIf.active) {
     // Everything on the lines of an If's logical line belongs to the If.
     later = {};
@@ -344,7 +349,7 @@ void PlaceSpanning(const CodeLine& line, ChangeCode change, NestingLevel level, 
   } else if (!continued && !line.keyword.empty()) {
     const std::string_view keyword = line.keyword;
     if (keyword.front() == '#') {
-      PlaceDirective(line, change, level, style, place, state);
+      column1 = PlaceDirective(line, change, level, style, place, state);
     } else if (change == ChangeCode::Opens && keyword == "IF") {
       StartContinuedIf(line.first, level, state);
     }
@@ -366,7 +371,7 @@ void PlaceSpanning(const CodeLine& line, ChangeCode change, NestingLevel level, 
     place.depth = std::min(place.depth, std::max(continuation.firstClassicDepth, afterStatements));
   }
   const NestingLevel classicDepth = place.depth;
-  place.depth += offset;
+  if (!column1) place.depth += offset;
   if (!continued) {
     continuation.First(line, classicDepth, place.depth);
   } else {

@@ -71,7 +71,8 @@
 //  - The style's rules (FormatStyle): Case inside its Select (SelectRule: a
 //    line stands a level deeper for each Select open around its first
 //    statement), directives in column 1 (a #IF, alternative or #END opens or
-//    closes no level of its own; #CONST and they stand at depth 0), and
+//    closes no level of its own; #CONST and they stand at depth 0, with no
+//    Select's offset), and
 //    continuation lines continuationIndent levels deeper than the
 //    statement's first line (ContinuationRule).
 //

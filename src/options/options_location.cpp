@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <vector>
 
-#include "options/ini_file.h"
 #include "platform/file_system.h"
 
 namespace lw {
@@ -20,6 +19,12 @@ std::string Environment(const char* name) {
 }
 
 }  // namespace
+
+std::string AddBackslash(std::string_view path) {
+  std::string out(path);
+  if (!out.empty() && out.back() != '/' && out.back() != '\\') out.push_back('/');
+  return out;
+}
 
 std::string HomeDirectory() {
   std::string home = Environment("HOME");

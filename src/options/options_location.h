@@ -14,7 +14,13 @@
 
 namespace lw {
 
+inline constexpr std::string_view OptionsFileName = "kavro.ini";
 inline constexpr std::string_view OptionsEnvironmentVariable = "LINEWRIGHT_INI";
+
+// AddBackslash: path with a directory separator ("/" here) appended unless its
+// last character already is one ("/" or "\"). An empty path stays empty, so
+// that a bare file name is taken relative to the working directory.
+std::string AddBackslash(std::string_view path);
 
 // HomeDirectory: $HOME, else the effective user's home from the password
 // database; empty when neither is known.

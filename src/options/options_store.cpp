@@ -7,7 +7,6 @@
 #include <string>
 
 #include "common/text.h"
-#include "options/ini_file.h"
 #include "platform/file_system.h"
 #include "platform/profile.h"
 

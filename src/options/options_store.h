@@ -19,6 +19,8 @@
 
 namespace lw {
 
+inline constexpr std::string_view OptionsSection = "Options";
+
 // The keys of section "Options", in the order a fresh file holds them.
 inline constexpr std::array<std::string_view, 11> OptionKeys = {
     "ProjectTitle", "HeaderFont",   "CodeFont", "HeaderSize",      "CodeSize", "BoldComments",
@@ -48,12 +50,12 @@ int NumericValue(std::string_view text);
 
 // LoadOptionsFromText reads the options from the text of an options file:
 //  - HeaderFont, CodeFont: empty gives the default font;
-//  - HeaderSize, CodeSize: a numeric value of 0 gives 10;
+//  - HeaderSize, CodeSize: a numeric value of 0 gives DefaultFontSize (10);
 //  - ProjectTitle: as stored;
 //  - BoldComments, ItalComments, Index, FormDescription: numeric value 0 is
 //    cleared, any other value (1, or 2 of a hand-edited file) is set;
 //  - Time: numeric value 0 is the 12-hour clock, any other the 24-hour clock;
-//  - Indent: an empty value gives 2, else its numeric value (0 stays 0; a
+//  - Indent: an empty value gives DefaultStyle's (2), else its numeric value (0 stays 0; a
 //    negative value becomes 0);
 //  - CodePage: the code page StoredCodePage finds in it; an empty value, or
 //    one that names no code page of SourceCodePages, gives DefaultCodePage;

@@ -8,7 +8,6 @@
 #include <cerrno>
 
 #include "common/text.h"
-#include "options/ini_file.h"
 #include "options/options_location.h"
 #include "options/options_store.h"
 #include "platform/file_system.h"

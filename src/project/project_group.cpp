@@ -23,10 +23,6 @@ std::optional<std::string_view> ProjectLineValue(std::string_view line) {
   return value;
 }
 
-void AddProject(std::string_view value, std::vector<std::string>& projects, std::set<std::string>& seen) {
-  if (seen.insert(ToLowerAscii(value)).second) projects.emplace_back(value);
-}
-
 }  // namespace
 
 bool IsProjectGroup(std::string_view path) { return EndsWithIgnoreCase(path, GroupExtension); }
@@ -36,27 +32,30 @@ std::string GroupFolder(std::string_view path) {
   return folder.empty() ? std::string(".") : folder;
 }
 
-std::vector<std::string> ParseGroupText(std::string_view text) {
-  std::vector<std::string> projects;
-  std::set<std::string> seen;
-  for (const TextLine& line : SplitTextLines(WithoutByteOrderMark(text))) {
-    if (auto value = ProjectLineValue(line.content)) AddProject(*value, projects, seen);
-  }
-  return projects;
-}
-
-Result<std::vector<std::string>> ReadGroup(const std::string& path) {
-  LineReader reader;
-  if (Status opened = reader.Open(path); !opened) return opened.error();
+Result<std::vector<std::string>> ReadGroupLines(LineReader& reader) {
   std::vector<std::string> projects;
   std::set<std::string> seen;
   std::string_view line;
   for (bool first = true; reader.Next(line); first = false) {
     if (first) line = WithoutByteOrderMark(line);
-    if (auto value = ProjectLineValue(line)) AddProject(*value, projects, seen);
+    if (auto value = ProjectLineValue(line); value && seen.insert(ToLowerAscii(*value)).second) {
+      projects.emplace_back(*value);
+    }
   }
   if (!reader.status()) return reader.status().error();
   return projects;
+}
+
+Result<std::vector<std::string>> ParseGroupText(std::string_view text) {
+  LineReader reader;
+  reader.OpenText(text, "group text");
+  return ReadGroupLines(reader);
+}
+
+Result<std::vector<std::string>> ReadGroup(const std::string& path) {
+  LineReader reader;
+  if (Status opened = reader.Open(path); !opened) return opened.error();
+  return ReadGroupLines(reader);
 }
 
 Result<std::string> GroupProjectPath(std::string_view groupDir, std::string_view listed, FolderNames* names) {

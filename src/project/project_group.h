@@ -19,6 +19,7 @@
 namespace lw {
 
 class FolderNames;
+class LineReader;
 
 inline constexpr std::string_view GroupExtension = ".vbg";
 
@@ -28,13 +29,20 @@ bool IsProjectGroup(std::string_view path);
 // GroupFolder: the folder of the group file at path ("." for a bare name).
 std::string GroupFolder(std::string_view path);
 
-// ParseGroupText: the project paths of a group's text, as its lines hold them
-// (blanks around the value removed), in order, each once (letter case
-// ignored).
-std::vector<std::string> ParseGroupText(std::string_view text);
+// ReadGroupLines: the project paths of the group lines reader hands out, as
+// they hold them (blanks around the value removed), in order, each once
+// (letter case ignored); a UTF-8 byte-order mark at the start of the first
+// line is not part of it. The one parser of group files: ReadGroup and
+// ParseGroupText are it over a file and over a text. The reader's error (a
+// read error, a NUL byte) is the error.
+Result<std::vector<std::string>> ReadGroupLines(LineReader& reader);
 
-// ReadGroup reads the group file at path as ParseGroupText does; a file that
-// cannot be read, or holds a NUL byte, is an error.
+// ParseGroupText: ReadGroupLines over a group's text, named "group text" in
+// an error.
+Result<std::vector<std::string>> ParseGroupText(std::string_view text);
+
+// ReadGroup: ReadGroupLines over the group file at path; a file that cannot
+// be opened or read is an error too.
 Result<std::vector<std::string>> ReadGroup(const std::string& path);
 
 // GroupProjectPath: the file of a group's project line below the group's

@@ -44,19 +44,7 @@ bool IsProjectEntryLine(std::string_view line) {
   return ContainsIgnoreCase(line, ".frm") || ContainsIgnoreCase(line, ".bas") || !MemberKeyOf(line).empty();
 }
 
-std::vector<ProjectEntry> ParseProjectText(std::string_view text, int codePage) {
-  std::vector<ProjectEntry> entries;
-  for (const TextLine& line : SplitTextLines(WithoutByteOrderMark(text))) {
-    if (IsProjectEntryLine(line.content)) entries.push_back(ToLowerAsciiIn(line.content, codePage));
-  }
-  // Sorted once: inserting each at its place is quadratic in the entries.
-  std::sort(entries.begin(), entries.end());
-  return entries;
-}
-
-Result<std::vector<ProjectEntry>> ReadProject(const std::string& path, int codePage) {
-  LineReader reader;
-  if (Status opened = reader.Open(path); !opened) return opened.error();
+Result<std::vector<ProjectEntry>> ReadProjectLines(LineReader& reader, int codePage) {
   std::vector<ProjectEntry> entries;
   std::string_view line;
   for (bool first = true; reader.Next(line); first = false) {
@@ -64,8 +52,21 @@ Result<std::vector<ProjectEntry>> ReadProject(const std::string& path, int codeP
     if (IsProjectEntryLine(line)) entries.push_back(ToLowerAsciiIn(line, codePage));
   }
   if (!reader.status()) return reader.status().error();
+  // Sorted once: inserting each at its place is quadratic in the entries.
   std::sort(entries.begin(), entries.end());
   return entries;
+}
+
+Result<std::vector<ProjectEntry>> ParseProjectText(std::string_view text, int codePage) {
+  LineReader reader;
+  reader.OpenText(text, "project text");
+  return ReadProjectLines(reader, codePage);
+}
+
+Result<std::vector<ProjectEntry>> ReadProject(const std::string& path, int codePage) {
+  LineReader reader;
+  if (Status opened = reader.Open(path); !opened) return opened.error();
+  return ReadProjectLines(reader, codePage);
 }
 
 bool IsVisualBasicSource(std::string_view name) {

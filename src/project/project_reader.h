@@ -22,6 +22,7 @@
 namespace lw {
 
 class FolderNames;
+class LineReader;
 
 // ProjectEntry: one line of the "Forms and Modules" list, e.g. "form=mainfrm.frm",
 // "module=module1; module1.bas" or "..\common\about.frm".
@@ -36,15 +37,21 @@ inline constexpr std::array<std::string_view, 5> MemberKeys = {"Class", "UserCon
 // IsProjectEntryLine: does this project line name a member file?
 bool IsProjectEntryLine(std::string_view line);
 
-// ParseProjectText reads entries from the text of a project file (any line
-// ends; a UTF-8 byte-order mark at its start is not part of the first line),
-// written in codePage: only single-byte ASCII letters are lower-cased, never
-// the second byte of a Shift-JIS, GBK or Big5 character.
-std::vector<ProjectEntry> ParseProjectText(std::string_view text, int codePage = DefaultCodePage);
+// ReadProjectLines: the entries of the lines reader hands out, lower-cased
+// in codePage (only single-byte ASCII letters, never the second byte of a
+// Shift-JIS, GBK or Big5 character); a UTF-8 byte-order mark at the start of
+// the first line is not part of it. This is the one parser of project files:
+// ReadProject and ParseProjectText are it over a file and over a text. The
+// reader's error (a read error, a NUL byte: "not a text file") is the error,
+// and no entry read before it is handed out.
+Result<std::vector<ProjectEntry>> ReadProjectLines(LineReader& reader, int codePage = DefaultCodePage);
 
-// ReadProject reads the project file at path as ParseProjectText does. A file
-// that cannot be opened or read, is not a regular file, or holds a NUL byte,
-// is an error with the reason.
+// ParseProjectText: ReadProjectLines over the text of a project file (any
+// line ends), which is named "project text" in an error.
+Result<std::vector<ProjectEntry>> ParseProjectText(std::string_view text, int codePage = DefaultCodePage);
+
+// ReadProject: ReadProjectLines over the project file at path. A file that
+// cannot be opened or read, or is not a regular file, is an error too.
 Result<std::vector<ProjectEntry>> ReadProject(const std::string& path, int codePage = DefaultCodePage);
 
 // IsVisualBasicSource: name ends in .frm, .bas, .cls, .ctl, .pag, .dob or

@@ -1,9 +1,11 @@
 // Properties of the engine over generated input: only blanks change, the line
-// count is kept, formatting twice equals formatting once, and balanced code
-// reports no nesting error.
+// count is kept, formatting twice equals formatting once, balanced code
+// reports no nesting error, and each style option has its own effect in
+// every combination with the others.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -238,8 +240,162 @@ TEST(Properties, StatementsJoinedOrSplitLeaveTheSameLevelsBelow) {
   EXPECT_GT(splitLines, 100);
 }
 
-// Every combination of the style options keeps the properties, and finds
-// the nesting errors the classic style finds.
+// Lead: the blanks a formatted line starts with.
+std::size_t Lead(std::string_view line) { return std::min(line.find_first_not_of(' '), line.size()); }
+
+// LineKind: what a line is, for the checks of each option's own effect.
+struct LineKind {
+  bool blank = false;      // no code and no comment
+  bool numbered = false;   // starts a statement with a line number: flush left
+  bool continued = false;  // a later line of a statement continued with " _"
+  bool directive = false;  // #If ... Then, #ElseIf, #Else, #End If or #Const starting a statement
+  bool select = false;     // a Select Case line of one statement
+  bool caseLine = false;   // a Case line starting a statement
+  bool endSelect = false;  // an End Select line of one statement
+  bool continues = false;  // ends in " _"
+  bool comment = false;    // code with an end-of-line comment after it
+};
+
+std::vector<LineKind> KindsOf(const std::vector<std::string>& lines) {
+  std::vector<LineKind> kinds;
+  CodeLine split;
+  bool continues = false;
+  for (const std::string& line : lines) {
+    SplitCodeLine(line, split);
+    LineKind kind;
+    kind.blank = split.code.empty() && split.comment.empty();
+    kind.continued = continues;
+    kind.continues = split.code.ends_with(" _");
+    kind.comment = !split.code.empty() && !split.comment.empty();
+    if (!continues && !split.code.empty()) {
+      const std::string_view keyword = split.keyword;
+      kind.numbered = IsDigit(split.code.front());
+      kind.directive = keyword == "#ELSEIF" || keyword == "#ELSE" || keyword == "#END" || keyword == "#CONST" ||
+                       (keyword == "#IF" && EndsWithIgnoreCase(split.first, "THEN"));
+      kind.caseLine = keyword == "CASE";
+      kind.select = keyword == "SELECT" && split.rest.empty();
+      kind.endSelect = keyword == "END" && split.rest.empty() && EqualsIgnoreCase(split.first, "End Select");
+    }
+    continues = kind.continues;
+    kinds.push_back(kind);
+  }
+  return kinds;
+}
+
+// Counts of the lines each option's check looked at, so that the generated
+// texts are seen to hold them.
+struct EffectCounts {
+  int widths = 0;
+  int cases = 0;
+  int continued = 0;
+  int directives = 0;
+  int comments = 0;
+};
+
+// ExpectWidthEffect: Indent sets the blanks per level: at width 3 every line
+// has three times its blanks at width 1, whatever the other options.
+void ExpectWidthEffect(const std::vector<std::string>& lines, const FormatStyle& style, EffectCounts& counts) {
+  FormatStyle one = style;
+  one.indent = 1;
+  FormatStyle three = style;
+  three.indent = 3;
+  const Formatted narrow = Format(lines, one);
+  const Formatted wide = Format(lines, three);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    ASSERT_EQ(Lead(wide.lines[i]), 3 * Lead(narrow.lines[i])) << "line " << i + 1 << ": " << lines[i];
+    counts.widths += Lead(narrow.lines[i]) > 0 ? 1 : 0;
+  }
+}
+
+// ExpectCaseEffect: each Case line stands one level inside its Select with
+// IndentCase, at its Select's column without; End Select at its Select's
+// column. The Select of a Case is found in the classic layout of the same
+// text: the nearest line above it at its depth or less (other than lines put
+// flush left by rule) is its Select or a Case before it.
+void ExpectCaseEffect(const std::vector<std::string>& out, const std::vector<std::string>& classic,
+                      const std::vector<LineKind>& kinds, const FormatStyle& style, EffectCounts& counts) {
+  const std::size_t step = static_cast<std::size_t>(style.indent);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (!(kinds[i].caseLine || kinds[i].endSelect) || kinds[i].numbered) continue;
+    std::size_t above = i;
+    while (above-- > 0) {
+      const LineKind& kind = kinds[above];
+      if (kind.blank || kind.numbered || kind.continued || (kind.directive && style.directivesColumn1)) continue;
+      if (Lead(classic[above]) <= Lead(classic[i])) break;
+    }
+    if (above > i || !(kinds[above].select || kinds[above].caseLine) || Lead(classic[above]) != Lead(classic[i])) {
+      continue;  // an odd layout of the generated text: a Case of a Select in another #If branch
+    }
+    std::size_t expected = Lead(out[above]);
+    if (kinds[above].select && kinds[i].caseLine && style.indentCase) expected += step;
+    if (kinds[above].caseLine && kinds[i].endSelect && style.indentCase) expected -= step;
+    ASSERT_EQ(Lead(out[i]), expected) << "line " << i + 1 << " below line " << above + 1 << ": " << out[i];
+    ++counts.cases;
+  }
+}
+
+// ExpectContinuationEffect: with ContinuationIndent, every later line of a
+// statement continued with " _" stands that many levels deeper than the
+// statement's first line (not a numbered one, which is flush left by rule).
+void ExpectContinuationEffect(const std::vector<std::string>& out, const std::vector<LineKind>& kinds,
+                              const FormatStyle& style, EffectCounts& counts) {
+  if (style.continuationIndent == 0) return;
+  std::size_t first = 0;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (!kinds[i].continued) {
+      first = i;
+      continue;
+    }
+    if (kinds[first].numbered || kinds[i].blank) continue;
+    ASSERT_EQ(Lead(out[i]), Lead(out[first]) + static_cast<std::size_t>(style.continuationIndent * style.indent))
+        << "line " << i + 1 << ", continuing line " << first + 1 << ": " << out[i];
+    ++counts.continued;
+  }
+}
+
+// ExpectDirectiveEffect: with DirectivesColumn1 every directive line starts
+// in column 1.
+void ExpectDirectiveEffect(const std::vector<std::string>& out, const std::vector<LineKind>& kinds,
+                           const FormatStyle& style, EffectCounts& counts) {
+  if (!style.directivesColumn1) return;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (!kinds[i].directive) continue;
+    ASSERT_EQ(Lead(out[i]), 0u) << "line " << i + 1 << ": " << out[i];
+    ++counts.directives;
+  }
+}
+
+// ExpectCommentEffect: an end-of-line comment starts where CommentColumn
+// puts it: at the column (one blank after longer code), at its column in the
+// source (the next multiple of 4 when the code now reaches it), or at the
+// next multiple of 4 after the code (numbered lines count their indentation
+// there, and are left out).
+void ExpectCommentEffect(const std::vector<std::string>& in, const std::vector<std::string>& out,
+                         const std::vector<LineKind>& kinds, const FormatStyle& style, EffectCounts& counts) {
+  CodeLine before;
+  CodeLine after;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (!kinds[i].comment || kinds[i].numbered) continue;
+    SplitCodeLine(in[i], before);
+    SplitCodeLine(out[i], after);
+    const std::size_t codeEnd = static_cast<std::size_t>(after.code.data() + after.code.size() - out[i].data());
+    const std::size_t start = static_cast<std::size_t>(after.comment.data() - out[i].data());
+    const std::size_t next4 = codeEnd + 4 - codeEnd % 4;
+    std::size_t expected = next4;
+    if (style.commentColumn == KeepCommentColumn) {
+      const auto source = static_cast<std::size_t>(before.comment.data() - in[i].data());
+      expected = source > codeEnd ? source : next4;
+    } else if (style.commentColumn != CommentAfterCode) {
+      expected = std::max(static_cast<std::size_t>(style.commentColumn - 1), codeEnd + 1);
+    }
+    ASSERT_EQ(start, expected) << "line " << i + 1 << ": " << out[i];
+    ++counts.comments;
+  }
+}
+
+// Every combination of the style options keeps the properties, finds the
+// nesting errors the classic style finds, and shows each option's own
+// effect whatever the others are.
 TEST(Properties, EveryCombinationOfStyleOptions) {
   std::vector<FormatStyle> styles;
   for (const bool indentCase : {false, true}) {
@@ -251,12 +407,14 @@ TEST(Properties, EveryCombinationOfStyleOptions) {
       }
     }
   }
+  EffectCounts counts;
   for (std::uint32_t seed = 1; seed <= 6; ++seed) {
     for (const bool balanced : {true, false}) {
       for (const bool form : {false, true}) {
         const std::string text = form ? GenerateForm(seed, 300, balanced, Dialect::Vb6)
                                       : GenerateModule(seed, 300, balanced, Dialect::Vb6);
         const std::vector<std::string> lines = SplitCrLf(text);
+        const std::vector<LineKind> kinds = KindsOf(lines);
         const int classicErrors = Format(lines, FormatStyle{}).nestingErrors;
         for (const FormatStyle& style : styles) {
           SCOPED_TRACE(::testing::Message() << "seed " << seed << (balanced ? " balanced" : " unbalanced")
@@ -267,10 +425,27 @@ TEST(Properties, EveryCombinationOfStyleOptions) {
           ExpectOnlyBlanksChange(lines, once.lines);
           EXPECT_EQ(Format(once.lines, style).lines, once.lines);
           EXPECT_EQ(once.nestingErrors, classicErrors);
+
+          ExpectWidthEffect(lines, style, counts);
+          ExpectDirectiveEffect(once.lines, kinds, style, counts);
+          ExpectCommentEffect(lines, once.lines, kinds, style, counts);
+          // The rules of levels hold where the levels are sound.
+          if (!balanced) continue;
+          FormatStyle classicCase = style;
+          classicCase.indentCase = false;
+          classicCase.continuationIndent = 0;
+          ExpectCaseEffect(once.lines, Format(lines, classicCase).lines, kinds, style, counts);
+          ExpectContinuationEffect(once.lines, kinds, style, counts);
         }
       }
     }
   }
+  // The generated texts hold enough of each.
+  EXPECT_GT(counts.widths, 10000);
+  EXPECT_GT(counts.cases, 100);
+  EXPECT_GT(counts.continued, 100);
+  EXPECT_GT(counts.directives, 100);
+  EXPECT_GT(counts.comments, 1000);
 }
 
 }  // namespace

@@ -182,6 +182,22 @@ TEST(StyleRules, DirectivesInColumnOne) {
         {"#End If", "#End If"},
         {"End", "End"},
         {"End", "End"}}},
+      {"inside a Case with Case indented too",
+       With([](FormatStyle& s) {
+         s.directivesColumn1 = true;
+         s.indentCase = true;
+       }),
+       {{"Sub A()", "Sub A()"},
+        {"Select Case x", "  Select Case x"},
+        {"Case 1", "    Case 1"},
+        {"  #If Win32 Then", "#If Win32 Then"},
+        {"y = 1", "      y = 1"},
+        {"  #Const K = 1", "#Const K = 1"},
+        {"  #Else", "#Else"},
+        {"y = 2", "      y = 2"},
+        {"  #End If", "#End If"},
+        {"End Select", "  End Select"},
+        {"End Sub", "End Sub"}}},
       {"off: directives indent like blocks",
        FormatStyle{},
        {{"Sub A()", "Sub A()"},

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "format/format_style.h"
-#include "options/ini_file.h"
 #include "options/listing_options.h"
+#include "options/options_location.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 
@@ -287,7 +287,7 @@ TEST(OptionsText, TitleCannotInjectAKey) {
   EXPECT_EQ(loaded.indent, 2);
 }
 
-TEST(IniFile, AddBackslash) {
+TEST(OptionsLocation, AddBackslash) {
   struct Case {
     const char* path;
     const char* result;
@@ -305,14 +305,6 @@ TEST_F(OptionsFile, FirstRunGivesDefaultsAndSavingCreatesTheFile) {
   EXPECT_EQ(LoadOptions(path), ListingOptions());
   ASSERT_TRUE(SaveOptions(LoadOptions(path), path).ok());
   EXPECT_EQ(ReadBytes(path), FreshFile);
-}
-
-TEST_F(OptionsFile, ReadIniAndWriteIni) {
-  const std::string path = dir / "kavro.ini";
-  EXPECT_EQ(ReadIni(OptionsSection, "Indent", "", path), "");
-  ASSERT_TRUE(WriteIni(OptionsSection, "Indent", "4", path).ok());
-  EXPECT_EQ(ReadIni("options", "indent", "", path), "4");
-  EXPECT_EQ(ReadIni(OptionsSection, "Missing", "fb", path), "fb");
 }
 
 TEST_F(OptionsFile, RoundTripThroughTheFile) {

@@ -145,6 +145,7 @@ TEST_F(ProfileFile, MissingFileReadsEmptyAndIsCreated) {
   ASSERT_TRUE(WritePrivateProfileString("Options", "Indent", "4", path).ok());
   EXPECT_EQ(ReadBytes(path), "[Options]\r\nIndent=4\r\n");
   EXPECT_EQ(GetPrivateProfileString("options", "INDENT", "fallback", path), "4");
+  EXPECT_EQ(GetPrivateProfileString("Options", "Missing", "fallback", path), "fallback");
   EXPECT_EQ(Names(), std::vector<std::string>{"kavro.ini"});
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/line_reader.h"
 #include "support/temp_dir.h"
 
 namespace lw {
@@ -21,8 +22,19 @@ TEST(GroupText, ProjectLinesInOrderEachOnce) {
   const std::string text =
       "VBGROUP 5.0\r\nProject=Controls\\GridCtl.vbp\r\nStartupProject=App\\Inventory.vbp\r\n"
       "project = ..\\Lib\\Lib.vbp \r\nPROJECT=controls\\gridctl.VBP\r\nProjectX=x.vbp\r\nProject=\r\n";
-  EXPECT_EQ(ParseGroupText(text),
-            (std::vector<std::string>{"Controls\\GridCtl.vbp", "App\\Inventory.vbp", "..\\Lib\\Lib.vbp"}));
+  const std::vector<std::string> projects{"Controls\\GridCtl.vbp", "App\\Inventory.vbp", "..\\Lib\\Lib.vbp"};
+  auto parsed = ParseGroupText(text);
+  ASSERT_TRUE(parsed.ok());
+  EXPECT_EQ(parsed.value(), projects);
+  // The file, read one byte per fill, goes through the same parser.
+  TempDir dir;
+  WriteBytes(dir / "g.vbg", "\xEF\xBB\xBF" + text);
+  LineReader bytewise(1);
+  ASSERT_TRUE(bytewise.Open(dir / "g.vbg").ok());
+  auto read = ReadGroupLines(bytewise);
+  ASSERT_TRUE(read.ok());
+  EXPECT_EQ(read.value(), projects);
+  EXPECT_EQ(ParseGroupText(std::string("Project=a.vbp\r\n\0", 16)).error().reason, "not a text file");
   EXPECT_TRUE(IsProjectGroup("All.VBG"));
   EXPECT_FALSE(IsProjectGroup("All.vbp"));
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/line_reader.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 
@@ -91,8 +92,33 @@ TEST(ProjectText, Parse) {
         "bc.frm"}},
       {"no members", "Type=Exe\r\nObject={0}#1.0#0; x.ocx\r\n", {}},
       {"empty text", "", {}},
+      {"a byte-order mark is not part of the first line",
+       "\xEF\xBB\xBF" "Form=A.frm\r\n\xEF\xBB\xBF" "B.frm\r\n",
+       {"form=a.frm", "\xEF\xBB\xBF" "b.frm"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(ParseProjectText(c.text), c.entries) << c.name;
+  // The text, the file and the file read one byte per fill all go through
+  // the one parser and must agree.
+  TempDir dir;
+  for (const Case& c : cases) {
+    auto parsed = ParseProjectText(c.text);
+    ASSERT_TRUE(parsed.ok()) << c.name;
+    EXPECT_EQ(parsed.value(), c.entries) << c.name;
+    WriteBytes(dir / "p.vbp", c.text);
+    auto read = ReadProject(dir / "p.vbp");
+    ASSERT_TRUE(read.ok()) << c.name;
+    EXPECT_EQ(read.value(), c.entries) << c.name << " (file)";
+    LineReader bytewise(1);
+    ASSERT_TRUE(bytewise.Open(dir / "p.vbp").ok());
+    auto split = ReadProjectLines(bytewise);
+    ASSERT_TRUE(split.ok()) << c.name;
+    EXPECT_EQ(split.value(), c.entries) << c.name << " (one byte per fill)";
+  }
+}
+
+TEST(ProjectText, NulByteIsAnErrorAsInAFile) {
+  auto parsed = ParseProjectText(std::string("Form=a.frm\r\n\0", 13));
+  ASSERT_FALSE(parsed.ok());
+  EXPECT_EQ(parsed.error().reason, "not a text file");
 }
 
 class ProjectFile : public ::testing::Test {
