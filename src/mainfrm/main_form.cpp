@@ -309,8 +309,9 @@ void MainForm::BuildControls() {
   BuildFormattingOptions(make, *stretch, content);
   BuildStatusLine();
 
-  m_fontButtons[0]->setText(QStringLiteral("Courier New"));  // a typical caption, for the fit
-  m_fontButtons[1]->setText(QStringLiteral("Courier New"));
+  // A typical caption, for the fit.
+  m_fontButtons[0]->setText(DisplayText(DefaultCodeFont));
+  m_fontButtons[1]->setText(DisplayText(DefaultCodeFont));
   layout.Apply();
   const QSize natural(layout.Px(ContentWidth), layout.Px(ContentHeight));
   content->setMinimumSize(natural);
