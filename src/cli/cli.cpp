@@ -459,7 +459,7 @@ int RunFormat(const std::vector<std::string_view>& args, int inFd, std::ostream&
   return FormatCommand(request, out, err);
 }
 
-int RunPrint(const std::vector<std::string_view>& args, std::ostream& out, std::ostream& err) {
+int RunPrint(const std::vector<std::string_view>& args, PrintRunner print, std::ostream& out, std::ostream& err) {
   PrintRequest request;
   std::vector<std::string_view> positional;
   const auto ended = ScanArguments(args, positional, out, [&](std::size_t& i) -> std::optional<int> {
@@ -526,7 +526,7 @@ int RunPrint(const std::vector<std::string_view>& args, std::ostream& out, std::
   request.project = std::string(positional[0]);
   for (std::size_t k = 1; k < positional.size(); ++k) request.files.emplace_back(positional[k]);
   request.progress = isatty(STDERR_FILENO) == 1;
-  return PrintCommand(request, out, err);
+  return print(request, out, err);
 }
 
 }  // namespace
@@ -546,7 +546,7 @@ bool StartsDesktop(int argc, char** argv) {
   return arg.find('/') != std::string_view::npos || EndsWithIgnoreCase(arg, ".vbp") || EndsWithIgnoreCase(arg, ".mak");
 }
 
-int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err, int inFd) {
+int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err, PrintRunner print, int inFd) {
   std::vector<std::string_view> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
 
@@ -565,7 +565,7 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err, int inFd
   }
   if (command == "list") return RunList(args, out, err);
   if (command == "format") return RunFormat(args, inFd, out, err);
-  if (command == "print") return RunPrint(args, out, err);
+  if (command == "print") return RunPrint(args, print, out, err);
   if (command == "clean") return RunClean(args, out, err);
   if (command.size() > 1 && command[0] == '-') return UsageError(err, "unknown option " + Excerpt(command));
   return UsageError(err, "unknown command " + Excerpt(command));

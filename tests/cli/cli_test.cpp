@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/print_command.h"
 #include "support/shell.h"
 #include "support/temp_dir.h"
 #include "version.h"
@@ -66,7 +67,7 @@ Outcome Invoke(const std::vector<std::string>& args) {
   std::ostringstream out;
   std::ostringstream err;
   Outcome outcome;
-  outcome.code = RunCli(static_cast<int>(storage.size()), argv.data(), out, err);
+  outcome.code = RunCli(static_cast<int>(storage.size()), argv.data(), out, err, PrintCommand);
   outcome.out = out.str();
   outcome.err = err.str();
   return outcome;
