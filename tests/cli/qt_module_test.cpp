@@ -88,16 +88,17 @@ TEST_F(QtModuleTest, AProgramThatExportsItsSymbolsPrintsAsTheOrdinaryOne) {
   }
 }
 
-// A module of another build is refused before any of its entry points runs,
-// by print and by the window alike (what crosses them may not be what it
-// expects); the program's own module is taken.
+// A module of another build, even one of the same version, is refused
+// before any of its entry points runs, by print and by the window alike
+// (what crosses them may not be what it expects); the program's own module
+// is taken.
 TEST_F(QtModuleTest, AModuleOfAnotherBuildIsRefused) {
   struct Case {
     const char* module;
     std::string says;  // what the refusal shows of it
   };
   const std::vector<Case> cases = {
-      {LW_STALE_MODULE, "0.0.9 (interface 1, request 280 bytes, stream 272, string 32)"},
+      {LW_STALE_MODULE, LINEWRIGHT_VERSION " (interface 1, request 8 bytes, stream 272, string 32)"},
       {LW_UNVERSIONED_MODULE, "of an unknown version"},
   };
   const std::string module = (m_root / "lib" / "linewright" / QtModuleName).string();

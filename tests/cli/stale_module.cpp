@@ -1,16 +1,19 @@
-// A Qt module as another build of the program would have left it: it says
-// which (with LW_STALE_SAYS_VERSION), or nothing, as a module older than the
-// check. Its entry points only say that they ran: a program
+// A Qt module as another build of the program would have left it: one of
+// the same version built from other headers (with LW_STALE_SAYS_VERSION;
+// its PrintRequest has another size), or one older than the check, which
+// says nothing. Its entry points only say that they ran: a program
 // that calls them has let the module in.
 
 #include <iostream>
 #include <ostream>
 
+#include "version.h"
+
 #define LW_STALE_ENTRY extern "C" __attribute__((visibility("default")))
 
 #ifdef LW_STALE_SAYS_VERSION
 LW_STALE_ENTRY const char* LinewrightModuleInterface() {
-  return "0.0.9 (interface 1, request 280 bytes, stream 272, string 32)";
+  return LINEWRIGHT_VERSION " (interface 1, request 8 bytes, stream 272, string 32)";
 }
 #endif
 
