@@ -343,6 +343,40 @@ TEST_F(CliTest, ProjectWithoutFormsIsRefused) {
   }
 }
 
+// A project that names no file: format finds nothing to do, print refuses
+// it by name; in a group the other project is formatted or printed all the
+// same, and the command fails.
+TEST_F(CliTest, AProjectWithoutFilesAloneAndInAGroup) {
+  WriteBytes(Vb4() / "Empty.vbp", "Name=\"Nothing\"\r\n");
+  WriteBytes(Vb4() / "Both.vbg", "VBGROUP 5.0\r\nStartupProject=OrderDesk.vbp\r\nProject=Empty.vbp\r\n");
+  const std::string empty = (Vb4() / "Empty.vbp").string();
+  const std::string group = (Vb4() / "Both.vbg").string();
+  const std::string pdfs = (m_root / "out").string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string said;    // on err
+    std::string others;  // on out: the other project's files were done
+  };
+  const std::vector<Case> cases = {
+      {{"format", "--check", empty}, "linewright: There are no files to format!\n", ""},
+      {{"print", "-o", pdfs, empty}, "linewright: " + empty + ": the project names no source files\n", ""},
+      {{"format", "--check", group}, "linewright: There are no files to format!\n", "Orders.bas\n"},
+      {{"print", "-o", pdfs, group}, "linewright: " + empty + ": the project names no source files\n",
+       "orders.bas: 1 page to " + pdfs + "/orders.bas.pdf\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args.back());
+    const Outcome o = Invoke(c.args);
+    EXPECT_EQ(o.code, 2);
+    EXPECT_NE(o.err.find(c.said), std::string::npos) << o.err;
+    if (c.others.empty()) {
+      EXPECT_EQ(o.out, "");
+    } else {
+      EXPECT_NE(o.out.find(c.others), std::string::npos) << o.out;
+    }
+  }
+}
+
 // A VB6 project's classes, user controls, property pages, user documents and
 // designers are members as forms and modules are.
 TEST_F(CliTest, EveryCodeMemberOfAVb6ProjectIsTaken) {
