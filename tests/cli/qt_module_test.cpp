@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -25,11 +26,16 @@ using testing::TempDir;
 
 using Outcome = testing::CommandOutcome;
 
-// Exported: the names a shared object or program exports (defined ones only).
+// Exported: the names a shared object or program defines for others to
+// bind to. Its dynamic symbol table may hold local ones too (the sanitizers
+// keep some), which nm shows with a lower-case type other than u, v and w.
 std::set<std::string> Exported(const std::string& file) {
   std::set<std::string> names;
   std::istringstream lines(CaptureOutput("nm -D --defined-only -P " + ShellQuoted(file) + " 2>/dev/null"));
-  for (std::string line; std::getline(lines, line);) names.insert(line.substr(0, line.find(' ')));
+  for (std::string name, type, rest; lines >> name >> type && std::getline(lines, rest);) {
+    const char kind = type.empty() ? ' ' : type[0];
+    if (std::isupper(static_cast<unsigned char>(kind)) || kind == 'u' || kind == 'v' || kind == 'w') names.insert(name);
+  }
   return names;
 }
 
