@@ -178,6 +178,9 @@ std::string IniProblem(std::string_view value, bool missing) {
   return "--ini: " + Quoted(value) + ": " + SystemError("", "", problem).reason;
 }
 
+// MaxJobs: the most files --jobs lets format, or PDF files print, work on at once.
+constexpr int MaxJobs = 64;
+
 bool IsHelp(std::string_view arg) { return arg == "--help" || arg == "-h"; }
 
 // ParseNumber accepts a plain decimal number from low to high.
@@ -238,19 +241,29 @@ std::optional<int> ScanArguments(const std::vector<std::string_view>& args, std:
   return std::nullopt;
 }
 
-// CodePageValue: the code page --codepage names, or a usage error.
-std::optional<int> CodePageValue(std::string_view value, bool missing, std::ostream& err, int& code) {
+// ParseCodePage: the code page --codepage names, or nothing with why in
+// problem.
+std::optional<int> ParseCodePage(std::string_view value, bool missing, std::string& problem) {
   if (missing) {
-    code = UsageError(err, "--codepage needs one of " + CodePageChoices());
+    problem = "--codepage needs one of " + CodePageChoices();
     return std::nullopt;
   }
   const CodePageInfo* page = FindCodePage(value);
   if (page == nullptr) {
-    code = UsageError(err, "--codepage: " + Quoted(value) + " is not a code page; use one of " + CodePageChoices() +
-                               " (by number or a name such as shift-jis, gbk, big5, windows-1251, utf-8)");
+    problem = "--codepage: " + Quoted(value) + " is not a code page; use one of " + CodePageChoices() +
+              " (by number or a name such as shift-jis, gbk, big5, windows-1251, utf-8)";
     return std::nullopt;
   }
   return page->number;
+}
+
+// CodePageValue: the code page --codepage names, or nothing after the usage
+// error (code: its exit code).
+std::optional<int> CodePageValue(std::string_view value, bool missing, std::ostream& err, int& code) {
+  std::string problem;
+  const std::optional<int> page = ParseCodePage(value, missing, problem);
+  if (!page) code = UsageError(err, problem);
+  return page;
 }
 
 // NamesOption takes the options of list and clean, --codepage and --ini,
@@ -332,16 +345,197 @@ bool Flag(std::string_view arg, std::string_view name, std::optional<bool>& valu
   return false;
 }
 
+// FormatArguments: what the arguments of format ask for. The style flags,
+// --codepage, --ini and --jobs are in request; the rest as given.
+struct FormatArguments {
+  FormatRequest request;
+  bool filter = false;  // --stdin is among the options
+  bool check = false;
+  bool diff = false;
+  bool printStyle = false;
+  std::string assumeFilename;
+  std::optional<LineEndChoice> lineEnd;
+  std::vector<std::string_view> positional;
+};
+
+// NumberProblem: why value, of the option name, is no number from low to
+// high, or empty after setting number. needs: what a missing value is
+// told to be, when not just the range.
+std::string NumberProblem(std::string_view name, std::string_view value, bool missing, int low, int high, int& number,
+                          std::string_view needs = {}) {
+  const std::string range = "a number from " + std::to_string(low) + " to " + std::to_string(high);
+  if (missing) return std::string(name) + " needs " + (needs.empty() ? range : std::string(needs));
+  if (!ParseNumber(value, low, high, number)) return std::string(name) + ": " + Quoted(value) + " is not " + range;
+  return {};
+}
+
+// CommentColumnProblem: why value is no --comment-column, or empty after
+// setting column.
+std::string CommentColumnProblem(std::string_view value, bool missing, int& column) {
+  const std::string wanted = "a column from " + std::to_string(MinCommentColumn) + " to " +
+                             std::to_string(MaxCommentColumn) + ", keep, or 0 (after the code)";
+  if (missing) return "--comment-column needs " + wanted;
+  if (EqualsIgnoreCase(value, "keep") || value == "-1") {
+    column = KeepCommentColumn;
+  } else if (!ParseNumber(value, 0, MaxCommentColumn, column) ||
+             (column != CommentAfterCode && column < MinCommentColumn)) {
+    return "--comment-column: " + Quoted(value) + " is not " + wanted;
+  }
+  return {};
+}
+
+// StyleOption takes args[i] into flags when it is one of the style options
+// (moving i past its value), with why its value cannot be taken in problem.
+// Returns false when it is none of them.
+bool StyleOption(const std::vector<std::string_view>& args, std::size_t& i, StyleValues& flags, std::string& problem) {
+  const std::string_view arg = args[i];
+  std::optional<bool> on;
+  std::string_view value;
+  bool missing = false;
+  int number = 0;
+  if (Flag(arg, "indent-case", on)) {
+    At(flags, StyleKey::IndentCase) = *on ? 1 : 0;
+    return true;
+  }
+  if (Flag(arg, "directives-column1", on)) {
+    At(flags, StyleKey::DirectivesColumn1) = *on ? 1 : 0;
+    return true;
+  }
+  const auto take = [&](StyleKey key, const std::string& why) {
+    problem = why;
+    if (problem.empty()) At(flags, key) = number;
+    return true;
+  };
+  if (OptionValue(args, i, "--indent", value, missing)) {
+    return take(StyleKey::Indent, NumberProblem("--indent", value, missing, 0, MaxIndent, number));
+  }
+  if (OptionValue(args, i, "--continuation-indent", value, missing)) {
+    const std::string needs = "a number of levels from 0 to " + std::to_string(MaxContinuationIndent);
+    return take(StyleKey::ContinuationIndent,
+                NumberProblem("--continuation-indent", value, missing, 0, MaxContinuationIndent, number, needs));
+  }
+  if (OptionValue(args, i, "--comment-column", value, missing)) {
+    return take(StyleKey::CommentColumn, CommentColumnProblem(value, missing, number));
+  }
+  return false;
+}
+
+// FormatOption takes args[i], an option of format, into parsed (moving i
+// past its value); returns why it cannot be taken, or empty.
+std::string FormatOption(const std::vector<std::string_view>& args, std::size_t& i, FormatArguments& parsed) {
+  std::string problem;
+  if (StyleOption(args, i, parsed.request.flags, problem)) return problem;
+  const std::string_view arg = args[i];
+  std::string_view value;
+  bool missing = false;
+  int number = 0;
+  if (arg == "--check") {
+    parsed.check = true;
+  } else if (arg == "--diff") {
+    parsed.diff = true;
+  } else if (arg == "--stdin") {
+    // Seen before the scan.
+  } else if (arg == "--print-style") {
+    parsed.printStyle = true;
+  } else if (OptionValue(args, i, "--codepage", value, missing)) {
+    parsed.request.codePage = ParseCodePage(value, missing, problem);
+  } else if (OptionValue(args, i, "--assume-filename", value, missing)) {
+    if (missing || value.empty()) return "--assume-filename needs the PATH of the text";
+    parsed.assumeFilename = std::string(value);
+  } else if (OptionValue(args, i, "--jobs", value, missing)) {
+    problem = NumberProblem("--jobs", value, missing, 1, MaxJobs, number);
+    if (problem.empty()) parsed.request.jobs = number;
+  } else if (OptionValue(args, i, "--eol", value, missing)) {
+    LineEndChoice choice{};
+    if (missing || !ParseLineEnd(value, choice)) return "--eol needs lf, crlf or keep";
+    parsed.lineEnd = choice;
+  } else if (OptionValue(args, i, "--ini", value, missing)) {
+    problem = IniProblem(value, missing);
+    parsed.request.ini = std::string(value);
+  } else {
+    problem = "format: unknown option " + Excerpt(arg);
+  }
+  return problem;
+}
+
+// CombinationProblem: why options of format that were each taken cannot go
+// together, or with what else was given; or empty.
+std::string CombinationProblem(const FormatArguments& parsed) {
+  const FormatRequest& request = parsed.request;
+  if (parsed.check && parsed.diff) return "--check and --diff cannot be used together";
+  if (!parsed.assumeFilename.empty() && !parsed.filter) return "--assume-filename works with --stdin only";
+  if (parsed.filter) {
+    if (!parsed.positional.empty()) return "--stdin reads the source from standard input: give no PROJECT or FILE";
+    if (parsed.diff) return "--stdin and --diff cannot be used together (--check gives the exit status)";
+    if (request.jobs) return "--jobs has no use with --stdin";
+    if (request.codePage) return "--codepage has no use with --stdin (formatting does not depend on it)";
+    if (parsed.printStyle) return "--print-style takes a PROJECT, not --stdin";
+    return {};
+  }
+  if (parsed.lineEnd) return "--eol works with --stdin only (files formatted in place end their lines with CR LF)";
+  if (parsed.positional.empty()) return "format needs a PROJECT (or --stdin)";
+  if (parsed.printStyle && (parsed.check || parsed.diff || request.jobs)) {
+    return "--print-style writes nothing: give no --check, --diff or --jobs";
+  }
+  if (parsed.printStyle && parsed.positional.size() > 1) {
+    return "--print-style shows the style of a whole PROJECT: give no FILE";
+  }
+  return {};
+}
+
+// ParsedFormat: the arguments of format once read, or how the command ends
+// before it runs: a usage error (problem), or the usage printed for --help.
+struct ParsedFormat {
+  FormatArguments arguments;
+  std::string problem;
+  bool helped = false;
+};
+
+// ParseFormatArguments reads and checks the arguments of format; filter:
+// --stdin is among them. --help prints the usage on out.
+ParsedFormat ParseFormatArguments(const std::vector<std::string_view>& args, bool filter, std::ostream& out) {
+  ParsedFormat parsed;
+  parsed.arguments.filter = filter;
+  const auto ended = ScanArguments(args, parsed.arguments.positional, out, [&](std::size_t& i) -> std::optional<int> {
+    parsed.problem = FormatOption(args, i, parsed.arguments);
+    if (!parsed.problem.empty()) return ExitFailure;
+    return std::nullopt;
+  });
+  if (ended) {
+    parsed.helped = parsed.problem.empty();
+    return parsed;
+  }
+  parsed.problem = CombinationProblem(parsed.arguments);
+  return parsed;
+}
+
+int RunFilter(const FormatArguments& parsed, const FilterInput& input, std::ostream& out, std::ostream& err) {
+  FilterRequest request;
+  request.flags = parsed.request.flags;
+  request.ini = parsed.request.ini;
+  request.assumeFilename = parsed.assumeFilename;
+  request.lineEnd = parsed.lineEnd.value_or(LineEndChoice::CrLf);
+  request.check = parsed.check;
+  return FilterCommand(request, input, out, err);
+}
+
+int RunFormatFiles(const FormatArguments& parsed, std::ostream& out, std::ostream& err) {
+  if (parsed.printStyle) {
+    return PrintStyleCommand(std::string(parsed.positional[0]), parsed.request.flags, parsed.request.ini, out, err);
+  }
+  FormatRequest request = parsed.request;
+  request.mode = parsed.check ? FormatMode::Check : parsed.diff ? FormatMode::Diff : FormatMode::Write;
+  request.project = std::string(parsed.positional[0]);
+  for (std::size_t i = 1; i < parsed.positional.size(); ++i) request.files.emplace_back(parsed.positional[i]);
+  return FormatCommand(request, out, err);
+}
+
 int RunFormat(const std::vector<std::string_view>& args, int inFd, std::ostream& out, std::ostream& err) {
   // The filter reads its input before anything else, so that every refusal,
   // a usage error too, can hand the input back to the editor unchanged.
   const bool filter = AmongOptions(args, [](std::string_view arg) { return arg == "--stdin"; });
   FilterInput input;
   if (filter) input = ReadInput(inFd);
-  const auto usageError = [&](std::string_view message) {
-    if (filter) EchoInput(input, out);
-    return UsageError(err, message);
-  };
   // The filter's output replaces the editor's text: help asked of it goes to
   // stderr, and the input comes back, as for any other usage error.
   if (filter && AmongOptions(args, IsHelp)) {
@@ -349,121 +543,16 @@ int RunFormat(const std::vector<std::string_view>& args, int inFd, std::ostream&
     err << Usage;
     return ExitFailure;
   }
-
-  FormatRequest request;
-  bool check = false;
-  bool diff = false;
-  bool printStyle = false;
-  std::string assumeFilename;
-  std::optional<bool> indentCase;
-  std::optional<bool> directivesColumn1;
-  std::optional<LineEndChoice> lineEnd;
-  std::vector<std::string_view> positional;
-  const auto ended = ScanArguments(args, positional, out, [&](std::size_t& i) -> std::optional<int> {
-    const std::string_view arg = args[i];
-    std::string_view value;
-    bool missing = false;
-    if (arg == "--check") {
-      check = true;
-    } else if (arg == "--diff") {
-      diff = true;
-    } else if (arg == "--stdin") {
-      // Seen before the scan.
-    } else if (arg == "--print-style") {
-      printStyle = true;
-    } else if (Flag(arg, "indent-case", indentCase) || Flag(arg, "directives-column1", directivesColumn1)) {
-      // Flag has set it.
-    } else if (OptionValue(args, i, "--indent", value, missing)) {
-      if (missing) return usageError("--indent needs a number from 0 to 20");
-      int indent = 0;
-      if (!ParseNumber(value, 0, MaxIndent, indent)) {
-        return usageError("--indent: " + Quoted(value) + " is not a number from 0 to 20");
-      }
-      At(request.flags, StyleKey::Indent) = indent;
-    } else if (OptionValue(args, i, "--continuation-indent", value, missing)) {
-      if (missing) return usageError("--continuation-indent needs a number of levels from 0 to 4");
-      int levels = 0;
-      if (!ParseNumber(value, 0, MaxContinuationIndent, levels)) {
-        return usageError("--continuation-indent: " + Quoted(value) + " is not a number from 0 to 4");
-      }
-      At(request.flags, StyleKey::ContinuationIndent) = levels;
-    } else if (OptionValue(args, i, "--comment-column", value, missing)) {
-      constexpr std::string_view wanted = "a column from 20 to 120, keep, or 0 (after the code)";
-      if (missing) return usageError("--comment-column needs " + std::string(wanted));
-      int column = 0;
-      if (EqualsIgnoreCase(value, "keep")) {
-        column = KeepCommentColumn;
-      } else if (value == "-1") {
-        column = KeepCommentColumn;
-      } else if (!ParseNumber(value, 0, MaxCommentColumn, column) ||
-                 (column != CommentAfterCode && column < MinCommentColumn)) {
-        return usageError("--comment-column: " + Quoted(value) + " is not " + std::string(wanted));
-      }
-      At(request.flags, StyleKey::CommentColumn) = column;
-    } else if (OptionValue(args, i, "--codepage", value, missing)) {
-      int code = 0;
-      request.codePage = CodePageValue(value, missing, err, code);
-      if (!request.codePage) {
-        if (filter) EchoInput(input, out);
-        return code;
-      }
-    } else if (OptionValue(args, i, "--assume-filename", value, missing)) {
-      if (missing || value.empty()) return usageError("--assume-filename needs the PATH of the text");
-      assumeFilename = std::string(value);
-    } else if (OptionValue(args, i, "--jobs", value, missing)) {
-      if (missing) return usageError("--jobs needs a number from 1 to 64");
-      int jobs = 0;
-      if (!ParseNumber(value, 1, 64, jobs)) {
-        return usageError("--jobs: " + Quoted(value) + " is not a number from 1 to 64");
-      }
-      request.jobs = jobs;
-    } else if (OptionValue(args, i, "--eol", value, missing)) {
-      LineEndChoice choice{};
-      if (missing || !ParseLineEnd(value, choice)) return usageError("--eol needs lf, crlf or keep");
-      lineEnd = choice;
-    } else if (OptionValue(args, i, "--ini", value, missing)) {
-      if (const std::string problem = IniProblem(value, missing); !problem.empty()) return usageError(problem);
-      request.ini = std::string(value);
-    } else {
-      return usageError("format: unknown option " + Excerpt(arg));
-    }
-    return std::nullopt;
-  });
-  if (ended) return *ended;
-  if (indentCase) At(request.flags, StyleKey::IndentCase) = *indentCase ? 1 : 0;
-  if (directivesColumn1) At(request.flags, StyleKey::DirectivesColumn1) = *directivesColumn1 ? 1 : 0;
-  if (check && diff) return usageError("--check and --diff cannot be used together");
-  if (!assumeFilename.empty() && !filter) return usageError("--assume-filename works with --stdin only");
-
-  if (filter) {
-    if (!positional.empty()) return usageError("--stdin reads the source from standard input: give no PROJECT or FILE");
-    if (diff) return usageError("--stdin and --diff cannot be used together (--check gives the exit status)");
-    if (request.jobs) return usageError("--jobs has no use with --stdin");
-    if (request.codePage) return usageError("--codepage has no use with --stdin (formatting does not depend on it)");
-    if (printStyle) return usageError("--print-style takes a PROJECT, not --stdin");
-    FilterRequest filterRequest;
-    filterRequest.flags = request.flags;
-    filterRequest.ini = request.ini;
-    filterRequest.assumeFilename = assumeFilename;
-    filterRequest.lineEnd = lineEnd.value_or(LineEndChoice::CrLf);
-    filterRequest.check = check;
-    return FilterCommand(filterRequest, input, out, err);
+  const ParsedFormat parsed = ParseFormatArguments(args, filter, out);
+  if (parsed.helped) return ExitOk;
+  if (!parsed.problem.empty()) {
+    if (filter) EchoInput(input, out);
+    return UsageError(err, parsed.problem);
   }
-
-  if (lineEnd) return usageError("--eol works with --stdin only (files formatted in place end their lines with CR LF)");
-  if (positional.empty()) return usageError("format needs a PROJECT (or --stdin)");
-  if (printStyle) {
-    if (check || diff || request.jobs) return usageError("--print-style writes nothing: give no --check, --diff or --jobs");
-    if (positional.size() > 1) return usageError("--print-style shows the style of a whole PROJECT: give no FILE");
-    return PrintStyleCommand(std::string(positional[0]), request.flags, request.ini, out, err);
-  }
-  request.mode = check ? FormatMode::Check : diff ? FormatMode::Diff : FormatMode::Write;
-  request.project = std::string(positional[0]);
-  for (std::size_t i = 1; i < positional.size(); ++i) request.files.emplace_back(positional[i]);
-  return FormatCommand(request, out, err);
+  return filter ? RunFilter(parsed.arguments, input, out, err) : RunFormatFiles(parsed.arguments, out, err);
 }
 
-int RunPrint(const std::vector<std::string_view>& args, std::ostream& out, std::ostream& err) {
+int RunPrint(const std::vector<std::string_view>& args, PrintRunner print, std::ostream& out, std::ostream& err) {
   PrintRequest request;
   std::vector<std::string_view> positional;
   const auto ended = ScanArguments(args, positional, out, [&](std::size_t& i) -> std::optional<int> {
@@ -509,7 +598,7 @@ int RunPrint(const std::vector<std::string_view>& args, std::ostream& out, std::
       if (!request.codePage) return code;
     } else if (OptionValue(args, i, "--jobs", value, missing)) {
       int jobs = 0;
-      if (missing || !ParseNumber(value, 1, 64, jobs)) {
+      if (missing || !ParseNumber(value, 1, MaxJobs, jobs)) {
         return UsageError(err, "--jobs needs a number from 1 to 64");
       }
       request.jobs = jobs;
@@ -530,7 +619,7 @@ int RunPrint(const std::vector<std::string_view>& args, std::ostream& out, std::
   request.project = std::string(positional[0]);
   for (std::size_t k = 1; k < positional.size(); ++k) request.files.emplace_back(positional[k]);
   request.progress = isatty(STDERR_FILENO) == 1;
-  return PrintCommand(request, out, err);
+  return print(request, out, err);
 }
 
 }  // namespace
@@ -550,7 +639,7 @@ bool StartsDesktop(int argc, char** argv) {
   return arg.find('/') != std::string_view::npos || EndsWithIgnoreCase(arg, ".vbp") || EndsWithIgnoreCase(arg, ".mak");
 }
 
-int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err, int inFd) {
+int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err, PrintRunner print, int inFd) {
   std::vector<std::string_view> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
 
@@ -569,7 +658,7 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err, int inFd
   }
   if (command == "list") return RunList(args, out, err);
   if (command == "format") return RunFormat(args, inFd, out, err);
-  if (command == "print") return RunPrint(args, out, err);
+  if (command == "print") return RunPrint(args, print, out, err);
   if (command == "clean") return RunClean(args, out, err);
   if (command.size() > 1 && command[0] == '-') return UsageError(err, "unknown option " + Excerpt(command));
   return UsageError(err, "unknown command " + Excerpt(command));

@@ -16,8 +16,17 @@
 
 namespace lw {
 
-// inFd is where format --stdin reads its input (standard input by default).
-int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err, int inFd = 0);
+struct PrintRequest;
+
+// PrintRunner: what runs the print command once its arguments are read:
+// PrintCommand itself (cli/print_command.h, on Qt), or the executable's call
+// into its Qt module (PrintInModule, cli/qt_loader.h), which keeps Qt's
+// libraries out of every other command.
+using PrintRunner = int (*)(const PrintRequest& request, std::ostream& out, std::ostream& err);
+
+// print runs the print command; inFd is where format --stdin reads its
+// input (standard input by default).
+int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err, PrintRunner print, int inFd = 0);
 
 // UsageText: the --help text.
 const char* UsageText();

@@ -250,14 +250,13 @@ int FormatCommand(const FormatRequest& request, std::ostream& out, std::ostream&
 
   // Every project is read and its wanted entries chosen first: a FILE that
   // names nothing stops the command before any file is touched.
-  bool failed = projects->failed;
-  const auto work = ReadProjects(*projects, request.project, request.files, names, false, err, failed);
+  const auto work = ReadProjects(*projects, request.project, request.files, names, err);
   if (!work) return ExitFailure;
-  int code = failed ? ExitFailure : ExitOk;
+  int code = work->failed ? ExitFailure : ExitOk;
   // The projects of a group may share files and folders: no project's run
   // deletes a backup that an earlier one of this command wrote.
   CommandBackups backups;
-  for (const ProjectWork& one : *work) {
+  for (const ProjectWork& one : work->projects) {
     // A group's project that has none of the FILEs is left alone.
     if (std::find(one.selected.begin(), one.selected.end(), true) == one.selected.end() && !request.files.empty()) {
       continue;

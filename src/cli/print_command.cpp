@@ -136,13 +136,13 @@ int PrintCommand(const PrintRequest& request, std::ostream& out, std::ostream& e
   FolderNames names(options.value().codePage);  // each folder read once for the whole command
   const auto projects = ProjectsOf(request.project, names, err);
   if (!projects) return ExitFailure;
-  bool anyFailed = projects->failed;
 
   // Every project is read and its wanted entries chosen first: a FILE that
   // names nothing stops the command before anything is printed.
-  auto read = ReadProjects(*projects, request.project, request.files, names, true, err, anyFailed);
+  auto read = ReadNonEmptyProjects(*projects, request.project, request.files, names, err);
   if (!read) return ExitFailure;
-  std::vector<ProjectWork>& work = *read;
+  bool anyFailed = read->failed;
+  std::vector<ProjectWork>& work = read->projects;
   for (ProjectWork& one : work) one.selected = DistinctSelection(one.place.dir, one.entries, one.selected, &names);
   std::vector<Listing> listings;
   for (std::size_t p = 0; p < work.size(); ++p) {

@@ -176,30 +176,35 @@ std::optional<CommandProjects> ProjectsOf(const std::string& argument, FolderNam
   return result;
 }
 
-std::optional<std::vector<ProjectWork>> ReadProjects(const CommandProjects& projects, const std::string& argument,
-                                                     const std::vector<std::string>& files, FolderNames& names,
-                                                     bool emptyRefused, std::ostream& err, bool& failed) {
-  std::vector<ProjectWork> work;
+namespace {
+
+// EmptyProjects: what reading the projects of a command makes of one that
+// names no file.
+enum class EmptyProjects { Taken, Refused };
+
+std::optional<CommandWork> ProjectsRead(const CommandProjects& projects, const std::string& argument,
+                                        const std::vector<std::string>& files, FolderNames& names, EmptyProjects empty,
+                                        std::ostream& err) {
+  CommandWork work{{}, projects.failed};
   std::vector<bool> found(files.size(), false);
   for (const std::string& project : projects.projects) {
     auto read = ReadProject(project, names.codePage());
-    if (!read) {
-      PrintError(err, read.error());
+    const bool refused = read && empty == EmptyProjects::Refused && read.value().empty();
+    if (!read || refused) {
+      if (refused) {
+        PrintNote(err, project + ": the project names no source files");
+      } else {
+        PrintError(err, read.error());
+      }
       if (!projects.group) return std::nullopt;
-      failed = true;
-      continue;
-    }
-    if (emptyRefused && read.value().empty()) {
-      PrintNote(err, project + ": the project names no source files");
-      if (!projects.group) return std::nullopt;
-      failed = true;
+      work.failed = true;
       continue;
     }
     ProjectWork one{project, PlaceOf(project), std::move(read.value()), {}};
     auto wanted = SelectEntries(project, one.place, one.entries, files, err, &names, projects.group ? &found : nullptr);
     if (!wanted) return std::nullopt;
     one.selected = std::move(*wanted);
-    work.push_back(std::move(one));
+    work.projects.push_back(std::move(one));
   }
   for (std::size_t f = 0; f < files.size() && projects.group; ++f) {
     if (!found[f]) {
@@ -208,6 +213,19 @@ std::optional<std::vector<ProjectWork>> ReadProjects(const CommandProjects& proj
     }
   }
   return work;
+}
+
+}  // namespace
+
+std::optional<CommandWork> ReadProjects(const CommandProjects& projects, const std::string& argument,
+                                        const std::vector<std::string>& files, FolderNames& names, std::ostream& err) {
+  return ProjectsRead(projects, argument, files, names, EmptyProjects::Taken, err);
+}
+
+std::optional<CommandWork> ReadNonEmptyProjects(const CommandProjects& projects, const std::string& argument,
+                                                const std::vector<std::string>& files, FolderNames& names,
+                                                std::ostream& err) {
+  return ProjectsRead(projects, argument, files, names, EmptyProjects::Refused, err);
 }
 
 }  // namespace lw

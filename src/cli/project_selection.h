@@ -70,14 +70,28 @@ struct ProjectWork {
   std::vector<bool> selected;
 };
 
+// CommandWork: the projects of a command, read, with their wanted entries.
+// failed: a project of the group was left out, reported on err: one that
+// could not be located (CommandProjects::failed), read, or, for
+// ReadNonEmptyProjects, that names no file.
+struct CommandWork {
+  std::vector<ProjectWork> projects;
+  bool failed = false;
+};
+
 // ReadProjects reads every project of the command and picks the entries the
 // FILE arguments name (SelectEntries), before anything is done: a FILE that
 // names no entry (of any project of a group) stops the command. A project
-// that cannot be read, or that names no file when emptyRefused, is reported;
-// it stops the command when it is the command's one project, else it sets
-// failed and is left out. Nothing: the command stops (exit 2).
-std::optional<std::vector<ProjectWork>> ReadProjects(const CommandProjects& projects, const std::string& argument,
-                                                     const std::vector<std::string>& files, FolderNames& names,
-                                                     bool emptyRefused, std::ostream& err, bool& failed);
+// that cannot be read is reported; it stops the command when it is the
+// command's one project, else it is left out. Nothing: the command stops
+// (exit 2).
+std::optional<CommandWork> ReadProjects(const CommandProjects& projects, const std::string& argument,
+                                        const std::vector<std::string>& files, FolderNames& names, std::ostream& err);
+
+// ReadNonEmptyProjects: ReadProjects, where a project that names no file is
+// refused as one that cannot be read is (print has nothing to make of it).
+std::optional<CommandWork> ReadNonEmptyProjects(const CommandProjects& projects, const std::string& argument,
+                                                const std::vector<std::string>& files, FolderNames& names,
+                                                std::ostream& err);
 
 }  // namespace lw

@@ -1,6 +1,6 @@
-// RunDesktop and PrintCommand of the executable: they load the Qt module
-// and call its entry points. Qt's libraries take most of the time a short
-// command runs; list and format never load them.
+// The executable's calls into its Qt module (qt_loader.h): they load the
+// module and call its entry points. Qt's libraries take most of the time a
+// short command runs; list and format never load them.
 //
 // The module is code the program runs with its user's rights, so it is
 // taken from one place only: beside the program in the build tree (the
@@ -8,6 +8,8 @@
 // from LIBDIR/linewright beside bin/ for any other copy of the program (an
 // installed one). A module, or a folder above it, that someone other than
 // root or the program's owner could have put there is refused.
+
+#include "cli/qt_loader.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -22,10 +24,9 @@
 
 #include "cli/console.h"
 #include "cli/exit_codes.h"
-#include "cli/print_command.h"
 #include "cli/qt_module.h"
 #include "common/result.h"
-#include "mainfrm/desktop_app.h"
+#include "common/text.h"
 #include "options/options_location.h"
 #include "platform/file_system.h"
 
@@ -118,31 +119,56 @@ Result<std::string> TrustedModule(const std::string& path, uid_t owner) {
   return file;
 }
 
+// OtherBuild: why the module loaded from path cannot be called, having been
+// built for another version of the program (what crosses its entry points
+// would not be what it expects), or empty. A module that does not say what
+// it was built for is one of an older build.
+std::string OtherBuild(void* module, const std::string& path) {
+  using Interface = decltype(&LinewrightModuleInterface);
+  auto* interface = reinterpret_cast<Interface>(::dlsym(module, "LinewrightModuleInterface"));
+  const char* said = interface != nullptr ? interface() : nullptr;
+  const std::string theirs = said != nullptr ? Excerpt(said) : "of an unknown version";
+  const std::string ours = QtModuleInterfaceText();
+  if (theirs == ours) return {};
+  return path + ": built for another version of linewright (module " + theirs + "; program " + ours + "); reinstall it";
+}
+
+// LoadModule: the module, loaded once checked; else null after saying on err
+// why it cannot be had.
+void* LoadModule(std::ostream& err) {
+  uid_t owner = 0;
+  const auto path = ModulePath(owner);
+  if (!path) {
+    PrintError(err, path.error());
+    return nullptr;
+  }
+  const auto trusted = TrustedModule(path.value(), owner);
+  if (!trusted) {
+    PrintNote(err, "cannot load " + path.value() + ": " + trusted.error().reason);
+    return nullptr;
+  }
+  // Every folder up to the root is one that only root or the owner can
+  // change, so the path still names the file checked.
+  void* module = ::dlopen(trusted.value().c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (module == nullptr) {
+    const char* reason = ::dlerror();
+    PrintNote(err, "cannot load " + path.value() + ": " + (reason != nullptr ? reason : "unknown reason"));
+    return nullptr;
+  }
+  if (const std::string problem = OtherBuild(module, path.value()); !problem.empty()) {
+    PrintNote(err, problem);
+    ::dlclose(module);
+    return nullptr;
+  }
+  return module;
+}
+
 // ModuleEntry: the named entry point of the module, or null after saying on
 // err why it cannot be had.
 void* ModuleEntry(const char* entry, std::ostream& err) {
   static void* module = nullptr;
-  if (module == nullptr) {
-    uid_t owner = 0;
-    const auto path = ModulePath(owner);
-    if (!path) {
-      PrintError(err, path.error());
-      return nullptr;
-    }
-    const auto trusted = TrustedModule(path.value(), owner);
-    if (!trusted) {
-      PrintNote(err, "cannot load " + path.value() + ": " + trusted.error().reason);
-      return nullptr;
-    }
-    // Every folder up to the root is one that only root or the owner can
-    // change, so the path still names the file checked.
-    module = ::dlopen(trusted.value().c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (module == nullptr) {
-      const char* reason = ::dlerror();
-      PrintNote(err, "cannot load " + path.value() + ": " + (reason != nullptr ? reason : "unknown reason"));
-      return nullptr;
-    }
-  }
+  if (module == nullptr) module = LoadModule(err);
+  if (module == nullptr) return nullptr;
   void* found = ::dlsym(module, entry);
   if (found == nullptr) PrintNote(err, std::string(QtModuleName) + " has no " + entry);
   return found;
@@ -150,12 +176,12 @@ void* ModuleEntry(const char* entry, std::ostream& err) {
 
 }  // namespace
 
-int RunDesktop(int argc, char** argv) {
+int RunDesktopInModule(int argc, char** argv) {
   auto* run = reinterpret_cast<decltype(&LinewrightRunDesktop)>(ModuleEntry("LinewrightRunDesktop", std::cerr));
   return run != nullptr ? run(argc, argv) : ExitFailure;
 }
 
-int PrintCommand(const PrintRequest& request, std::ostream& out, std::ostream& err) {
+int PrintInModule(const PrintRequest& request, std::ostream& out, std::ostream& err) {
   auto* print = reinterpret_cast<decltype(&LinewrightPrintCommand)>(ModuleEntry("LinewrightPrintCommand", err));
   return print != nullptr ? print(request, out, err) : ExitFailure;
 }

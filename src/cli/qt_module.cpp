@@ -2,11 +2,17 @@
 // print command. The executable loads the module only for them, so that
 // list and format start without loading Qt (qt_loader.cpp).
 
-#include "cli/print_command.h"
 #include "cli/qt_module.h"
+
+#include "cli/print_command.h"
 #include "mainfrm/desktop_app.h"
 
 extern "C" {
+
+const char* LinewrightModuleInterface() {
+  static const std::string text = QtModuleInterfaceText();
+  return text.c_str();
+}
 
 int LinewrightRunDesktop(int argc, char** argv) { return lw::RunDesktop(argc, argv); }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/print_command.h"
 #include "support/shell.h"
 #include "support/temp_dir.h"
 #include "version.h"
@@ -66,7 +67,7 @@ Outcome Invoke(const std::vector<std::string>& args) {
   std::ostringstream out;
   std::ostringstream err;
   Outcome outcome;
-  outcome.code = RunCli(static_cast<int>(storage.size()), argv.data(), out, err);
+  outcome.code = RunCli(static_cast<int>(storage.size()), argv.data(), out, err, PrintCommand);
   outcome.out = out.str();
   outcome.err = err.str();
   return outcome;
@@ -339,6 +340,40 @@ TEST_F(CliTest, ProjectWithoutFormsIsRefused) {
     const Outcome o = Invoke({"format", flag, (Vb4() / "Empty.vbp").string()});
     EXPECT_EQ(o.code, 2) << flag;
     EXPECT_EQ(o.err, "linewright: There are no files to format!\n");
+  }
+}
+
+// A project that names no file: format finds nothing to do, print refuses
+// it by name; in a group the other project is formatted or printed all the
+// same, and the command fails.
+TEST_F(CliTest, AProjectWithoutFilesAloneAndInAGroup) {
+  WriteBytes(Vb4() / "Empty.vbp", "Name=\"Nothing\"\r\n");
+  WriteBytes(Vb4() / "Both.vbg", "VBGROUP 5.0\r\nStartupProject=OrderDesk.vbp\r\nProject=Empty.vbp\r\n");
+  const std::string empty = (Vb4() / "Empty.vbp").string();
+  const std::string group = (Vb4() / "Both.vbg").string();
+  const std::string pdfs = (m_root / "out").string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string said;    // on err
+    std::string others;  // on out: the other project's files were done
+  };
+  const std::vector<Case> cases = {
+      {{"format", "--check", empty}, "linewright: There are no files to format!\n", ""},
+      {{"print", "-o", pdfs, empty}, "linewright: " + empty + ": the project names no source files\n", ""},
+      {{"format", "--check", group}, "linewright: There are no files to format!\n", "Orders.bas\n"},
+      {{"print", "-o", pdfs, group}, "linewright: " + empty + ": the project names no source files\n",
+       "orders.bas: 1 page to " + pdfs + "/orders.bas.pdf\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args.back());
+    const Outcome o = Invoke(c.args);
+    EXPECT_EQ(o.code, 2);
+    EXPECT_NE(o.err.find(c.said), std::string::npos) << o.err;
+    if (c.others.empty()) {
+      EXPECT_EQ(o.out, "");
+    } else {
+      EXPECT_NE(o.out.find(c.others), std::string::npos) << o.out;
+    }
   }
 }
 

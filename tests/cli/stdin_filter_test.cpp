@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/print_command.h"
 #include "support/shell.h"
 #include "support/temp_dir.h"
 
@@ -62,7 +63,7 @@ class StdinFilterTest : public ::testing::Test {
     std::ostringstream out;
     std::ostringstream err;
     CommandOutcome outcome;
-    outcome.code = RunCli(static_cast<int>(args.size()), argv.data(), out, err, fd);
+    outcome.code = RunCli(static_cast<int>(args.size()), argv.data(), out, err, PrintCommand, fd);
     outcome.out = out.str();
     outcome.err = err.str();
     return outcome;
