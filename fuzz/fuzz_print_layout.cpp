@@ -2,7 +2,7 @@
 // measured by a stand-in where each character is 100 twips wide. The first
 // eight bytes set margins, indents, alignment and fonts; the rest is split at
 // LF into pieces, each a Text or (every third) a Paragraph, with "\f" a new
-// page and "\v" a Polyline of the piece; the header's middle field is the
+// page and "\v" a Polyline through the piece's bytes; the header's middle field is the
 // input's first 40 bytes, and every fifth piece is wrap-marked. Aborts when
 //  - a character other than a blank or tab is lost or added;
 //  - a page's number is not its place, or a body line passes the bottom
@@ -84,24 +84,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   s.header = "%d left\\folder\\x.bas|" + middle + "|title %d";
   constexpr int MarkOffset = 7;  // wrap marks stand just right of the lines' end
   const auto mark = [](int right, int top, int bottom) {
-    const std::string x = std::to_string(right + MarkOffset);
-    return x + " " + std::to_string(top) + " " + x + " " + std::to_string(bottom) + " " + x + " " +
-           std::to_string(bottom);
+    const int x = right + MarkOffset;
+    return std::vector<int>{x, top, x, bottom, x, bottom};
   };
 
   std::string given;
-  engine.DoCommand(lw::StartDocument);
+  engine.StartDoc();
   std::size_t start = 0;
   int piece = 0;
   while (start <= text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
     const std::string_view part = text.substr(start, end - start);
-    s.textAlign = piece % 3;
+    s.textAlign = static_cast<lw::TextAlign>(piece % 3);
     s.fontBold = (piece & 4) != 0;
-    s.wrapMark = piece % 5 == 0 ? std::function<std::string(int, int, int)>(mark) : nullptr;
-    if (part.find('\f') != std::string_view::npos) engine.DoCommand(lw::NewPage);
-    if (part.find('\v') != std::string_view::npos) engine.Polyline(part);
+    s.wrapMark = piece % 5 == 0 ? std::function<std::vector<int>(int, int, int)>(mark) : nullptr;
+    if (part.find('\f') != std::string_view::npos) engine.NewPage();
+    if (part.find('\v') != std::string_view::npos) engine.Polyline(std::vector<int>(part.begin(), part.end()));
     engine.MeasureParagraph(part);
     Check(engine.ParaBottom() >= engine.ParaTop());
     if (piece % 3 == 2) {
@@ -113,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ++piece;
     start = end + 1;
   }
-  engine.DoCommand(lw::EndDocument);
+  engine.EndDoc();
 
   std::string printed;
   const auto& pages = engine.HeldPages();

@@ -22,7 +22,7 @@
 namespace lw {
 namespace {
 
-constexpr const char* Usage =
+const std::string Usage = std::string(
     "Usage:\n"
     "  linewright [PROJECT | DIRECTORY]\n"
     "  linewright list [--codepage CP] [--ini FILE] PROJECT\n"
@@ -112,7 +112,7 @@ constexpr const char* Usage =
     "                        default printer); not with -o\n"
     "  --title TEXT          project title at the right of the page header\n"
     "  --header-font NAME, --header-size N\n"
-    "                        font of the page header and footer (N: 1 to 127 points)\n"
+    "                        font of the page header and footer (N: ") + FontSizeRange() + " points)\n"
     "  --code-font NAME, --code-size N\n"
     "                        font of the code lines\n"
     "  --codepage CP         code page of the sources and of the names the project\n"
@@ -564,13 +564,21 @@ int RunPrint(const std::vector<std::string_view>& args, PrintRunner print, std::
       if (!missing) into = std::string(value);
       return true;
     };
+    const auto listingFlag = [&](std::string_view name, bool ListingOptions::*field) {
+      std::optional<bool> on;
+      if (!Flag(arg, name, on)) return false;
+      request.listing.Set(field, *on);
+      return true;
+    };
     std::string textValue;
-    if (Flag(arg, "bold-comments", request.boldComments) || Flag(arg, "italic-comments", request.italComments) ||
-        Flag(arg, "index", request.index) || Flag(arg, "form-definitions", request.formDefinitions) ||
-        Flag(arg, "line-numbers", request.lineNumbers) || Flag(arg, "page-of-pages", request.pageOfPages)) {
-      // Flag has set it.
+    if (listingFlag("bold-comments", &ListingOptions::boldComments) ||
+        listingFlag("italic-comments", &ListingOptions::italComments) || listingFlag("index", &ListingOptions::index) ||
+        listingFlag("form-definitions", &ListingOptions::formDescription) ||
+        listingFlag("line-numbers", &ListingOptions::lineNumbers) ||
+        listingFlag("page-of-pages", &ListingOptions::pageOfPages)) {
+      // listingFlag has set it.
     } else if (arg == "--24h" || arg == "--12h") {
-      request.clock24 = arg == "--24h";
+      request.listing.Set(&ListingOptions::time, arg == "--24h" ? Time24Hour : Time12Hour);
     } else if (arg == "--landscape") {
       request.landscape = true;
     } else if (text("-o", request.output) || text("--output", request.output)) {
@@ -581,21 +589,22 @@ int RunPrint(const std::vector<std::string_view>& args, PrintRunner print, std::
       if (const std::string problem = IniProblem(request.ini, missing); !problem.empty()) return UsageError(err, problem);
     } else if (text("--title", textValue)) {
       if (missing) return UsageError(err, "--title needs a TEXT");
-      request.title = textValue;
+      request.listing.Set(&ListingOptions::projectTitle, textValue);
     } else if (text("--header-font", textValue) || text("--code-font", textValue)) {
       if (missing || textValue.empty()) return UsageError(err, std::string(arg) + " needs a font NAME");
-      (arg.starts_with("--header") ? request.headerFont : request.codeFont) = textValue;
+      request.listing.Set(arg.starts_with("--header") ? &ListingOptions::headerFont : &ListingOptions::codeFont, textValue);
     } else if (text("--header-size", textValue) || text("--code-size", textValue)) {
       const std::string name = arg.starts_with("--header") ? "--header-size" : "--code-size";
       int size = 0;
-      if (missing || !ParseNumber(textValue, 1, 127, size)) {
-        return UsageError(err, name + " needs a number of points from 1 to 127");
+      if (missing || !ParseNumber(textValue, SmallestFontSize, LargestFontSize, size)) {
+        return UsageError(err, name + " needs a number of points from " + FontSizeRange());
       }
-      (name == "--header-size" ? request.headerSize : request.codeSize) = size;
+      request.listing.Set(name == "--header-size" ? &ListingOptions::headerSize : &ListingOptions::codeSize, size);
     } else if (text("--codepage", textValue)) {
       int code = 0;
-      request.codePage = CodePageValue(textValue, missing, err, code);
-      if (!request.codePage) return code;
+      const std::optional<int> codePage = CodePageValue(textValue, missing, err, code);
+      if (!codePage) return code;
+      request.listing.Set(&ListingOptions::codePage, *codePage);
     } else if (OptionValue(args, i, "--jobs", value, missing)) {
       int jobs = 0;
       if (missing || !ParseNumber(value, 1, MaxJobs, jobs)) {
@@ -624,7 +633,7 @@ int RunPrint(const std::vector<std::string_view>& args, PrintRunner print, std::
 
 }  // namespace
 
-const char* UsageText() { return Usage; }
+const char* UsageText() { return Usage.c_str(); }
 
 bool StartsDesktop(int argc, char** argv) {
   if (argc <= 1) return true;

@@ -1,15 +1,10 @@
 #include "cli/print_command.h"
 
-#include <unistd.h>
-
 #include <QPageSize>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QStringList>
-#include <algorithm>
 #include <map>
-#include <memory>
-#include <optional>
 #include <sstream>
 #include <utility>
 
@@ -19,9 +14,7 @@
 #include "cli/gui_session.h"
 #include "cli/project_selection.h"
 #include "common/text.h"
-#include "components/pdf_book_output.h"
 #include "components/qt_outputs.h"
-#include "components/print_stations.h"
 #include "components/qt_print_engine.h"
 #include "format/format_run.h"
 #include "options/options_location.h"
@@ -30,17 +23,15 @@
 #include "platform/date_time.h"
 #include "platform/file_system.h"
 #include "platform/profile.h"
-#include "print/pdf_names.h"
 #include "print/print_job.h"
 #include "print/print_run.h"
+#include "printing/print_plan.h"
+#include "printing/print_stations.h"
 #include "project/project_group.h"
 #include "project/project_reader.h"
 
 namespace lw {
 namespace {
-
-constexpr int SmallestFont = 1;
-constexpr int LargestFont = 127;
 
 const std::map<std::string, QPageSize::PageSizeId>& PaperIds() {
   static const std::map<std::string, QPageSize::PageSizeId> ids = {
@@ -58,27 +49,15 @@ Result<ListingOptions> OptionsFor(const PrintRequest& request) {
   if (!text) return text.error();
   ListingOptions options = LoadOptionsFromText(text.value());
   for (int size : {options.headerSize, options.codeSize}) {
-    if (size < SmallestFont || size > LargestFont) {
-      return Error{"a font size of " + std::to_string(size) + " points is outside 1 to 127 (use --header-size and --code-size)",
+    if (size < SmallestFontSize || size > LargestFontSize) {
+      return Error{"a font size of " + std::to_string(size) + " points is outside " + FontSizeRange() +
+                       " (use --header-size and --code-size)",
                    path.value(), ""};
     }
   }
-  if (request.title) options.projectTitle = *request.title;
-  if (request.headerFont) options.headerFont = *request.headerFont;
-  if (request.codeFont) options.codeFont = *request.codeFont;
-  if (request.headerSize) options.headerSize = *request.headerSize;
-  if (request.codeSize) options.codeSize = *request.codeSize;
-  if (request.boldComments) options.boldComments = *request.boldComments;
-  if (request.italComments) options.italComments = *request.italComments;
-  if (request.index) options.index = *request.index;
-  if (request.formDefinitions) options.formDescription = *request.formDefinitions;
-  if (request.clock24) options.time = *request.clock24 ? Time24Hour : Time12Hour;
-  if (request.lineNumbers) options.lineNumbers = *request.lineNumbers;
-  if (request.pageOfPages) options.pageOfPages = *request.pageOfPages;
-  if (request.codePage) {
-    options.codePage = *request.codePage;
-  } else if (auto stored = StoredCodePageOf(text.value(), path.value()); !stored) {
-    return stored.error();
+  request.listing.ApplyTo(options);
+  if (!request.listing.Sets(&ListingOptions::codePage)) {
+    if (auto stored = StoredCodePageOf(text.value(), path.value()); !stored) return stored.error();
   }
   return options;
 }
@@ -116,13 +95,82 @@ struct Listing {
   std::size_t entry;    // in that project's entries
 };
 
-// PdfNames: the file each listing is written to in the folder output.
-Result<std::vector<std::string>> PdfNames(const std::string& output, const std::vector<ProjectWork>& work,
-                                          const std::vector<Listing>& listings, const FolderNames& names) {
-  std::vector<ProjectEntry> entries;
-  for (const Listing& listing : listings) entries.push_back(work[listing.project].entries[listing.entry]);
-  return PdfFileNames(output, entries, names);
+// DestinationFor: where the request's pages go: the one PDF file (its
+// folder made), the PDF files of a folder, or the printer (chosen, on the
+// paper asked for).
+Result<PrintDestination> DestinationFor(const PrintRequest& request) {
+  PrintDestination destination;
+  destination.paper = request.paper.empty() ? DefaultPageSize() : QPageSize(PaperIds().at(ToLowerAscii(request.paper)));
+  destination.jobs = request.jobs.value_or(0);
+  if (OneFile(request.output)) {
+    if (Status made = MakeDirectories(DirectoryOf(request.output)); !made) return made.error();
+    destination.pdfBook = request.output;
+  } else if (!request.output.empty()) {
+    destination.pdfFolder = request.output;
+  } else {
+    if (Status chosen = ChoosePrinter(request.printer); !chosen) return chosen.error();
+    if (!request.paper.empty()) ApplicationPrinter().setPageSize(destination.paper);
+  }
+  return destination;
 }
+
+// CommandObserver: the command's lines, a listing at a time in list order.
+class CommandObserver : public PrintObserver {
+ public:
+  // where: the one file or the printer; empty: each listing's own file.
+  CommandObserver(const PrintRequest& request, const std::vector<PrintItem>& items,
+                  const std::vector<ProjectWork>& work, const std::vector<Listing>& listings, std::string where,
+                  std::ostream& out, std::ostream& err)
+      : m_request(request), m_items(items), m_work(work), m_listings(listings), m_where(std::move(where)), m_out(out),
+        m_err(err) {}
+
+  bool PageDone(std::size_t k, int page) override {
+    if (m_request.progress && page > 0) {
+      m_err << "\rprinting " << k + 1 << " of " << m_items.size() << ": " << m_items[k].shownName << ", page " << page
+            << "\x1b[K" << std::flush;
+    }
+    return true;
+  }
+
+  void Done(std::size_t k, const ListingOutcome& outcome) override {
+    if (m_request.progress) m_err << "\r\x1b[K" << std::flush;
+    const PrintItem& item = m_items[k];
+    if (!outcome.status) {
+      Error error = outcome.status.error();
+      error.path = m_work[m_listings[k].project].place.Shown(error.path);
+      PrintError(m_err, error);
+      m_failed = true;
+      return;
+    }
+    std::ostringstream line;
+    line << item.shownName << ": " << outcome.pages << (outcome.pages == 1 ? " page" : " pages") << " to "
+         << EscapeControls(m_where.empty() ? item.file : m_where) << '\n';
+    // The one file exists only once it is finished: its lines wait for it.
+    if (!m_request.output.empty() && !m_where.empty()) {
+      m_held += line.str();
+    } else {
+      m_out << line.str();
+    }
+  }
+
+  bool Failed() const { return m_failed; }
+  // Finish writes the lines held for the one file, when it was written.
+  void Finish(bool written) {
+    if (written) m_out << m_held;
+    m_out.flush();
+  }
+
+ private:
+  const PrintRequest& m_request;
+  const std::vector<PrintItem>& m_items;
+  const std::vector<ProjectWork>& m_work;
+  const std::vector<Listing>& m_listings;
+  const std::string m_where;
+  std::ostream& m_out;
+  std::ostream& m_err;
+  bool m_failed = false;
+  std::string m_held;  // lines of the listings in the one file
+};
 
 }  // namespace
 
@@ -153,140 +201,52 @@ int PrintCommand(const PrintRequest& request, std::ostream& out, std::ostream& e
 
   GuiSession session;
   QtPrintEngine engine;
-  const bool toPdf = !request.output.empty();
-  QPageSize paper = DefaultPageSize();
-  if (!request.paper.empty()) paper = QPageSize(PaperIds().at(ToLowerAscii(request.paper)));
-  const int orientation = request.landscape ? 1 : 0;
-  const bool oneFile = toPdf && OneFile(request.output);
-  std::vector<std::string> pdfNames;
-  if (oneFile) {
-    Status made = MakeDirectories(DirectoryOf(request.output));
-    if (!made) {
-      PrintError(err, made.error());
-      return ExitFailure;
-    }
-  } else if (toPdf) {
-    auto files = PdfNames(request.output, work, listings, names);
-    if (!files) {
-      PrintError(err, files.error());
-      return ExitFailure;
-    }
-    pdfNames = std::move(files.value());
-  } else {
-    Status chosen = ChoosePrinter(request.printer);
-    if (!chosen) {
-      PrintError(err, chosen.error());
-      return ExitFailure;
-    }
-    if (!request.paper.empty()) ApplicationPrinter().setPageSize(paper);
+  auto destination = DestinationFor(request);
+  if (!destination) {
+    PrintError(err, destination.error());
+    return ExitFailure;
   }
-  engine.SetPageOrientation(orientation);
-  // What killed runs left beside the files to write goes first.
-  if (oneFile) {
-    RemoveDeadPdfTemporaries({request.output});
-  } else if (toPdf) {
-    RemoveDeadPdfTemporaries(pdfNames);
-  }
-
+  engine.SetPageOrientation(request.landscape ? 1 : 0);
   // A job per project: where its files are and how its headers name it;
   // one print time for the whole command.
   const std::tm printTime = LocalNow();
   std::vector<PrintJob> jobs(work.size());
   for (std::size_t p = 0; p < work.size(); ++p) {
-    PrintJob& job = jobs[p];
-    job.options = options.value();
-    job.printTime = printTime;
-    job.names = &names;
-    job.projectDir = work[p].place.dir;
-    job.projectFileName = FileNameOf(work[p].project);
-    // In one file a listing must not stop halfway: it is laid out once first.
-    job.checkFirst = oneFile;
+    jobs[p].options = options.value();
+    jobs[p].printTime = printTime;
+    jobs[p].names = &names;
+    jobs[p].projectDir = work[p].place.dir;
+    jobs[p].projectFileName = FileNameOf(work[p].project);
   }
-  std::vector<PrintItem> items;
-  for (std::size_t k = 0; k < listings.size(); ++k) {
-    const ProjectEntry& entry = work[listings[k].project].entries[listings[k].entry];
+  PrintPlan plan(engine, PrintMode::Print, std::move(destination.value()), std::move(jobs));
+  for (const Listing& listing : listings) {
+    const ProjectEntry& entry = work[listing.project].entries[listing.entry];
     auto listedName = ListedFileName(entry);
-    items.push_back(PrintItem{&jobs[listings[k].project], entry, toPdf && !oneFile ? pdfNames[k] : std::string(),
-                              EscapeControls(names.Shown(listedName ? listedName.value() : entry)), {}});
+    plan.Add(listing.project, entry, EscapeControls(names.Shown(listedName ? listedName.value() : entry)));
   }
-
-  std::optional<PdfBookStation> book;
-  EngineStation printer(engine);
-  PrintRunSettings settings;
-  if (oneFile) {
-    book.emplace(engine, request.output, paper);
-    settings.station = &*book;
-  } else if (toPdf) {
-    settings = PdfFilesRun(paper, orientation, printTime, request.jobs ? *request.jobs : DefaultJobs());
-  } else {
-    settings.station = &printer;
+  if (Status named = plan.NameFiles(names); !named) {
+    PrintError(err, named.error());
+    return ExitFailure;
   }
+  // What killed runs left beside the files to write goes first.
+  if (plan.Target() != PrintTarget::Engine) RemoveDeadPdfTemporaries(plan.Files());
 
-  // CommandObserver: the command's lines, a listing at a time in list order.
-  struct CommandObserver : PrintObserver {
-    const PrintRequest& request;
-    const std::vector<PrintItem>& items;
-    const std::vector<ProjectWork>& work;
-    const std::vector<Listing>& listings;
-    const std::string where;  // the one file or the printer; empty: the listing's own file
-    std::ostream& out;
-    std::ostream& err;
-    bool failed = false;
-    std::vector<std::string> lacking;  // files printed partly in a fallback font
-    std::string held;                  // lines of the listings in the one file
-
-    CommandObserver(const PrintRequest& r, const std::vector<PrintItem>& i, const std::vector<ProjectWork>& w,
-                    const std::vector<Listing>& l, std::string at, std::ostream& o, std::ostream& e)
-        : request(r), items(i), work(w), listings(l), where(std::move(at)), out(o), err(e) {}
-
-    bool PageDone(std::size_t k, int page) override {
-      if (request.progress && page > 0) {
-        err << "\rprinting " << k + 1 << " of " << items.size() << ": " << items[k].shownName << ", page " << page
-            << "\x1b[K" << std::flush;
-      }
-      return true;
-    }
-    void Done(std::size_t k, const ListingOutcome& outcome) override {
-      if (request.progress) err << "\r\x1b[K" << std::flush;
-      const PrintItem& item = items[k];
-      if (!outcome.status) {
-        Error error = outcome.status.error();
-        error.path = work[listings[k].project].place.Shown(error.path);
-        PrintError(err, error);
-        failed = true;
-        return;
-      }
-      std::ostringstream line;
-      line << item.shownName << ": " << outcome.pages << (outcome.pages == 1 ? " page" : " pages") << " to "
-           << EscapeControls(where.empty() ? item.file : where) << '\n';
-      // The one file exists only once it is finished: its lines wait for it.
-      if (!request.output.empty() && !where.empty()) {
-        held += line.str();
-      } else {
-        out << line.str();
-      }
-      if (outcome.missingGlyphs) lacking.push_back(item.shownName);
-    }
-  };
-  const std::string where =
-      oneFile ? request.output : toPdf ? std::string() : ApplicationPrinter().printerName().toStdString();
-  CommandObserver observer(request, items, work, listings, where, out, err);
-  RunPrints(items, settings, observer);
-  anyFailed = anyFailed || observer.failed;
-  if (book) {
-    if (Status finished = book->Finish(); !finished) {
-      PrintError(err, finished.error());
-      anyFailed = true;
-      observer.held.clear();
-    }
+  const std::string where = plan.Target() == PrintTarget::PdfBook ? request.output
+                            : plan.Target() == PrintTarget::PdfFiles
+                                ? std::string()
+                                : ApplicationPrinter().printerName().toStdString();
+  CommandObserver observer(request, plan.Items(), work, listings, where, out, err);
+  const PrintPlanOutcome outcome = plan.Run(observer);
+  anyFailed = anyFailed || observer.Failed();
+  if (!outcome.finished) {
+    PrintError(err, outcome.finished.error());
+    anyFailed = true;
   }
-  out << observer.held;
-  const std::vector<std::string>& lacking = observer.lacking;
-  out.flush();
-  if (!lacking.empty()) {
+  observer.Finish(outcome.finished.ok());
+  if (!outcome.lacking.empty()) {
     // One note for the run. The header's font may be the one lacking them
     // (a title in Japanese): the note names no font.
-    err << ProgramName << ": the chosen fonts lack characters of " << JoinedList(lacking)
+    err << ProgramName << ": the chosen fonts lack characters of " << JoinedList(outcome.lacking)
         << "; they print in a fallback font\n";
   }
   return anyFailed ? ExitFailure : ExitOk;

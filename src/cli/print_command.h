@@ -2,12 +2,61 @@
 
 // The print command of the command line: listings to PDF files or a printer.
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "options/listing_options.h"
+
 namespace lw {
+
+// The font sizes print takes, in points.
+inline constexpr int SmallestFontSize = 1;
+inline constexpr int LargestFontSize = 127;
+// FontSizeRange: "1 to 127", for messages.
+std::string FontSizeRange();
+
+// ListingOverlay: listing options that win over the options file's (the
+// command line's), set field by field and applied in one place, in the
+// order set (the last setting of a field wins).
+class ListingOverlay {
+ public:
+  template <typename T, typename V>
+  void Set(T ListingOptions::*field, V value) {
+    m_changes.push_back({Key(field), [field, set = T(std::move(value))](ListingOptions& options) {
+                           options.*field = set;
+                         }});
+  }
+  // Sets: whether field is set.
+  template <typename T>
+  bool Sets(T ListingOptions::*field) const {
+    for (const Change& change : m_changes) {
+      if (change.key == Key(field)) return true;
+    }
+    return false;
+  }
+  void ApplyTo(ListingOptions& options) const {
+    for (const Change& change : m_changes) change.apply(options);
+  }
+
+ private:
+  struct Change {
+    std::ptrdiff_t key;  // which field it sets: its offset in ListingOptions
+    std::function<void(ListingOptions&)> apply;
+  };
+  // Key: the field's offset, the same in the program and its module (the
+  // request crosses from one to the other).
+  template <typename T>
+  static std::ptrdiff_t Key(T ListingOptions::*field) {
+    static const ListingOptions probe;
+    return reinterpret_cast<const char*>(&(probe.*field)) - reinterpret_cast<const char*>(&probe);
+  }
+  std::vector<Change> m_changes;
+};
 
 struct PrintRequest {
   std::string project;
@@ -15,20 +64,9 @@ struct PrintRequest {
   std::string output;              // -o: a directory, or a .pdf file for one entry
   std::string printer;             // --printer; empty: the system's default printer
   std::string ini;                 // --ini
-  // Options; unset ones come from the options file.
-  std::optional<std::string> title;
-  std::optional<std::string> headerFont;
-  std::optional<std::string> codeFont;
-  std::optional<int> headerSize;
-  std::optional<int> codeSize;
-  std::optional<bool> boldComments;
-  std::optional<bool> italComments;
-  std::optional<bool> index;
-  std::optional<bool> formDefinitions;
-  std::optional<bool> clock24;
-  std::optional<bool> lineNumbers;
-  std::optional<bool> pageOfPages;
-  std::optional<int> codePage;  // --codepage: a number of SourceCodePages
+  // The listing options given; the others come from the options file
+  // (codePage: a number of SourceCodePages).
+  ListingOverlay listing;
   // Paper: the printer's own (or A4/Letter by locale for PDF) unless given.
   std::string paper;  // "a4", "letter", "legal", "a3", "a5"
   bool landscape = false;

@@ -9,6 +9,8 @@
 
 namespace lw {
 
+std::string FontSizeRange() { return std::to_string(SmallestFontSize) + " to " + std::to_string(LargestFontSize); }
+
 bool IsPaperName(const std::string& name) {
   const std::string lower = ToLowerAscii(name);
   for (const char* paper : {"a3", "a4", "a5", "letter", "legal"}) {

@@ -14,6 +14,9 @@
 
 namespace lw {
 
+// TwipsPerInch: the unit of every position and length of a page.
+inline constexpr int TwipsPerInch = 1440;
+
 // FontSpec: a font as the listing asks for it. The family is the name asked
 // for ("Courier New"); which installed font draws it is the painter's matter.
 struct FontSpec {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "components/header_fields.h"
+#include "components/line_builder.h"
 #include "components/print_engine.h"
 #include "components/text_measurer.h"
 
@@ -22,21 +23,26 @@ namespace lw {
 
 class LayoutEngine : public PrintEngine {
  public:
-  // measurer, output and copier (may be null: command 10 then fails) must
-  // outlive the engine.
+  // measurer, output and copier (may be null: CopyShownPage then fails)
+  // must outlive the engine.
   LayoutEngine(TextMeasurer& measurer, PageOutput& output, PageCopier* copier = nullptr);
 
-  // SetOutput changes where the next document, or commands 8 and 11, print.
+  // SetOutput changes where the next document, or PrintPages, print.
   void SetOutput(PageOutput& output) { m_output = &output; }
   PageOutput& Output() const { return *m_output; }
   void SetPageObserver(std::function<void(int)> observer) override { m_observer = std::move(observer); }
 
-  void DoCommand(int command) override;
+  void StartDoc() override;
+  void NewPage() override;
+  Status EndDoc() override;
   void AbandonDocument() override;
   void CancelDocument() override;
+  bool Cancelled() const override { return m_cancelled; }
+  Status PrintPages(PageRange pages) override;
+  Status CopyShownPage() override;
   void Text(std::string_view utf8) override;
   void Paragraph(std::string_view utf8) override;
-  void Polyline(std::string_view points) override;
+  void Polyline(std::vector<int> points) override;
   void MeasureText(std::string_view utf8) override;
   void MeasureParagraph(std::string_view utf8) override;
 
@@ -47,25 +53,11 @@ class LayoutEngine : public PrintEngine {
   void SetPageOrientation(int orientation) override;
   int ShownPage() const override { return m_shownPage; }
   void SetShownPage(int page) override;
-  int ResultCode() const override { return m_cancelled ? ResultCancelled : m_failed ? 1 : 0; }
-  const Error& LastError() const override { return m_error; }
   bool MissingGlyphs() const override { return m_missingGlyphs; }
   const std::vector<HeldPage>& HeldPages() const override { return m_held; }
   const std::vector<FontSpec>& Fonts() const override { return m_fonts; }
 
  private:
-  struct Piece {
-    FontIndex font = 0;
-    int align = AlignLeft;
-    std::string text;
-  };
-  struct Line {
-    std::vector<TextRun> runs;  // x and width set; top and baseline are not
-    std::vector<int> aligns;    // per run
-    double height = 0;
-    double ascent = 0;
-  };
-  class LineBuilder;
   // FittedFields: a header's or footer's fields as last fitted, for the
   // pages that show the same texts.
   struct FittedFields {
@@ -82,8 +74,8 @@ class LayoutEngine : public PrintEngine {
   // piece and measurement, so it compares in place rather than copying.
   FontIndex FontFor(const std::string& family, double pointSize, bool bold, bool italic);
   const LineMetrics& MetricsOf(FontIndex font);
-  std::vector<Line> LayOut(const std::vector<Piece>& pieces);
-  void AlignLine(Line& line) const;
+  std::vector<PrintedLine> LayOut(const std::vector<ParagraphPiece>& pieces);
+  void AlignLine(PrintedLine& line) const;
   void StartPage();
   void FinishPage();
   void AddHeaderOrFooter(const std::string& text, double top, FittedFields& fitted);
@@ -96,6 +88,8 @@ class LayoutEngine : public PrintEngine {
   void EndDocumentNow();
   void PrintHeld(int first, int last);
   void Fail(Error error);
+  // Outcome: the first failure since the document, print or copy began.
+  Status Outcome() const;
 
   TextMeasurer& m_measurer;
   PageOutput* m_output;
@@ -113,7 +107,7 @@ class LayoutEngine : public PrintEngine {
   HeldPage m_page;
   bool m_pageHasBody = false;
   double m_y = 0;
-  std::vector<Piece> m_pending;
+  std::vector<ParagraphPiece> m_pending;
   std::vector<HeldPage> m_held;
   int m_shownPage = 1;
 
@@ -124,9 +118,5 @@ class LayoutEngine : public PrintEngine {
   FittedFields m_fittedHeader;
   FittedFields m_fittedFooter;
 };
-
-// ParsePolylinePoints reads "x y, x y ..." (integers or decimals, commas or
-// blanks between) into whole twips; a last lone number is dropped.
-std::vector<int> ParsePolylinePoints(std::string_view text);
 
 }  // namespace lw

@@ -13,8 +13,8 @@
 namespace lw {
 namespace {
 
-constexpr double TwipsPerInch = 1440;
 constexpr double TwipsPerPoint = 20;
+constexpr double Inch = TwipsPerInch;  // in twips
 constexpr double RuleWidth = 15;  // polylines: about 3/4 point
 
 // Glyphs: a run of a fixed-pitch font, without characters that need
@@ -99,14 +99,14 @@ void PaintPage(QPainter& painter, const HeldPage& page, const std::vector<FontSp
 void PaintPageOn(QPainter& painter, const QPaintDevice& device, const HeldPage& page,
                  const std::vector<FontSpec>& fonts) {
   painter.save();
-  painter.scale(device.logicalDpiX() / TwipsPerInch, device.logicalDpiY() / TwipsPerInch);
+  painter.scale(device.logicalDpiX() / Inch, device.logicalDpiY() / Inch);
   PaintPage(painter, page, fonts);
   painter.restore();
 }
 
 QImage RenderPageImage(const HeldPage& page, const std::vector<FontSpec>& fonts, PaperSize paper, int dotsPerInch) {
-  const int width = std::max(1, static_cast<int>(std::lround(paper.width * dotsPerInch / TwipsPerInch)));
-  const int height = std::max(1, static_cast<int>(std::lround(paper.height * dotsPerInch / TwipsPerInch)));
+  const int width = std::max(1, static_cast<int>(std::lround(paper.width * dotsPerInch / Inch)));
+  const int height = std::max(1, static_cast<int>(std::lround(paper.height * dotsPerInch / Inch)));
   QImage image(width, height, QImage::Format_RGB32);
   const int dotsPerMeter = static_cast<int>(std::lround(dotsPerInch / 0.0254));
   image.setDotsPerMeterX(dotsPerMeter);
@@ -115,7 +115,7 @@ QImage RenderPageImage(const HeldPage& page, const std::vector<FontSpec>& fonts,
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::TextAntialiasing);
-  painter.scale(dotsPerInch / TwipsPerInch, dotsPerInch / TwipsPerInch);
+  painter.scale(dotsPerInch / Inch, dotsPerInch / Inch);
   PaintPage(painter, page, fonts);
   return image;
 }

@@ -2,12 +2,12 @@
 
 // PrintEngine: the print engine that listings and the preview are built on.
 //
-// A document is started (command 3), filled with paragraphs, and ended
-// (command 6). The engine wraps each paragraph at the right margin, starts a
+// A document is started (StartDoc), filled with paragraphs, and ended
+// (EndDoc). The engine wraps each paragraph at the right margin, starts a
 // new page when a printed line does not fit above the bottom margin, and puts
 // the header and footer on every page. In preview mode it holds the pages
-// (read them with HeldPages, print them with commands 8 and 11); otherwise
-// every page goes to the output as soon as it is complete.
+// (read them with HeldPages, print them with PrintPages); otherwise every
+// page goes to the output as soon as it is complete.
 //
 // Units: lengths and positions are twips (1440 per inch) from the top-left
 // corner of the paper; font sizes are points. Text is UTF-8.
@@ -22,11 +22,11 @@
 //    an inch) from MarginLeft, which is the first, whatever the indents. A
 //    tab with no stop left on the line breaks it.
 //  - Each piece of a paragraph (a Text or the Paragraph text) keeps the font
-//    and TextAlign in effect when it was given. Pieces aligned 1 (centre) or 2
-//    (right) at the end of a printed line move that part of the line to the
+//    and textAlign in effect when it was given. Pieces aligned Center or
+//    Right at the end of a printed line move that part of the line to the
 //    centre of the remaining space or to the right margin.
-//  - Pieces given with Text wait for the Paragraph that ends them; command 4
-//    (new page) keeps them for the new page.
+//  - Pieces given with Text wait for the Paragraph that ends them; NewPage
+//    keeps them for the new page.
 //  - A printed line is as tall as the largest line spacing of its fonts. A line
 //    that would pass PaperHeight - MarginBottom goes to a new page, unless it
 //    is the first line of its page; an empty line that would is dropped (a
@@ -37,9 +37,10 @@
 //    margins, and never overlap: when they do not fit, the centre field moves
 //    between the others and then fields are shortened (components/header_fields.h).
 //
-// Failures of the output (no printer, a file that cannot be written) set
-// ResultCode to non-zero and LastError to the reason; layout goes on, so the
-// read-outs stay meaningful.
+// Failures of the output (no printer, a file that cannot be written) do not
+// stop the layout, so the read-outs stay meaningful: the document's first
+// failure is what EndDoc returns. PrintPages and CopyShownPage return their
+// own.
 //
 // Text that a font lacks characters of still prints: the system's fallback
 // fonts draw those characters, and they are measured as drawn. MissingGlyphs
@@ -56,21 +57,11 @@
 
 namespace lw {
 
-// Commands of DoCommand.
-inline constexpr int StartDocument = 3;
-inline constexpr int NewPage = 4;
-inline constexpr int EndDocument = 6;
-inline constexpr int PrintShownPage = 8;
-inline constexpr int CopyShownPage = 10;
-inline constexpr int PrintAllPages = 11;
+// Where a piece of a paragraph stands on its printed line.
+enum class TextAlign { Left, Center, Right };
 
-// ResultCode of a document the user cancelled.
-inline constexpr int ResultCancelled = 5;
-
-// TextAlign values.
-inline constexpr int AlignLeft = 0;
-inline constexpr int AlignCenter = 1;
-inline constexpr int AlignRight = 2;
+// The held pages PrintPages prints.
+enum class PageRange { ShownPage, AllPages };
 
 // EngineSettings: each applies to what is output after it is set.
 struct EngineSettings {
@@ -87,7 +78,7 @@ struct EngineSettings {
   bool fontBold = false;
   bool fontItalic = false;
 
-  int textAlign = AlignLeft;
+  TextAlign textAlign = TextAlign::Left;
   int indentLeft = 0;
   int indentFirst = 0;
   int marginTop = 1440;
@@ -99,17 +90,18 @@ struct EngineSettings {
   std::string footer;
 
   // wrapMark: when set, a paragraph of more than one printed line gets, on
-  // each page it covers, the polyline wrapMark(R, T, B) gives, R being the
-  // right edge its lines end at and T and B the top of its first and the
-  // bottom of its last line on that page (the listing's bracket).
-  std::function<std::string(int right, int top, int bottom)> wrapMark;
+  // each page it covers, the polyline through the points wrapMark(R, T, B)
+  // gives (as Polyline takes them), R being the right edge its lines end at
+  // and T and B the top of its first and the bottom of its last line on that
+  // page (the listing's bracket).
+  std::function<std::vector<int>(int right, int top, int bottom)> wrapMark;
   // marginLabel: printed right-aligned in the left margin, two blanks short
   // of it, on the next paragraph's first printed line, in FontName at
   // marginLabelSize points (the listing's line numbers).
   std::string marginLabel;
   double marginLabelSize = 8;
   // layoutOnly: documents are laid out but neither held nor printed, and no
-  // page is reported; CurrentPage after command 6 counts their pages.
+  // page is reported; CurrentPage after EndDoc counts their pages.
   bool layoutOnly = false;
   // linkTarget: when not 0, each printed line of the next paragraphs, from
   // margin to margin, links to that page of the document (HeldPage::links).
@@ -123,14 +115,33 @@ class PrintEngine {
   EngineSettings& Settings() { return m_settings; }
   const EngineSettings& Settings() const { return m_settings; }
 
-  virtual void DoCommand(int command) = 0;
+  // StartDoc starts a document (ending one still open): the held pages, the
+  // font table and the failure of the one before are dropped, and the
+  // output's document begins (not in preview or layoutOnly mode). A failure
+  // of the output is kept for EndDoc.
+  virtual void StartDoc() = 0;
+  // NewPage finishes the page being built and starts the next one.
+  virtual void NewPage() = 0;
+  // EndDoc finishes the last page and the output's document, and returns
+  // the document's first failure: of its output, or that the user cancelled
+  // it (Cancelled). Called again, or with no document open, it returns the
+  // same.
+  virtual Status EndDoc() = 0;
   // AbandonDocument drops the document being built: nothing is printed or held.
   virtual void AbandonDocument() = 0;
   // CancelDocument: the user stopped the document (the printing window's
-  // Cancel). As AbandonDocument, and ResultCode becomes ResultCancelled. It may
+  // Cancel). As AbandonDocument, and the document fails as cancelled. It may
   // be called from the page observer while a page is being finished; the
   // rest of the document's calls then do nothing.
   virtual void CancelDocument() = 0;
+  // Cancelled: the last document failed because the user cancelled it.
+  virtual bool Cancelled() const = 0;
+
+  // PrintPages prints the held pages of the last preview document, the
+  // shown one or all, as a document of the output; CopyShownPage puts the
+  // shown page on the clipboard. Each fails when no page is held.
+  virtual Status PrintPages(PageRange pages) = 0;
+  virtual Status CopyShownPage() = 0;
 
   // SetPageObserver: called with the page number after each completed page
   // (and from CancelDocument's caller's page on, no more).
@@ -138,9 +149,10 @@ class PrintEngine {
 
   virtual void Text(std::string_view utf8) = 0;
   virtual void Paragraph(std::string_view utf8) = 0;
-  // Polyline draws straight lines through points "x y, x y ..." on the page
-  // being built; numbers are separated by commas or blanks.
-  virtual void Polyline(std::string_view points) = 0;
+  // Polyline draws straight lines through points {x0, y0, x1, y1, ...} on
+  // the page being built; an odd last number is dropped, and fewer than two
+  // points draw nothing.
+  virtual void Polyline(std::vector<int> points) = 0;
 
   // MeasureText sets TextWidth and TextHeight for utf8 as one line in the
   // body font. MeasureParagraph sets ParaTop, ParaBottom and ParaRight for
@@ -155,21 +167,18 @@ class PrintEngine {
   int ParaBottom() const { return m_paraBottom; }
   int ParaRight() const { return m_paraRight; }
 
-  // CurrentPage: the page being built; after command 6 the number of pages.
+  // CurrentPage: the page being built; after EndDoc the number of pages.
   virtual int CurrentPage() const = 0;
   virtual int PaperWidth() const = 0;
   virtual int PaperHeight() const = 0;
   // PageOrientation: 0 portrait, else landscape; applies from the next document.
   virtual int PageOrientation() const = 0;
   virtual void SetPageOrientation(int orientation) = 0;
-  // ShownPage: the held page the preview shows and command 8 prints, from 1.
+  // ShownPage: the held page the preview shows, PrintPages(ShownPage)
+  // prints and CopyShownPage copies, from 1.
   virtual int ShownPage() const = 0;
   virtual void SetShownPage(int page) = 0;
-  // ResultCode: 0 when the last document, print or copy worked;
-  // ResultCancelled when the user cancelled it; else a failure.
-  virtual int ResultCode() const = 0;
-  virtual const Error& LastError() const = 0;
-  // MissingGlyphs: some text of the last document (from command 3 on) is not
+  // MissingGlyphs: some text of the last document (from StartDoc on) is not
   // covered by the font it was set in and printed in a fallback font.
   virtual bool MissingGlyphs() const = 0;
 

@@ -20,7 +20,7 @@
 namespace lw {
 namespace {
 
-constexpr double TwipsPerMillimetre = 1440 / 25.4;
+constexpr double TwipsPerMillimetre = TwipsPerInch / 25.4;
 constexpr int ClipboardDotsPerInch = 150;
 
 std::string Utf8(const QString& text) { return text.toStdString(); }
@@ -152,6 +152,8 @@ class PdfPainting::Device : public QIODevice {
 
 PdfPainting::PdfPainting() = default;
 
+void PaintInTwips(QPdfWriter& writer) { writer.setResolution(TwipsPerInch); }
+
 PdfPainting::~PdfPainting() { Abandon(); }
 
 Status PdfPainting::Start(const std::string& target, const QPageSize& size, Orientation orientation,
@@ -162,7 +164,7 @@ Status PdfPainting::Start(const std::string& target, const QPageSize& size, Orie
   m_device = std::make_unique<Device>(m_file.fd());
   m_writer = std::make_unique<QPdfWriter>(m_device.get());
   m_writer->setPageLayout(FullPageLayout(size, orientation));
-  m_writer->setResolution(1440);
+  PaintInTwips(*m_writer);
   if (!title.empty()) m_writer->setTitle(QString::fromStdString(title));
   m_writer->setCreator(QStringLiteral("Linewright"));
   if (!m_painter.begin(m_writer.get())) {

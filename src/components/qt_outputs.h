@@ -43,6 +43,10 @@ class PrinterOutput : public PageOutput {
   bool m_first = true;
 };
 
+// PaintInTwips sets writer's resolution to twips, the units pages are laid
+// out and painted in, so that a PDF's page content is in whole twips.
+void PaintInTwips(QPdfWriter& writer);
+
 // PdfPainting: QPdfWriter painting a PDF into a temporary file
 // (platform/temporary_file.h) that is to become the file at target. Every
 // write is checked: Failure tells the first one that failed (a full disk)
@@ -56,7 +60,7 @@ class PdfPainting {
   PdfPainting& operator=(const PdfPainting&) = delete;
 
   // Start makes the file and begins the PDF: pages of size, as oriented,
-  // at 1440 dots per inch (twips), title (may be empty) in its information.
+  // in twips (PaintInTwips), title (may be empty) in its information.
   Status Start(const std::string& target, const QPageSize& size, Orientation orientation, const std::string& title);
   bool IsActive() const { return m_painter.isActive(); }
   QPainter& Painter() { return m_painter; }

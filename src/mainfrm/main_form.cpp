@@ -31,9 +31,6 @@
 #include "common/text.h"
 #include "components/help_tips.h"
 #include "components/layout_engine.h"
-#include "components/pdf_book_output.h"
-#include "components/held_pdf_output.h"
-#include "components/print_stations.h"
 #include "components/qt_outputs.h"
 #include "help/help_access.h"
 #include "mainfrm/directory_list.h"
@@ -49,8 +46,8 @@
 #include "platform/code_page.h"
 #include "platform/date_time.h"
 #include "platform/file_system.h"
-#include "print/pdf_names.h"
 #include "print/print_run.h"
+#include "printing/print_plan.h"
 #include "project/command_refusals.h"
 #include "project/entry_presence.h"
 #include "project/project_group.h"
@@ -787,72 +784,51 @@ void MainForm::PrintCommand(PrintMode mode) {
   job.printTime = LocalNow();
   FolderNames names(job.options.codePage);  // each folder read once for the whole command
   job.names = &names;
-
-  std::vector<PrintItem> items =
-      SelectedItems(job, m_entries, selected, [codePage = job.options.codePage](const ProjectEntry& entry) {
-        auto listed = ListedFileName(entry);
-        return DecodedText(listed ? listed.value() : entry, codePage);
-      },
-      m_entryProjects);
+  const int codePage = job.options.codePage;
+  const std::string folder = job.options.pdfFolder;
+  MessageService& messages = *m_services.messages;
   LayoutEngine& engine = *m_services.engine;
   QPrinter* printer = m_services.printer;
-  EngineStation station(engine);
-  std::optional<PdfBookStation> book;
-  PrintRunSettings settings;
-  settings.station = &station;
+
   // "PDF files" in Printer Setup: a file per listing in the chosen folder,
-  // named as the command line names them, laid out on workers; the
-  // preview's print commands write the listing or a page there.
-  const std::string& folder = job.options.pdfFolder;
-  std::unique_ptr<HeldPdfOutput> heldPdf;
-  if (!folder.empty()) {
-    std::vector<ProjectEntry> chosen;
-    for (const PrintItem& item : items) chosen.push_back(item.entry);
-    if (mode == PrintMode::Print) {
-      auto files = PdfFileNames(folder, chosen, names);
-      if (!files) {
-        m_services.messages->Fail("Cannot print:\n" + files.error().Message());
-        return;
-      }
-      for (std::size_t k = 0; k < items.size(); ++k) items[k].file = files.value()[k];
-      settings = PdfFilesRun(m_pdfPaper, engine.PageOrientation(), job.printTime, DefaultJobs());
-    } else {
-      // The folder is made only if a print command writes into it.
-      MessageService& messages = *m_services.messages;
-      heldPdf = std::make_unique<HeldPdfOutput>(folder, PdfFileBases(chosen, names).front(), m_pdfPaper,
-                                                [&messages](const std::string& path) {
-                                                  messages.Inform("Written to " + path + ".");
-                                                });
-    }
-  } else if (mode == PrintMode::Print && printer != nullptr && printer->outputFormat() == QPrinter::PdfFormat &&
-             !printer->outputFileName().isEmpty()) {
-    // A printer that writes a PDF file (the print dialog offers one) gets all
-    // the command's listings in that one file, with an outline of them.
+  // named as the command line names them; the preview's print commands
+  // write the listing or a page there. Else a printer that writes a PDF
+  // file (the print dialog offers one) gets the listings in that one file.
+  PrintDestination destination;
+  destination.pdfFolder = folder;
+  destination.paper = m_pdfPaper;
+  destination.written = [&messages](const std::string& path) { messages.Inform("Written to " + path + "."); };
+  if (folder.empty() && printer != nullptr && printer->outputFormat() == QPrinter::PdfFormat &&
+      !printer->outputFileName().isEmpty()) {
+    destination.pdfBook = DisplayBytes(printer->outputFileName());
     const QPageSize size = printer->pageLayout().pageSize();
-    book.emplace(engine, DisplayBytes(printer->outputFileName()), size.isValid() ? size : DefaultPageSize());
-    settings.station = &*book;
-    job.checkFirst = true;
+    destination.paper = size.isValid() ? size : DefaultPageSize();
   }
-  settings.mode = mode;
-  WindowPrintObserver observer(this, engine, printer, *m_services.messages, mode, items, [this](bool printing) {
+  PrintPlan plan(engine, mode, std::move(destination), {std::move(job)});
+  for (std::size_t i = 0; i < m_entries.size() && i < selected.size(); ++i) {
+    if (!selected[i]) continue;
+    auto listed = ListedFileName(m_entries[i]);
+    plan.Add(0, m_entries[i], DecodedText(listed ? listed.value() : m_entries[i], codePage),
+             i < m_entryProjects.size() ? m_entryProjects[i] : std::string());
+  }
+  if (Status named = plan.NameFiles(names); !named) {
+    messages.Fail("Cannot print:\n" + named.error().Message());
+    return;
+  }
+
+  WindowPrintObserver observer(this, engine, printer, messages, mode, plan.Items(), [this](bool printing) {
     m_print[0]->setEnabled(!printing);
     m_print[1]->setEnabled(!printing);
     if (!printing) EnableCommands();
   });
-  PageOutput& previousOutput = engine.Output();
-  if (heldPdf) {
-    engine.SetOutput(*heldPdf);  // the listing is laid out on the PDF's paper
-    observer.PreviewToPdf(heldPdf.get());
-  }
-  if (mode == PrintMode::Print && !folder.empty()) observer.WritesFilesTo(folder);
-  const PrintRunSummary summary = RunPrints(items, settings, observer);
-  if (heldPdf) engine.SetOutput(previousOutput);
+  observer.PreviewToPdf(plan.HeldPdf());
+  if (plan.Target() == PrintTarget::PdfFiles) observer.WritesFilesTo(folder);
   // The book's outline is written while the printing window still shows.
-  const Status finished = book && !summary.cancelled ? book->Finish() : Status();
+  const PrintPlanOutcome outcome = plan.Run(observer);
   observer.EndPrinting();
-  // A cancelled command leaves no file; a listing that failed is said below.
-  if (!finished) m_services.messages->Fail(finished.error().Message());
-  observer.Finish();
+  // A listing that failed is said below.
+  if (!outcome.finished) messages.Fail(outcome.finished.error().Message());
+  observer.Finish(outcome.lacking);
 }
 
 void MainForm::ExchangeFont(int index) {

@@ -87,10 +87,9 @@ void WindowPrintObserver::Done(std::size_t k, const ListingOutcome& outcome) {
     return;
   }
   m_written.push_back(k);
-  if (outcome.missingGlyphs) m_lacking.push_back(name);
   if (m_mode == PrintMode::Preview) {
     EndPrinting();
-    SayLacking();
+    if (outcome.missingGlyphs) SayLacking({name});
     if (m_heldPdf != nullptr) m_heldPdf->SetListingPages(static_cast<int>(m_engine.HeldPages().size()));
     PreviewWindow preview(m_engine, m_printer, m_messages, m_parent);
     if (m_heldPdf != nullptr) preview.PrintsToPdfFiles();
@@ -100,7 +99,7 @@ void WindowPrintObserver::Done(std::size_t k, const ListingOutcome& outcome) {
   }
 }
 
-void WindowPrintObserver::Finish() {
+void WindowPrintObserver::Finish(const std::vector<std::string>& lacking) {
   EndPrinting();
   if (!m_folder.empty() && !m_written.empty()) {
     std::vector<std::string> written;
@@ -112,7 +111,7 @@ void WindowPrintObserver::Finish() {
     }
   }
   for (const auto& [names, reason] : m_failures) m_messages.Fail("Cannot print " + Named(names) + ":\n" + reason);
-  SayLacking();
+  if (m_mode == PrintMode::Print) SayLacking(lacking);  // a preview said it before it opened
 }
 
 void WindowPrintObserver::EndPrinting() {
@@ -123,16 +122,15 @@ void WindowPrintObserver::EndPrinting() {
   }
 }
 
-void WindowPrintObserver::SayLacking() {
-  if (m_lacking.empty()) return;
+void WindowPrintObserver::SayLacking(const std::vector<std::string>& lacking) {
+  if (lacking.empty()) return;
   // One note for the command, however many files need the fallback font.
   const std::string tail = "; they print in a fallback font.";
-  if (m_lacking.size() <= NamesInText) {
-    m_messages.Inform("The chosen fonts lack characters of " + JoinedList(m_lacking) + tail);
+  if (lacking.size() <= NamesInText) {
+    m_messages.Inform("The chosen fonts lack characters of " + JoinedList(lacking) + tail);
   } else {
-    m_messages.Inform("The chosen fonts lack characters of " + Files(m_lacking.size()) + tail, JoinedLines(m_lacking));
+    m_messages.Inform("The chosen fonts lack characters of " + Files(lacking.size()) + tail, JoinedLines(lacking));
   }
-  m_lacking.clear();
 }
 
 }  // namespace lw

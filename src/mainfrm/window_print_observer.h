@@ -54,12 +54,13 @@ class WindowPrintObserver : public PrintObserver {
   // EndPrinting closes the printing window, when open.
   void EndPrinting();
   // Finish closes the printing window and says what the whole command has
-  // to say, once the run is over.
-  void Finish();
+  // to say, once the run is over; lacking: the files that printed partly in
+  // a fallback font (PrintPlanOutcome::lacking).
+  void Finish(const std::vector<std::string>& lacking);
 
  private:
   void Show(std::size_t k);
-  void SayLacking();
+  void SayLacking(const std::vector<std::string>& lacking);
 
   QWidget* m_parent;
   LayoutEngine& m_engine;
@@ -74,7 +75,6 @@ class WindowPrintObserver : public PrintObserver {
   bool m_shown = false;
   std::string m_folder;
   std::vector<std::pair<std::vector<std::string>, std::string>> m_failures;
-  std::vector<std::string> m_lacking;  // files printed partly in a fallback font
   HeldPdfOutput* m_heldPdf = nullptr;
   std::vector<std::size_t> m_written;  // the listings that printed, in list order
 };

@@ -15,13 +15,6 @@ constexpr double WrapThreshold = 1.5;  // line heights
 constexpr int BracketReach = 200;      // left of the paragraph's right edge
 constexpr int BracketOffset = 100;     // right of it
 
-// AppendNumber appends the decimal form of n, after a blank when n is not
-// negative (the minus sign takes its place otherwise).
-void AppendNumber(std::string& text, int n) {
-  if (n >= 0) text += ' ';
-  text += std::to_string(n);
-}
-
 }  // namespace
 
 double LineNumberSize(int codeSize) { return std::max(1.0, std::round(codeSize * 0.8)); }
@@ -48,24 +41,10 @@ DefinitionSection DefinitionSectionOf(std::string_view entry, bool formDefinitio
                                                                 : DefinitionSection::FormOmitted;
 }
 
-std::string WrapBracketPoints(int right, int top, int bottom) {
+std::vector<int> WrapBracketPoints(int right, int top, int bottom) {
   const int inner = right - BracketReach;
   const int outer = right + BracketOffset;
-  std::string points;
-  AppendNumber(points, inner);
-  points += ',';
-  AppendNumber(points, top);
-  AppendNumber(points, outer);
-  points += ',';
-  AppendNumber(points, top);
-  points += ',';
-  AppendNumber(points, outer);
-  points += ',';
-  AppendNumber(points, bottom);
-  AppendNumber(points, inner);
-  points += ',';
-  AppendNumber(points, bottom);
-  return points;
+  return {inner, top, outer, top, outer, bottom, inner, bottom};
 }
 
 LineRenderer::LineRenderer(PrintEngine& engine, const ListingOptions& options, DefinitionSection section,
@@ -146,7 +125,7 @@ void LineRenderer::RenderLine(std::string_view line) {
       m_engine.MeasureParagraph(m_comment);
     }
     if (m_engine.ParaBottom() > m_engine.PaperHeight() - settings.marginBottom) {
-      m_engine.DoCommand(NewPage);
+      m_engine.NewPage();
     }
     // The engine draws the bracket on each page the line covers (one, unless
     // the line is taller than a page).

@@ -32,6 +32,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "format/split_code_line.h"
 #include "options/listing_options.h"
@@ -68,9 +69,10 @@ enum class DefinitionSection {
 // asked for or not.
 DefinitionSection DefinitionSectionOf(std::string_view entry, bool formDefinitions);
 
-// WrapBracketPoints: the Polyline text of the bracket beside a wrapped line
-// whose paragraph spans top to bottom and ends at right.
-std::string WrapBracketPoints(int right, int top, int bottom);
+// WrapBracketPoints: the Polyline points of the bracket beside a wrapped
+// line whose paragraph spans top to bottom and ends at right: from inside
+// the text area at the top out past the edge, down, and back in.
+std::vector<int> WrapBracketPoints(int right, int top, int bottom);
 
 class LineRenderer {
  public:

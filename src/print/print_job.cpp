@@ -37,7 +37,7 @@ void SetUp(PrintEngine& engine, const PrintJob& job, const std::string& listed, 
   s.fontSize = job.options.codeSize;
   s.fontBold = false;
   s.fontItalic = false;
-  s.textAlign = AlignLeft;
+  s.textAlign = TextAlign::Left;
   s.indentLeft = 0;
   s.indentFirst = 0;
   s.marginTop = MarginTopBottom;
@@ -63,7 +63,8 @@ std::string ListingFooter(const PrintJob& job, int pages) {
 namespace {
 
 // RenderDocument reads the open source (from its start; path names it) and
-// lays it out as one document (counting: only its pages are counted); index
+// lays it out as one document (counting: only its pages are counted), and
+// returns why the document failed, if it did (the engine's too); index
 // gets its declarations.
 Status RenderDocument(PrintEngine& engine, const PrintJob& job, int source, const std::string& path,
                       DefinitionSection omit, CodePageDecoder& decode, ProcedureIndex& index, bool counting) {
@@ -78,7 +79,7 @@ Status RenderDocument(PrintEngine& engine, const PrintJob& job, int source, cons
   line = WithoutByteOrderMark(line);
 
   engine.Settings().layoutOnly = counting;
-  engine.DoCommand(StartDocument);
+  engine.StartDoc();
   LineRenderer renderer(engine, job.options, omit, &index);
   std::string text;
   while (more) {
@@ -92,9 +93,9 @@ Status RenderDocument(PrintEngine& engine, const PrintJob& job, int source, cons
     return reader.status();
   }
   if (job.options.index) PrintIndex(engine, index);
-  engine.DoCommand(EndDocument);
+  Status ended = engine.EndDoc();
   engine.Settings().layoutOnly = false;
-  return {};
+  return ended;
 }
 
 }  // namespace
@@ -151,7 +152,6 @@ Status PrintListing(PrintEngine& engine, const PrintJob& job, const ProjectEntry
   if (Status rendered = RenderDocument(engine, job, source.get(), path, omit, decode, index, false); !rendered) {
     return rendered;
   }
-  if (engine.ResultCode() != 0) return engine.LastError();
   if (report != nullptr) {
     report->listedName = listedText;
     report->pages = engine.CurrentPage();

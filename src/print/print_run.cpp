@@ -12,7 +12,6 @@
 #include "common/busy_pointer.h"
 #include "components/print_engine.h"
 #include "platform/file_system.h"
-#include "project/command_refusals.h"
 #include "project/entry_file.h"
 
 namespace lw {
@@ -250,31 +249,6 @@ PrintRunSummary RunPrints(const std::vector<PrintItem>& items, const PrintRunSet
     return RunInTurn(items, inTurn, observer);
   }
   return RunOnWorkers(items, settings, observer);
-}
-
-std::vector<PrintItem> SelectedItems(const PrintJob& job, const std::vector<ProjectEntry>& entries,
-                                     const std::vector<bool>& selected,
-                                     const std::function<std::string(const ProjectEntry&)>& shownName,
-                                     const std::vector<std::string>& projectFiles) {
-  std::vector<PrintItem> items;
-  for (std::size_t i = 0; i < entries.size() && i < selected.size(); ++i) {
-    if (!selected[i]) continue;
-    items.push_back(PrintItem{&job, entries[i], {}, shownName(entries[i]),
-                              i < projectFiles.size() ? projectFiles[i] : std::string()});
-  }
-  return items;
-}
-
-PrintRunSummary PrintSelected(const PrintJob& job, const std::vector<ProjectEntry>& entries,
-                              const std::vector<bool>& selected, const PrintRunSettings& settings,
-                              const std::function<std::string(const ProjectEntry&)>& shownName,
-                              PrintObserver& observer, MessageService& messages) {
-  if (const std::string_view refusal = PrintRefusal(entries, selected, settings.mode == PrintMode::Preview);
-      !refusal.empty()) {
-    messages.Refuse(refusal);
-    return {};
-  }
-  return RunPrints(SelectedItems(job, entries, selected, shownName), settings, observer);
 }
 
 }  // namespace lw

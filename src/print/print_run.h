@@ -5,8 +5,9 @@
 //
 // Where the pages go is a PrintStation's business: a printer (one job per
 // listing), one PDF file for all listings, one PDF file per listing, or the
-// window's engine holding a preview. The run owns the rest: the refusals of
-// the window's command, one job per entry, the page observer, and the
+// window's engine holding a preview (printing/print_stations.h; which one a
+// command takes is its plan's choice: printing/print_plan.h). The run owns
+// the rest: one engine document per listing, the page observer, and the
 // failure policy: a listing that fails is reported and the others still
 // print; only the user's cancel stops the run.
 //
@@ -27,7 +28,6 @@
 #include <utility>
 #include <vector>
 
-#include "common/message_service.h"
 #include "common/result.h"
 #include "format/format_run.h"
 #include "print/print_job.h"
@@ -107,24 +107,5 @@ struct PrintRunSettings {
 
 // RunPrints prints items as settings say and tells observer of each.
 PrintRunSummary RunPrints(const std::vector<PrintItem>& items, const PrintRunSettings& settings, PrintObserver& observer);
-
-// SelectedItems: a PrintItem of job for each selected entry, in list order;
-// shownName(entry) gives the name a person reads. projectFiles, when not
-// empty, holds for each entry the project file its header names (the
-// projects of a group's entries: GroupEntries); else every header names
-// job.projectFileName.
-std::vector<PrintItem> SelectedItems(const PrintJob& job, const std::vector<ProjectEntry>& entries,
-                                     const std::vector<bool>& selected,
-                                     const std::function<std::string(const ProjectEntry&)>& shownName,
-                                     const std::vector<std::string>& projectFiles = {});
-
-// PrintSelected: the window's Print and Preview commands over one project's
-// list. Refuses an empty list, an empty selection and a preview of more than
-// one file through messages (PrintRefusal); otherwise prints each selected
-// entry in list order. shownName(entry) gives the name a person reads.
-PrintRunSummary PrintSelected(const PrintJob& job, const std::vector<ProjectEntry>& entries,
-                              const std::vector<bool>& selected, const PrintRunSettings& settings,
-                              const std::function<std::string(const ProjectEntry&)>& shownName,
-                              PrintObserver& observer, MessageService& messages);
 
 }  // namespace lw

@@ -72,23 +72,23 @@ void PrintIndex(PrintEngine& engine, const ProcedureIndex& index) {
   EngineSettings& settings = engine.Settings();
   settings.indentLeft = 0;
   settings.indentFirst = 0;
-  engine.DoCommand(NewPage);
-  settings.textAlign = AlignCenter;
+  engine.NewPage();
+  settings.textAlign = TextAlign::Center;
   engine.Paragraph("");
   settings.fontBold = true;
   engine.Paragraph("INDEX");
   settings.fontBold = false;
   for (const std::string& entry : index.Entries()) {
     const std::size_t tab = entry.find('\t');
-    settings.textAlign = AlignLeft;
+    settings.textAlign = TextAlign::Left;
     engine.Text(std::string_view(entry).substr(0, tab));
-    settings.textAlign = AlignRight;
+    settings.textAlign = TextAlign::Right;
     const std::string_view page = tab == std::string::npos ? std::string_view() : std::string_view(entry).substr(tab + 1);
     settings.linkTarget = NumericPage(page);
     engine.Paragraph(page);
   }
   settings.linkTarget = 0;
-  settings.textAlign = AlignLeft;
+  settings.textAlign = TextAlign::Left;
 }
 
 }  // namespace lw

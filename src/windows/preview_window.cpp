@@ -264,8 +264,8 @@ void PreviewWindow::BuildCommands() {
   m_printPage = PlacedButton(m_layout, this, "btn_2", "Print Pa&ge", "Print this page", PrintPageSpot);
   m_copy = PlacedButton(m_layout, this, "btn_3", "C&opy", "Copy page to clipboard as graphic", CopySpot);
   m_cancel = PlacedButton(m_layout, this, "btn_1", "&Cancel", "Return to main window", CancelSpot);
-  connect(m_printAll, &QPushButton::clicked, this, [this] { PrintCommand(PrintAllPages); });
-  connect(m_printPage, &QPushButton::clicked, this, [this] { PrintCommand(PrintShownPage); });
+  connect(m_printAll, &QPushButton::clicked, this, [this] { PrintCommand(PageRange::AllPages); });
+  connect(m_printPage, &QPushButton::clicked, this, [this] { PrintCommand(PageRange::ShownPage); });
   connect(m_copy, &QPushButton::clicked, this, &PreviewWindow::CopyPage);
   connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -401,10 +401,10 @@ void PreviewWindow::ShowPage(int page) {
 
 void PreviewWindow::CopyPage() {
   BusyPointer busy;
-  m_engine.DoCommand(CopyShownPage);
+  m_engine.CopyShownPage();  // a page that cannot be copied leaves the clipboard as it was
 }
 
-void PreviewWindow::PrintCommand(int command) {
+void PreviewWindow::PrintCommand(PageRange pages) {
   m_engine.Settings().showAbortBox = true;
   if (m_copies->text().toInt() == 0) m_copies->setText(QStringLiteral("1"));
   const int copies = m_copies->text().toInt();
@@ -412,18 +412,14 @@ void PreviewWindow::PrintCommand(int command) {
   const int before = m_printer != nullptr ? m_printer->copyCount() : 1;
   if (m_printer != nullptr) m_printer->setCopyCount(copies);
   const int runs = m_printer != nullptr ? 1 : copies;
-  bool failed = false;
+  Status printed;
   {
     BusyPointer busy;
-    for (int i = 0; i < runs && !failed; ++i) {
-      m_engine.DoCommand(command);
-      const int result = m_engine.ResultCode();
-      failed = result != 0 && result != ResultCancelled;
-    }
+    for (int i = 0; i < runs && (printed || m_engine.Cancelled()); ++i) printed = m_engine.PrintPages(pages);
   }
   if (m_printer != nullptr) m_printer->setCopyCount(before);
   // The preview stays as it was, so that the user can print again.
-  if (failed) m_messages.Fail("Printing failed:\n" + m_engine.LastError().Message());
+  if (!printed && !m_engine.Cancelled()) m_messages.Fail("Printing failed:\n" + printed.error().Message());
 }
 
 void PreviewWindow::PrintsToPdfFiles() {

@@ -37,6 +37,7 @@ namespace lw {
 
 class MessageService;
 class PrintEngine;
+enum class PageRange;
 
 class PreviewWindow : public QDialog {
  public:
@@ -81,7 +82,7 @@ class PreviewWindow : public QDialog {
   // other key.
   bool TurnPage(int key);
   void Zoom(int index);
-  void PrintCommand(int command);
+  void PrintCommand(PageRange pages);
   void CopyPage();
 
   PrintEngine& m_engine;

@@ -50,9 +50,9 @@ class LayoutTest : public ::testing::Test {
   std::vector<Placed> Lay(const std::string& text, int indentLeft = 0, int indentFirst = 0) {
     engine.Settings().indentLeft = indentLeft;
     engine.Settings().indentFirst = indentFirst;
-    engine.DoCommand(StartDocument);
+    engine.StartDoc();
     engine.Paragraph(text);
-    engine.DoCommand(EndDocument);
+    engine.EndDoc();
     return Runs(engine.HeldPages().at(0));
   }
 
@@ -164,9 +164,9 @@ TEST_F(LayoutTest, CutsOfLongWordsFollowTheWidthOfTheStringNotOfItsCharacters) {
     PairMeasurer kerned(c.pair, c.adjust);
     LayoutEngine layout(kerned, output);
     layout.Settings() = engine.Settings();
-    layout.DoCommand(StartDocument);
+    layout.StartDoc();
     layout.Paragraph(c.word);
-    layout.DoCommand(EndDocument);
+    layout.EndDoc();
     const std::vector<TextRun>& runs = layout.HeldPages().at(0).runs;
     ASSERT_FALSE(runs.empty());
     std::string printed;
@@ -226,11 +226,11 @@ TEST_F(LayoutTest, CuttingALongWordMeasuresInProportionToItsLength) {
     LayoutEngine layout(counting, output);
     layout.Settings() = engine.Settings();
     layout.Settings().indentLeft = c.indentLeft;
-    layout.DoCommand(StartDocument);
+    layout.StartDoc();
     const Cost before{counting.calls, counting.characters};  // the header's and footer's
     layout.Paragraph(word);
     const Cost cost{counting.calls - before.calls, counting.characters - before.characters};
-    layout.DoCommand(EndDocument);
+    layout.EndDoc();
     return cost;
   };
   constexpr int Short = 100;
@@ -272,7 +272,7 @@ TEST_F(LayoutTest, TabsMoveToStopsEveryHalfInchFromTheMargin) {
 TEST_F(LayoutTest, PiecesKeepTheirFontAndAlignment) {
   engine.Settings().marginRight = test::Letter.width - 5000;
   EngineSettings& s = engine.Settings();
-  engine.DoCommand(StartDocument);
+  engine.StartDoc();
   s.fontBold = true;
   engine.Text("Sub A()");
   s.fontBold = false;
@@ -281,11 +281,11 @@ TEST_F(LayoutTest, PiecesKeepTheirFontAndAlignment) {
   s.fontItalic = false;
   // The index's lines: a name at the left, its page at the right margin.
   engine.Text("Calc");
-  s.textAlign = AlignRight;
+  s.textAlign = TextAlign::Right;
   engine.Paragraph("12");
-  s.textAlign = AlignCenter;
+  s.textAlign = TextAlign::Center;
   engine.Paragraph("INDEX");
-  engine.DoCommand(EndDocument);
+  engine.EndDoc();
 
   const HeldPage& page = engine.HeldPages().at(0);
   EXPECT_EQ(Runs(page), (std::vector<Placed>{{1000, 1000, "Sub A()"},
@@ -306,11 +306,11 @@ TEST_F(LayoutTest, LinesThatDoNotFitStartANewPageWithHeaderAndFooter) {
   s.marginRight = 1000;
   s.header = "L %d|C|R";
   s.footer = "||Page %d";
-  engine.DoCommand(StartDocument);
+  engine.StartDoc();
   // From y 1000 to the bottom margin at 15840 - 1000: 69 lines of 200.
   for (int i = 0; i < 70; ++i) engine.Paragraph("line " + std::to_string(i));
   EXPECT_EQ(engine.CurrentPage(), 2);
-  engine.DoCommand(EndDocument);
+  engine.EndDoc();
   EXPECT_EQ(engine.CurrentPage(), 2);
 
   const auto& pages = engine.HeldPages();
@@ -386,8 +386,8 @@ TEST_F(LayoutTest, HeadersAreFittedOnEveryPage) {
   EngineSettings& s = engine.Settings();
   s.marginRight = 1000;  // 102 characters between the margins
   s.header = std::string(60, 'L') + "|" + std::string(30, 'C') + "|Title";
-  engine.DoCommand(StartDocument);
-  engine.DoCommand(EndDocument);
+  engine.StartDoc();
+  engine.EndDoc();
   const std::vector<Placed> runs = Runs(engine.HeldPages().at(0));
   ASSERT_EQ(runs.size(), 3u);
   EXPECT_EQ(runs[0], (Placed{1000, 400, std::string(60, 'L')}));
@@ -399,12 +399,12 @@ TEST_F(LayoutTest, HeadersAreFittedOnEveryPage) {
 // A blank line that would open a page is dropped: no listing ends on a page
 // of nothing but its header and footer.
 TEST_F(LayoutTest, BlankLinesNeverStartAPage) {
-  engine.DoCommand(StartDocument);
+  engine.StartDoc();
   for (int i = 0; i < 69; ++i) engine.Paragraph("x");  // a full page
   for (int i = 0; i < 3; ++i) engine.Paragraph("");
-  engine.DoCommand(NewPage);
+  engine.NewPage();
   engine.Paragraph("INDEX");
-  engine.DoCommand(EndDocument);
+  engine.EndDoc();
   ASSERT_EQ(engine.HeldPages().size(), 2u);
   EXPECT_EQ(Runs(engine.HeldPages()[1]), (std::vector<Placed>{{1000, 1000, "INDEX"}}));
 }
@@ -413,16 +413,13 @@ TEST_F(LayoutTest, BlankLinesNeverStartAPage) {
 // first line there to the bottom of its last, never below the body.
 TEST_F(LayoutTest, WrapMarksGoOnEachPagePartOfAParagraph) {
   EngineSettings& s = engine.Settings();
-  s.wrapMark = [](int right, int top, int bottom) {
-    return std::to_string(right) + " " + std::to_string(top) + " " + std::to_string(right) + " " +
-           std::to_string(bottom);
-  };
-  engine.DoCommand(StartDocument);
+  s.wrapMark = [](int right, int top, int bottom) { return std::vector<int>{right, top, right, bottom}; };
+  engine.StartDoc();
   for (int i = 0; i < 60; ++i) engine.Paragraph("x");
   engine.Paragraph("ab");                       // one line: no mark
   engine.Paragraph(std::string(1000, 'w'));     // 100 lines: from 13200 over three pages
   s.wrapMark = nullptr;
-  engine.DoCommand(EndDocument);
+  engine.EndDoc();
   const auto& pages = engine.HeldPages();
   ASSERT_EQ(pages.size(), 3u);
   const int bottom = test::Letter.height - 1000;
@@ -440,11 +437,11 @@ TEST_F(LayoutTest, MarginLabelsStandRightAlignedInTheLeftMargin) {
   EngineSettings& s = engine.Settings();
   s.marginLabel = "12";
   s.marginLabelSize = 8;
-  engine.DoCommand(StartDocument);
+  engine.StartDoc();
   engine.Paragraph("abcd efgh ijkl");  // two lines: the label on the first only
   s.marginLabel.clear();
   engine.Paragraph("next");
-  engine.DoCommand(EndDocument);
+  engine.EndDoc();
   const HeldPage& page = engine.HeldPages().at(0);
   EXPECT_EQ(Runs(page), (std::vector<Placed>{{1000 - 200 - 200, 1000, "12"},
                                              {1000, 1000, "abcd efgh"},
@@ -459,9 +456,9 @@ TEST_F(LayoutTest, LayoutOnlyCountsPagesAndKeepsNone) {
   engine.Settings().preview = false;
   int observed = 0;
   engine.SetPageObserver([&observed](int) { ++observed; });
-  engine.DoCommand(StartDocument);
+  engine.StartDoc();
   for (int i = 0; i < 150; ++i) engine.Paragraph("x");
-  engine.DoCommand(EndDocument);
+  engine.EndDoc();
   EXPECT_EQ(engine.CurrentPage(), 3);
   EXPECT_TRUE(engine.HeldPages().empty());
   EXPECT_TRUE(output.events.empty());
@@ -469,7 +466,7 @@ TEST_F(LayoutTest, LayoutOnlyCountsPagesAndKeepsNone) {
 }
 
 TEST_F(LayoutTest, MeasureParagraphReportsTheSpanAsIfThePageHadNoBottom) {
-  engine.DoCommand(StartDocument);
+  engine.StartDoc();
   for (int i = 0; i < 68; ++i) engine.Paragraph("x");
   engine.MeasureParagraph("abcd efgh ijkl");  // two lines, from y 1000 + 68 * 200
   EXPECT_EQ(engine.ParaTop(), 14600);
@@ -479,7 +476,7 @@ TEST_F(LayoutTest, MeasureParagraphReportsTheSpanAsIfThePageHadNoBottom) {
   engine.MeasureText("abc");
   EXPECT_EQ(engine.TextWidth(), 300);
   EXPECT_EQ(engine.TextHeight(), 200);
-  engine.DoCommand(EndDocument);
+  engine.EndDoc();
   EXPECT_EQ(engine.HeldPages().at(0).runs.size(), 68u);
 }
 
@@ -487,20 +484,20 @@ TEST_F(LayoutTest, ALineTallerThanThePageStaysOnItsPage) {
   EngineSettings& s = engine.Settings();
   s.marginTop = 7000;
   s.marginBottom = test::Letter.height - 7100;  // room for less than one line
-  engine.DoCommand(StartDocument);
+  engine.StartDoc();
   engine.Paragraph("a");
   engine.Paragraph("b");
-  engine.DoCommand(EndDocument);
+  engine.EndDoc();
   ASSERT_EQ(engine.HeldPages().size(), 2u);
   EXPECT_EQ(Runs(engine.HeldPages()[1]), (std::vector<Placed>{{1000, 7000, "b"}}));
 }
 
 TEST_F(LayoutTest, EmptyDocumentHasOnePageAndPolylinesGoOnTheCurrentPage) {
   engine.Settings().header = "H";
-  engine.DoCommand(StartDocument);
-  engine.Polyline(" 1800, 1000 2100, 1000, 2100, 1400 1800, 1400");
-  engine.DoCommand(NewPage);
-  engine.DoCommand(EndDocument);
+  engine.StartDoc();
+  engine.Polyline({1800, 1000, 2100, 1000, 2100, 1400, 1800, 1400});
+  engine.NewPage();
+  engine.EndDoc();
   const auto& pages = engine.HeldPages();
   ASSERT_EQ(pages.size(), 2u);
   ASSERT_EQ(pages[0].polylines.size(), 1u);
@@ -509,22 +506,26 @@ TEST_F(LayoutTest, EmptyDocumentHasOnePageAndPolylinesGoOnTheCurrentPage) {
   EXPECT_EQ(Runs(pages[1]), (std::vector<Placed>{{1000, 400, "H"}}));
 }
 
-TEST(PolylinePoints, ParseNumbersSeparatedByCommasOrBlanks) {
+TEST_F(LayoutTest, PolylinesDropAnOddLastNumberAndNeedTwoPoints) {
   struct Case {
-    std::string text;
-    std::vector<int> points;
+    std::vector<int> given;
+    std::vector<std::vector<int>> kept;
   };
   const std::vector<Case> cases = {
-      {" 100, 200 300, 400", {100, 200, 300, 400}},
-      {"-5,-6 7 8", {-5, -6, 7, 8}},
-      {"1.6, 2", {2, 2}},
-      {"1 2 3", {1, 2}},
-      {"", {}},
-      {"a, b", {}},
+      {{100, 200, 300, 400}, {{100, 200, 300, 400}}},
+      {{-5, -6, 7, 8, 9}, {{-5, -6, 7, 8}}},
+      {{1, 2, 3}, {}},
+      {{1, 2}, {}},
+      {{}, {}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(ParsePolylinePoints(c.text), c.points);
+    SCOPED_TRACE(c.given.size());
+    engine.StartDoc();
+    engine.Polyline(c.given);
+    engine.EndDoc();
+    std::vector<std::vector<int>> kept;
+    for (const PolylineItem& line : engine.HeldPages().at(0).polylines) kept.push_back(line.points);
+    EXPECT_EQ(kept, c.kept);
   }
 }
 
@@ -540,44 +541,49 @@ class PrintModeTest : public LayoutTest {
 };
 
 TEST_F(PrintModeTest, PagesGoToTheOutputAsSoonAsTheyAreComplete) {
-  engine.DoCommand(StartDocument);
+  engine.StartDoc();
   FillPages(1);
   engine.Paragraph("next");
   EXPECT_EQ(output.events, (std::vector<std::string>{"begin orders.bas", "page 1"}));
-  engine.DoCommand(EndDocument);
+  EXPECT_TRUE(engine.EndDoc());
   EXPECT_EQ(output.events, (std::vector<std::string>{"begin orders.bas", "page 1", "page 2", "end"}));
   EXPECT_TRUE(engine.HeldPages().empty());
-  EXPECT_EQ(engine.ResultCode(), 0);
 }
 
-TEST_F(PrintModeTest, FailuresOfTheOutputSetTheResultCode) {
+TEST_F(PrintModeTest, FailuresOfTheOutputAreWhatTheDocumentEndsWith) {
   output.failBegin = true;
-  engine.DoCommand(StartDocument);
+  engine.StartDoc();
   FillPages(1);
-  engine.DoCommand(EndDocument);
+  const Status failed = engine.EndDoc();
   EXPECT_EQ(output.events, (std::vector<std::string>{"begin orders.bas"}));
-  EXPECT_NE(engine.ResultCode(), 0);
-  EXPECT_EQ(engine.LastError().what, "cannot open the printer");
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().what, "cannot open the printer");
+  EXPECT_FALSE(engine.Cancelled());
   EXPECT_EQ(engine.CurrentPage(), 1);  // layout went on
+  EXPECT_FALSE(engine.EndDoc());       // asked again, the same
 
   output.failBegin = false;
   output.failPage = 1;
   output.events.clear();
-  engine.DoCommand(StartDocument);
-  EXPECT_EQ(engine.ResultCode(), 0);  // a new document starts clean
+  engine.StartDoc();
   FillPages(2);
-  engine.DoCommand(EndDocument);
+  const Status second = engine.EndDoc();
   EXPECT_EQ(output.events, (std::vector<std::string>{"begin orders.bas", "page 1", "abandon"}));
-  EXPECT_EQ(engine.LastError().reason, "No space left on device");
+  ASSERT_FALSE(second);
+  EXPECT_EQ(second.error().reason, "No space left on device");  // the first document's failure is gone
+
+  output.failPage = 0;
+  engine.StartDoc();
+  EXPECT_TRUE(engine.EndDoc());  // a new document starts clean
 }
 
 TEST_F(PrintModeTest, AbandonedDocumentsSendNoJob) {
-  engine.DoCommand(StartDocument);
+  engine.StartDoc();
   FillPages(1);
   engine.Paragraph("x");
   engine.AbandonDocument();
   EXPECT_EQ(output.events, (std::vector<std::string>{"begin orders.bas", "page 1", "abandon"}));
-  engine.DoCommand(EndDocument);  // nothing is open any more
+  engine.EndDoc();  // nothing is open any more
   EXPECT_EQ(output.events.back(), "abandon");
 }
 
@@ -587,20 +593,21 @@ TEST_F(PrintModeTest, CancellingFromThePageObserverStopsTheDocument) {
     ++observed;
     if (page == 2) engine.CancelDocument();  // the printing window's Cancel
   });
-  engine.DoCommand(StartDocument);
+  engine.StartDoc();
   FillPages(5);
-  engine.Polyline("0 0, 10 10");
-  engine.DoCommand(NewPage);
-  engine.DoCommand(EndDocument);
+  engine.Polyline({0, 0, 10, 10});
+  engine.NewPage();
+  const Status cancelled = engine.EndDoc();
   EXPECT_EQ(output.events, (std::vector<std::string>{"begin orders.bas", "page 1", "page 2", "abandon"}));
   EXPECT_EQ(observed, 2);
-  EXPECT_EQ(engine.ResultCode(), ResultCancelled);
-  EXPECT_EQ(engine.LastError().what, "printing cancelled");
+  EXPECT_TRUE(engine.Cancelled());
+  ASSERT_FALSE(cancelled);
+  EXPECT_EQ(cancelled.error().what, "printing cancelled");
 
   engine.SetPageObserver(nullptr);
-  engine.DoCommand(StartDocument);  // the next document is not cancelled
-  engine.DoCommand(EndDocument);
-  EXPECT_EQ(engine.ResultCode(), 0);
+  engine.StartDoc();  // the next document is not cancelled
+  EXPECT_TRUE(engine.EndDoc());
+  EXPECT_FALSE(engine.Cancelled());
   EXPECT_EQ(output.events.back(), "end");
 }
 
@@ -615,26 +622,32 @@ TEST_F(LayoutTest, HeldPagesPrintOneOrAllAndCopyTheShownPage) {
   LayoutEngine preview(measurer, output, &copier);
   preview.Settings() = engine.Settings();
   preview.Settings().documentName = "doc";
-  preview.DoCommand(StartDocument);
+  preview.StartDoc();
   for (int i = 0; i < 69 * 2 + 1; ++i) preview.Paragraph("x");
-  preview.DoCommand(EndDocument);
+  preview.EndDoc();
   EXPECT_TRUE(output.events.empty());
   ASSERT_EQ(preview.HeldPages().size(), 3u);
 
   preview.SetShownPage(2);
-  preview.DoCommand(PrintShownPage);
-  preview.DoCommand(CopyShownPage);
+  EXPECT_TRUE(preview.PrintPages(PageRange::ShownPage));
+  EXPECT_TRUE(preview.CopyShownPage());
   preview.SetShownPage(9);  // held within the pages there are
   EXPECT_EQ(preview.ShownPage(), 3);
-  preview.DoCommand(PrintAllPages);
+  EXPECT_TRUE(preview.PrintPages(PageRange::AllPages));
   EXPECT_EQ(output.events, (std::vector<std::string>{"begin doc", "page 2", "end", "begin doc", "page 1", "page 2",
                                                      "page 3", "end"}));
   EXPECT_EQ(copier.copied, (std::vector<int>{2}));
-  EXPECT_EQ(preview.ResultCode(), 0);
 
   output.failBegin = true;
-  preview.DoCommand(PrintAllPages);
-  EXPECT_NE(preview.ResultCode(), 0);
+  const Status failed = preview.PrintPages(PageRange::AllPages);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().what, "cannot open the printer");
+  output.failBegin = false;
+  EXPECT_TRUE(preview.PrintPages(PageRange::ShownPage));  // each print starts clean
+
+  LayoutEngine nothingHeld(measurer, output, nullptr);
+  EXPECT_EQ(nothingHeld.PrintPages(PageRange::AllPages).error().reason, "no page is held");
+  EXPECT_EQ(nothingHeld.CopyShownPage().error().reason, "no page is held");
 }
 
 TEST_F(LayoutTest, LandscapeTurnsThePaper) {
@@ -682,10 +695,10 @@ TEST(MissingGlyphs, TellsOfTextAFontLacksUntilTheNextDocument) {
     SCOPED_TRACE(c.name);
     s.header = c.header;
     s.fontName = c.font;
-    engine.DoCommand(StartDocument);
+    engine.StartDoc();
     for (const std::string& text : c.paragraphs) engine.Paragraph(text);
     if (!c.pending.empty()) engine.Text(c.pending);
-    engine.DoCommand(EndDocument);
+    engine.EndDoc();
     EXPECT_EQ(engine.MissingGlyphs(), c.missing);
   }
   // Only text that is not plain ASCII is asked about, and nothing more once
@@ -697,10 +710,10 @@ TEST(MissingGlyphs, TellsOfTextAFontLacksUntilTheNextDocument) {
   }
   measurer.asked.clear();
   s.fontName = "Courier New";
-  engine.DoCommand(StartDocument);
+  engine.StartDoc();
   engine.Paragraph("\u65E5");
   engine.Paragraph("\u00E9 \u65E5");
-  engine.DoCommand(EndDocument);
+  engine.EndDoc();
   EXPECT_EQ(measurer.asked, (std::vector<std::string>{"\u65E5"}));
 }
 

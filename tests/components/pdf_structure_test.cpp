@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "components/qt_outputs.h"
 #include "support/child_process.h"
 #include "support/shell.h"
 #include "support/temp_dir.h"
@@ -60,7 +61,7 @@ const std::string& ListingPdf() {
     {
       QPdfWriter writer(&buffer);
       writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
-      writer.setResolution(1440);
+      PaintInTwips(writer);
       QPainter painter(&writer);
       bool first = true;
       for (const InputPage& page : InputPages()) {

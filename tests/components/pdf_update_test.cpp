@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "components/qt_outputs.h"
 #include "support/moment.h"
 #include "support/shell.h"
 #include "support/temp_dir.h"
@@ -38,7 +39,7 @@ std::string QtPdf() {
   {
     QPdfWriter writer(&buffer);
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
-    writer.setResolution(1440);
+    PaintInTwips(writer);
     writer.setCreator(QStringLiteral("Linewright"));
     QPainter painter(&writer);
     painter.drawText(1440, 1440, QStringLiteral("first page"));

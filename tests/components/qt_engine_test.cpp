@@ -165,15 +165,13 @@ class PdfOutputTest : public ::testing::Test {
     QtTextMeasurer measurer;
     LayoutEngine engine(measurer, output);
     engine.Settings().documentName = "test listing";
-    engine.DoCommand(StartDocument);
+    engine.StartDoc();
     for (int i = 0; i < lines; ++i) engine.Paragraph("line " + std::to_string(i));
     if (abandon) {
       engine.AbandonDocument();
       return {};
     }
-    engine.DoCommand(EndDocument);
-    if (engine.ResultCode() != 0) return engine.LastError();
-    return {};
+    return engine.EndDoc();
   }
   TempDir dir;
 };
@@ -229,22 +227,21 @@ TEST(PrinterOutput, NoPrinterIsAClearError) {
   EXPECT_GT(output.Paper(Orientation::Portrait).width, 0);
   QtTextMeasurer measurer;
   LayoutEngine engine(measurer, output);
-  engine.DoCommand(StartDocument);
+  engine.StartDoc();
   engine.Paragraph("x");
-  engine.DoCommand(EndDocument);
-  EXPECT_NE(engine.ResultCode(), 0);
-  EXPECT_EQ(engine.LastError().what, "cannot print");
+  const Status printed = engine.EndDoc();
+  ASSERT_FALSE(printed);
+  EXPECT_EQ(printed.error().what, "cannot print");
 }
 
 TEST(QtPrintEngine, HoldsPagesInPreviewAndCopiesThemToTheClipboard) {
   QtPrintEngine engine;
   engine.Settings().preview = true;
-  engine.DoCommand(StartDocument);
+  engine.StartDoc();
   engine.Paragraph("Sub Main()");
-  engine.DoCommand(EndDocument);
+  engine.EndDoc();
   ASSERT_EQ(engine.HeldPages().size(), 1u);
-  engine.DoCommand(CopyShownPage);
-  EXPECT_EQ(engine.ResultCode(), 0);
+  EXPECT_TRUE(engine.CopyShownPage());
 }
 
 }  // namespace

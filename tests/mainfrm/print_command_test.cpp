@@ -20,6 +20,7 @@
 #include "components/help_tips.h"
 #include "mainfrm/help_key.h"
 #include "mainfrm/main_form.h"
+#include "project/command_refusals.h"
 #include "support/main_form_rig.h"
 #include "support/temp_dir.h"
 
@@ -131,6 +132,40 @@ TEST_F(PrintCommandTest, OneWindowFollowsAPrintOfManyFiles) {
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);  // closed at the end
   EXPECT_TRUE(form->findChild<QPushButton*>("print_btn_0")->isEnabled());
   EXPECT_TRUE(rig.messages.failures.empty()) << ::testing::PrintToString(rig.messages.failures);
+}
+
+// Print with nothing selected and a preview of several files are refused
+// before anything is laid out: no window opens, nothing reaches the printer.
+TEST_F(PrintCommandTest, RefusesWhatItCannotPrint) {
+  struct Case {
+    const char* button;
+    int selected;  // the first files selected
+    std::string_view refusal;
+  };
+  const std::vector<Case> cases = {
+      {"print_btn_0", 0, NothingSelected},
+      {"print_btn_1", 0, NothingSelected},
+      {"print_btn_1", 2, OnePreviewOnly},
+  };
+  auto form = Open();
+  auto* list = form->findChild<QListWidget*>("List1");
+  bool opened = false;  // a window that should not have opened is closed, not waited for
+  OnModal(form.get(), [&opened](QWidget* window) {
+    opened = true;
+    window->close();
+  });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.button) + " " + std::to_string(c.selected));
+    list->clearSelection();
+    for (int i = 0; i < c.selected; ++i) list->item(i)->setSelected(true);
+    rig.messages.refusals.clear();
+    ShownWindows shown;
+    form->findChild<QPushButton*>(c.button)->click();
+    EXPECT_EQ(rig.messages.refusals, std::vector<std::string>{std::string(c.refusal)});
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(shown.count, 0);
+    EXPECT_TRUE(rig.output.events.empty());
+  }
 }
 
 // Cancel, Esc and the window's close, during the fourth file: the fourth is

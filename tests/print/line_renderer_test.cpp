@@ -44,11 +44,11 @@ class Listing {
   }
 
   void Print(const std::vector<std::string>& lines, DefinitionSection section = DefinitionSection::Printed) {
-    engine.DoCommand(StartDocument);
+    engine.StartDoc();
     LineRenderer renderer(engine, options, section, &index);
     for (const std::string& line : lines) renderer.RenderLine(line);
     if (options.index) PrintIndex(engine, index);
-    engine.DoCommand(EndDocument);
+    engine.EndDoc();
   }
 
   std::vector<PrintedRun> Runs(std::size_t page) const {
@@ -77,9 +77,9 @@ class Listing {
 
 std::vector<std::string> Filler(int lines) { return std::vector<std::string>(static_cast<std::size_t>(lines), "x"); }
 
-TEST(WrapBracketPoints, ListsTheFourCornersWithTheirSeparators) {
-  EXPECT_EQ(WrapBracketPoints(10800, 1000, 1400), " 10600, 1000 10900, 1000, 10900, 1400 10600, 1400");
-  EXPECT_EQ(WrapBracketPoints(100, -5, 0), "-100,-5 200,-5, 200, 0-100, 0");
+TEST(WrapBracketPoints, ListsTheFourCornersFromInsideTheTopRound) {
+  EXPECT_EQ(WrapBracketPoints(10800, 1000, 1400), (std::vector<int>{10600, 1000, 10900, 1000, 10900, 1400, 10600, 1400}));
+  EXPECT_EQ(WrapBracketPoints(100, -5, 0), (std::vector<int>{-100, -5, 200, -5, 200, 0, -100, 0}));
 }
 
 TEST(RenderLine, KeepsIndentationWithAHangingIndentAndMarksWrappedLines) {

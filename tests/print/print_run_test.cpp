@@ -18,17 +18,14 @@
 
 #include "common/busy_pointer.h"
 #include "components/layout_engine.h"
-#include "project/command_refusals.h"
 #include "support/fake_print_parts.h"
 #include "support/moment.h"
-#include "support/recording_messages.h"
 #include "support/temp_dir.h"
 
 namespace lw {
 namespace {
 
 using testing::Moment;
-using testing::RecordingMessages;
 using testing::TempDir;
 
 // FakeStation: an engine on a recording output. Listings named in
@@ -267,45 +264,6 @@ TEST_F(PrintRunTest, TheBusyPointerShowsWhileListingsAreLaidOut) {
   SetPointerService(nullptr);
 }
 
-TEST_F(PrintRunTest, TheWindowsCommandRefusesWhatItCannotPrint) {
-  const std::vector<ProjectEntry> two = {"module=a; a.bas", "module=b; b.bas"};
-  struct Case {
-    std::vector<ProjectEntry> entries;
-    std::vector<bool> selected;
-    PrintMode mode;
-    std::string_view refusal;
-  };
-  const std::vector<Case> cases = {
-      {{}, {}, PrintMode::Print, NoFilesToPrint},
-      {two, {false, false}, PrintMode::Print, NothingSelected},
-      {two, {true, true}, PrintMode::Preview, OnePreviewOnly},
-      {two, {false, true}, PrintMode::Preview, ""},
-      {two, {true, true}, PrintMode::Print, ""},
-  };
-  dir.Write("a.bas", "x = 1\r\n");
-  dir.Write("b.bas", "y = 2\r\n");
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.refusal));
-    FakeStation station;
-    PrintRunSettings settings;
-    settings.mode = c.mode;
-    settings.station = &station;
-    RecordingObserver observer;
-    observer.expectedCount = static_cast<std::size_t>(std::count(c.selected.begin(), c.selected.end(), true));
-    RecordingMessages messages;
-    const PrintRunSummary summary = PrintSelected(
-        job, c.entries, c.selected, settings, [](const ProjectEntry& e) { return e; }, observer, messages);
-    if (c.refusal.empty()) {
-      EXPECT_TRUE(messages.refusals.empty());
-      EXPECT_EQ(summary.printed, static_cast<int>(observer.expectedCount));
-    } else {
-      EXPECT_EQ(messages.refusals, std::vector<std::string>{std::string(c.refusal)});
-      EXPECT_FALSE(summary.ran);
-      EXPECT_TRUE(observer.started.empty());
-    }
-  }
-}
-
 // The entries of a group, listed as one: each listing's header names the
 // member's own project, not the group.
 TEST_F(PrintRunTest, HeadersNameEachEntrysOwnProject) {
@@ -313,7 +271,6 @@ TEST_F(PrintRunTest, HeadersNameEachEntrysOwnProject) {
   dir.Write("server/form1.frm", "y = 2\r\n");
   dir.Write("solo.bas", "z = 3\r\n");
   const std::vector<ProjectEntry> entries = {"form=client\\form1.frm", "form=server\\form1.frm", "solo.bas"};
-  const auto shown = [](const ProjectEntry& entry) { return entry; };
   struct Case {
     const char* name;
     std::vector<std::string> projectFiles;
@@ -331,7 +288,10 @@ TEST_F(PrintRunTest, HeadersNameEachEntrysOwnProject) {
     settings.station = &station;
     RecordingObserver observer;
     observer.expectedCount = entries.size();
-    const std::vector<PrintItem> items = SelectedItems(job, entries, {true, true, true}, shown, c.projectFiles);
+    std::vector<PrintItem> items;
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+      items.push_back(PrintItem{&job, entries[k], {}, entries[k], k < c.projectFiles.size() ? c.projectFiles[k] : ""});
+    }
     EXPECT_EQ(RunPrints(items, settings, observer).printed, 3);
     ASSERT_EQ(station.headers.size(), 3u);
     for (std::size_t k = 0; k < 3; ++k) {

@@ -205,9 +205,9 @@ TEST(HelpPlacement, TableOfScreensScalesAndAskingWindows) {
   test::RecordingOutput output;
   LayoutEngine engine(measurer, output, nullptr);
   engine.Settings().preview = true;
-  engine.DoCommand(StartDocument);
+  engine.StartDoc();
   engine.Paragraph("line");
-  engine.DoCommand(EndDocument);
+  engine.EndDoc();
   testing::RecordingMessages messages;
 
   struct Screen {

@@ -108,9 +108,9 @@ class PreviewWindowTest : public ::testing::Test {
   PreviewWindowTest() : engine(measurer, output, &copier) {
     engine.Settings().preview = true;
     engine.Settings().documentName = "orders.bas";
-    engine.DoCommand(StartDocument);
+    engine.StartDoc();
     for (int i = 0; i < 69 * 2 + 1; ++i) engine.Paragraph("line " + std::to_string(i));
-    engine.DoCommand(EndDocument);
+    engine.EndDoc();
   }
 
   template <typename T>

@@ -1,4 +1,4 @@
-#include "components/print_stations.h"
+#include "printing/print_stations.h"
 
 #include <map>
 #include <set>

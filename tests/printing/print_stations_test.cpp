@@ -1,7 +1,7 @@
 // PDF files written in batches on workers: the same bytes for any number of
 // workers, a file per listing with its own links, failures one by one.
 
-#include "components/print_stations.h"
+#include "printing/print_stations.h"
 
 #include <gtest/gtest.h>
 

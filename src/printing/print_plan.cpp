@@ -1,0 +1,109 @@
+#include "printing/print_plan.h"
+
+#include <optional>
+#include <utility>
+
+#include "components/held_pdf_output.h"
+#include "components/layout_engine.h"
+#include "format/format_run.h"
+#include "print/pdf_names.h"
+#include "printing/print_stations.h"
+
+namespace lw {
+namespace {
+
+PrintTarget TargetOf(PrintMode mode, const PrintDestination& destination) {
+  if (!destination.pdfFolder.empty()) return mode == PrintMode::Print ? PrintTarget::PdfFiles : PrintTarget::Engine;
+  if (!destination.pdfBook.empty() && mode == PrintMode::Print) return PrintTarget::PdfBook;
+  return PrintTarget::Engine;
+}
+
+// Gathering passes a run on to the caller's observer and keeps the names of
+// the listings that printed partly in a fallback font.
+class Gathering : public PrintObserver {
+ public:
+  Gathering(PrintObserver& observer, const std::vector<PrintItem>& items) : m_observer(observer), m_items(items) {}
+
+  void Starting(std::size_t k, std::size_t count) override { m_observer.Starting(k, count); }
+  bool PageDone(std::size_t k, int page) override { return m_observer.PageDone(k, page); }
+  void Done(std::size_t k, const ListingOutcome& outcome) override {
+    if (outcome.status && outcome.missingGlyphs) lacking.push_back(m_items[k].shownName);
+    m_observer.Done(k, outcome);
+  }
+
+  std::vector<std::string> lacking;
+
+ private:
+  PrintObserver& m_observer;
+  const std::vector<PrintItem>& m_items;
+};
+
+}  // namespace
+
+PrintPlan::PrintPlan(LayoutEngine& engine, PrintMode mode, PrintDestination destination, std::vector<PrintJob> jobs)
+    : m_engine(engine), m_mode(mode), m_destination(std::move(destination)), m_target(TargetOf(mode, m_destination)),
+      m_jobs(std::move(jobs)) {
+  // In one file a listing must not stop halfway: it is laid out once first.
+  for (PrintJob& job : m_jobs) job.checkFirst = m_target == PrintTarget::PdfBook;
+}
+
+PrintPlan::~PrintPlan() = default;
+
+void PrintPlan::Add(std::size_t job, ProjectEntry entry, std::string shownName, std::string projectFileName) {
+  m_items.push_back(PrintItem{&m_jobs.at(job), std::move(entry), {}, std::move(shownName), std::move(projectFileName)});
+}
+
+Status PrintPlan::NameFiles(const FolderNames& names) {
+  const std::string& folder = m_destination.pdfFolder;
+  if (folder.empty() || m_items.empty()) return {};
+  std::vector<ProjectEntry> entries;
+  for (const PrintItem& item : m_items) entries.push_back(item.entry);
+  if (m_target == PrintTarget::PdfFiles) {
+    auto files = PdfFileNames(folder, entries, names);
+    if (!files) return files.error();
+    for (std::size_t k = 0; k < m_items.size(); ++k) m_items[k].file = std::move(files.value()[k]);
+  } else {
+    // The folder is made only if a print command writes into it.
+    m_heldPdf = std::make_unique<HeldPdfOutput>(folder, PdfFileBases(entries, names).front(), m_destination.paper,
+                                                m_destination.written);
+  }
+  return {};
+}
+
+std::vector<std::string> PrintPlan::Files() const {
+  if (m_target == PrintTarget::PdfBook) return {m_destination.pdfBook};
+  std::vector<std::string> files;
+  if (m_target == PrintTarget::PdfFiles) {
+    for (const PrintItem& item : m_items) files.push_back(item.file);
+  }
+  return files;
+}
+
+PrintPlanOutcome PrintPlan::Run(PrintObserver& observer) {
+  EngineStation station(m_engine);
+  std::optional<PdfBookStation> book;
+  PrintRunSettings settings;
+  settings.station = &station;
+  if (m_target == PrintTarget::PdfBook) {
+    book.emplace(m_engine, m_destination.pdfBook, m_destination.paper);
+    settings.station = &*book;
+  } else if (m_target == PrintTarget::PdfFiles) {
+    const std::tm printTime = m_jobs.empty() ? std::tm{} : m_jobs.front().printTime;
+    settings = PdfFilesRun(m_destination.paper, m_engine.PageOrientation(), printTime,
+                           m_destination.jobs > 0 ? m_destination.jobs : DefaultJobs());
+  }
+  settings.mode = m_mode;
+
+  Gathering gathering(observer, m_items);
+  PageOutput& previousOutput = m_engine.Output();
+  if (m_heldPdf) m_engine.SetOutput(*m_heldPdf);  // the listing is laid out on the PDF's paper
+  PrintPlanOutcome outcome;
+  outcome.summary = RunPrints(m_items, settings, gathering);
+  if (m_heldPdf) m_engine.SetOutput(previousOutput);
+  // A cancelled command leaves no file.
+  if (book && !outcome.summary.cancelled) outcome.finished = book->Finish();
+  outcome.lacking = std::move(gathering.lacking);
+  return outcome;
+}
+
+}  // namespace lw

@@ -1,0 +1,96 @@
+// The line breaking of one paragraph, with a measurer where every character
+// is 100 twips wide: lines from x = 1000 to 2000 hold ten characters.
+
+#include "components/line_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/fake_print_parts.h"
+
+namespace lw {
+namespace {
+
+using test::FakeMeasurer;
+
+// Lines: each printed line as its runs, "x:text".
+std::vector<std::vector<std::string>> Lines(const std::vector<PrintedLine>& lines) {
+  std::vector<std::vector<std::string>> shown;
+  for (const PrintedLine& line : lines) {
+    std::vector<std::string> runs;
+    for (const TextRun& run : line.runs) runs.push_back(std::to_string(run.x) + ":" + run.text);
+    shown.push_back(runs);
+  }
+  return shown;
+}
+
+class LineBuilderTest : public ::testing::Test {
+ protected:
+  // Font 0 has lines 200 tall, font 1 lines 300 tall.
+  std::vector<PrintedLine> Build(const std::vector<ParagraphPiece>& pieces, double firstStart = 1000,
+                                 FontIndex lastFont = 0) {
+    LineBuilder builder(measurer, fonts, metrics, LineSpan{1000, 1000, firstStart, 2000});
+    for (const ParagraphPiece& piece : pieces) builder.Add(piece);
+    return builder.Finish(lastFont);
+  }
+
+  FakeMeasurer measurer;
+  std::vector<FontSpec> fonts = {FontSpec{"Courier New", 10, false, false}, FontSpec{"Arial", 15, true, false}};
+  std::vector<LineMetrics> metrics = {LineMetrics{160, 200}, LineMetrics{250, 300}};
+};
+
+TEST_F(LineBuilderTest, BreaksAfterBlanksBetweenCharactersOfLongWordsAndAtTabsPastTheEdge) {
+  struct Case {
+    std::string text;
+    double firstStart;
+    std::vector<std::vector<std::string>> lines;
+  };
+  const std::vector<Case> cases = {
+      {"abc def", 1000, {{"1000:abc def"}}},
+      {"abcdefghij", 1000, {{"1000:abcdefghij"}}},  // exactly full
+      {"abcdef ghijk", 1000, {{"1000:abcdef"}, {"1000:ghijk"}}},
+      {"abcdefghij   k", 1000, {{"1000:abcdefghij"}, {"1000:k"}}},  // blanks at the break are dropped
+      {"abcdefghijklmno", 1000, {{"1000:abcdefghij"}, {"1000:klmno"}}},
+      {"abcdefghij", 1300, {{"1300:abcdefg"}, {"1000:hij"}}},  // the first line starts further in
+      {"ab  cdefghij x", 1000, {{"1000:ab"}, {"1000:cdefghij x"}}},
+      {"a\tb", 1000, {{"1000:a", "1720:b"}}},  // the first stop at least a blank right of "a"
+      {"\tb", 1000, {{"1720:b"}}},
+      {"abcdefghi\tx", 1000, {{"1000:abcdefghi"}, {"1000:x"}}},  // no stop left on the line
+      {"", 1000, {{}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Lines(Build({ParagraphPiece{0, TextAlign::Left, c.text}}, c.firstStart)), c.lines);
+  }
+}
+
+TEST_F(LineBuilderTest, PiecesKeepTheirFontAndAlignmentAndLinesAreAsTallAsTheirFonts) {
+  const std::vector<PrintedLine> lines = Build({ParagraphPiece{0, TextAlign::Left, "ab"},
+                                                ParagraphPiece{1, TextAlign::Right, "cd efghijk"}});
+  EXPECT_EQ(Lines(lines), (std::vector<std::vector<std::string>>{{"1000:ab", "1200:cd"}, {"1000:efghijk"}}));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].aligns, (std::vector<TextAlign>{TextAlign::Left, TextAlign::Right}));
+  EXPECT_EQ(lines[0].runs[1].font, 1);
+  EXPECT_EQ(lines[0].runs[1].width, 200);
+  EXPECT_EQ(lines[0].height, 300);
+  EXPECT_EQ(lines[0].ascent, 250);
+  EXPECT_EQ(lines[1].height, 300);
+
+  // A line of no text is as tall as the paragraph's last font.
+  const std::vector<PrintedLine> empty = Build({}, 1000, 1);
+  ASSERT_EQ(empty.size(), 1u);
+  EXPECT_TRUE(empty[0].runs.empty());
+  EXPECT_EQ(empty[0].height, 300);
+  EXPECT_EQ(empty[0].ascent, 250);
+}
+
+TEST_F(LineBuilderTest, AWrappedLineStartsWithItsNextWordEvenAcrossPieces) {
+  const std::vector<PrintedLine> lines =
+      Build({ParagraphPiece{0, TextAlign::Left, "abcdefghij"}, ParagraphPiece{0, TextAlign::Left, "   k"}});
+  EXPECT_EQ(Lines(lines), (std::vector<std::vector<std::string>>{{"1000:abcdefghij"}, {"1000:k"}}));
+}
+
+}  // namespace
+}  // namespace lw
