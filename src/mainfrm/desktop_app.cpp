@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "components/help_tips.h"
+#include "windows/help_tips.h"
 #include "components/qt_message_filter.h"
 #include "components/qt_outputs.h"
 #include "components/qt_print_engine.h"

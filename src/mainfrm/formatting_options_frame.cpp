@@ -4,7 +4,7 @@
 #include <QComboBox>
 #include <QLabel>
 
-#include "components/help_tips.h"
+#include "windows/help_tips.h"
 #include "help/help_access.h"
 #include "windows/display_text.h"
 #include "windows/size_box.h"

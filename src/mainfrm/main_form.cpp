@@ -29,7 +29,7 @@
 
 #include "common/message_service.h"
 #include "common/text.h"
-#include "components/help_tips.h"
+#include "windows/help_tips.h"
 #include "components/layout_engine.h"
 #include "components/qt_outputs.h"
 #include "help/help_access.h"

@@ -9,7 +9,7 @@
 #include <QUrl>
 #include <QWindow>
 
-#include "components/help_tips.h"
+#include "windows/help_tips.h"
 #include "mainfrm/directory_list.h"
 #include "mainfrm/file_list.h"
 #include "project/project_reader.h"

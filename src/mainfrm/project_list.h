@@ -14,7 +14,7 @@
 // horizontal scroll bar, and each entry's full text is its tool tip
 // (Qt::ToolTipRole, kept to the text as entries come and change), shown by
 // Qt's item view for the entry under the pointer. The list's own tip (the
-// "tip" property that HelpTips shows, see components/help_tips.h) is for the
+// "tip" property that HelpTips shows, see windows/help_tips.h) is for the
 // rest of the list: while the pointer is over an entry, the list's viewport
 // carries an empty tip of its own, so that HelpTips takes the entry for a
 // control without a tip and shows nothing there, hiding the list's tip when

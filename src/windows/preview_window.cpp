@@ -19,7 +19,7 @@
 
 #include "common/busy_pointer.h"
 #include "common/message_service.h"
-#include "components/help_tips.h"
+#include "windows/help_tips.h"
 #include "components/page_painter.h"
 #include "components/print_engine.h"
 #include "help/help_access.h"

@@ -23,7 +23,7 @@
 #include "common/busy_pointer.h"
 #include "common/message_service.h"
 #include "common/text.h"
-#include "components/help_tips.h"
+#include "windows/help_tips.h"
 #include "format/format_run.h"
 #include "help/help_access.h"
 #include "windows/display_text.h"

@@ -2,7 +2,7 @@
 
 #include <QPushButton>
 
-#include "components/help_tips.h"
+#include "windows/help_tips.h"
 
 namespace lw {
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "common/text.h"
-#include "components/help_tips.h"
+#include "windows/help_tips.h"
 #include "mainfrm/help_key.h"
 #include "mainfrm/main_form.h"
 #include "project/command_refusals.h"

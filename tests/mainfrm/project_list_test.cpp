@@ -15,7 +15,7 @@
 #include <QWindow>
 #include <memory>
 
-#include "components/help_tips.h"
+#include "windows/help_tips.h"
 
 // Failures show QStrings as text.
 void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }

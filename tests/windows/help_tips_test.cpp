@@ -3,7 +3,7 @@
 // sent to the window as the platform sends them, so the control is found by
 // position as in the running program.
 
-#include "components/help_tips.h"
+#include "windows/help_tips.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "components/help_tips.h"
+#include "windows/help_tips.h"
 
 #include <QApplication>
 #include <QEnterEvent>
