@@ -33,7 +33,7 @@ Status LineWriter::Create(std::shared_ptr<const HeldFolder> folder, const std::s
   m_name = name;
   m_path = m_folder->PathOf(name);
   m_status = Status();
-  FaultPoint();
+  FaultPoint(FaultStep::Create);
   // O_EXCL never follows a link of the name: one there is an existing name.
   const int fd = ::openat(m_folder->fd(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                           static_cast<mode_t>(mode));
@@ -93,7 +93,7 @@ void LineWriter::SetLineEnd(std::string_view end) { m_lineEnd.assign(end.data(),
 
 void LineWriter::Flush() {
   if (m_buffer.empty() || !m_status.ok() || m_fd < 0) return;
-  FaultPoint();
+  FaultPoint(FaultStep::Write);
   if (const int err = WriteFully(m_fd, m_buffer); err != 0) {
     m_status = SystemError("cannot write", m_path, err);
   }
@@ -109,7 +109,7 @@ Status LineWriter::Sync() {
   if (!m_ownsFd) return m_status;
   // Synced before any rename: a rename must never expose a file whose blocks
   // are not on the disk yet.
-  FaultPoint();
+  FaultPoint(FaultStep::SyncFile);
   if (m_status.ok() && ::fsync(m_fd) != 0) m_status = SystemError("cannot write", m_path);
   return m_status;
 }
@@ -123,7 +123,7 @@ Status LineWriter::StartSync() {
   std::string().swap(m_buffer);
   if (!m_ownsFd || !m_status.ok()) return m_status;
   // Only a start: errors of the writing itself show in the Sync that waits.
-  FaultPoint();
+  FaultPoint(FaultStep::StartSync);
   (void)::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
   return m_status;
 }
