@@ -78,7 +78,7 @@ std::optional<Error> RegularFileError(const std::string& path, mode_t mode) {
 // OpenRegular: OpenRegularFileAt, following a symbolic link of the name when
 // follow says so (a path the user gave).
 Result<int> OpenRegular(int dirFd, const std::string& name, const std::string& shown, bool follow,
-                        const FileId* expected) {
+                        const FileId* expected, struct stat* opened) {
   struct stat info {};
   if (::fstatat(dirFd, name.c_str(), &info, follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0) {
     return SystemError("cannot open", shown);
@@ -97,14 +97,14 @@ Result<int> OpenRegular(int dirFd, const std::string& name, const std::string& s
   } else {
     refused = RegularFileError(shown, info.st_mode);
   }
-  // Reads of a regular file never wait anyway; blocking mode is what readers expect.
-  if (!refused && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-    refused = SystemError("cannot open", shown);
-  }
+  // Reads of a regular file never wait anyway; blocking mode is what readers
+  // expect. O_NONBLOCK is the open's only flag that F_SETFL changes.
+  if (!refused && ::fcntl(fd, F_SETFL, 0) != 0) refused = SystemError("cannot open", shown);
   if (refused) {
     ::close(fd);
     return *refused;
   }
+  if (opened != nullptr) *opened = info;
   return fd;
 }
 
@@ -209,12 +209,15 @@ Result<std::string> ReadLinkAt(const HeldFolder& folder, const std::string& name
   }
 }
 
-Result<int> OpenRegularFileAt(const HeldFolder& folder, const std::string& name, const FileId* expected) {
-  return OpenRegular(folder.fd(), name, folder.PathOf(name), false, expected);
+Result<int> OpenRegularFileAt(const HeldFolder& folder, const std::string& name, const FileId* expected,
+                              struct stat* opened) {
+  return OpenRegular(folder.fd(), name, folder.PathOf(name), false, expected, opened);
 }
 
 // The path-based open of file_system.h, beside the one it shares its steps with.
-Result<int> OpenRegularFile(const std::string& path) { return OpenRegular(AT_FDCWD, path, path, true, nullptr); }
+Result<int> OpenRegularFile(const std::string& path) {
+  return OpenRegular(AT_FDCWD, path, path, true, nullptr, nullptr);
+}
 
 LinkOutcome LinkFileAt(const HeldFolder& folder, const std::string& from, const std::string& to) {
   FaultPoint(FaultStep::Link);
