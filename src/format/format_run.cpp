@@ -229,10 +229,12 @@ void PrepareFile(const std::string& dir, const WorkItem& item, const FormatStyle
 // cut (format/backup_files.h): every file synced, every backup linked, each
 // folder synced, every temporary file renamed over its source, each folder
 // synced. A file whose step fails is skipped with its reason and left as it
-// was; the others go on. The files are synced on up to jobs threads.
-void CommitFiles(const std::vector<PendingFile*>& batch, std::size_t jobs, CommandBackups& written) {
-  // On jobs threads: syncs that run together share the file system's
-  // journal commits, where one after the other each would wait for its own.
+// was; the others go on.
+void CommitFiles(const std::vector<PendingFile*>& batch, CommandBackups& written) {
+  // On threads of their own, whatever the jobs: syncs that run together
+  // share the file system's journal commits, where one after the other each
+  // would wait for its own, and they wait for the disk, not the processor.
+  constexpr std::size_t SyncThreads = 16;
   std::atomic<std::size_t> next{0};
   const auto syncFiles = [&] {
     for (std::size_t i = next++; i < batch.size(); i = next++) {
@@ -246,7 +248,7 @@ void CommitFiles(const std::vector<PendingFile*>& batch, std::size_t jobs, Comma
   };
   {
     std::vector<std::jthread> helpers;
-    for (std::size_t t = 1; t < std::min(jobs, batch.size()); ++t) helpers.emplace_back(syncFiles);
+    for (std::size_t t = 1; t < std::min(SyncThreads, batch.size()); ++t) helpers.emplace_back(syncFiles);
     syncFiles();
   }
   for (PendingFile* file : batch) {
@@ -309,7 +311,7 @@ FileOutcome FormatOneFile(const std::string& dir, const WorkItem& item, const Fo
   PendingFile file;
   file.log = &sink;
   PrepareFile(dir, item, style, &written, file);
-  CommitFiles({&file}, 1, written);
+  CommitFiles({&file}, written);
   return std::move(file.outcome);
 }
 
@@ -529,7 +531,7 @@ void FormatInBatches(const std::string& dir, const std::vector<WorkItem>& work, 
     const std::vector<PendingFile*> files = workers.Prepared(b);
     const bool next = b + 1 < batches.size();
     if (next && !batches[b + 1].afterPrevious) workers.Start(b + 1);
-    CommitFiles(files, jobs, written);
+    CommitFiles(files, written);
     if (next && batches[b + 1].afterPrevious) workers.Start(b + 1);
     workers.Finish(b, sink, add);
   }
