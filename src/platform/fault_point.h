@@ -3,8 +3,8 @@
 // Fault points: the steps at which the platform changes files (creating,
 // writing, syncing, linking, renaming and deleting them). A test arms them to
 // stop the process dead at the k-th such step, as a kill -9 or a power cut
-// would, and then checks that running again loses nothing. Unarmed, a fault
-// point costs one atomic load.
+// would, and then checks that running again loses nothing, or records their
+// order. Unarmed and unrecorded, a fault point costs two atomic loads.
 
 namespace lw {
 
