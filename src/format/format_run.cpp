@@ -224,16 +224,11 @@ void PrepareFile(const std::string& dir, const WorkItem& item, const FormatStyle
   file.pending = true;
 }
 
-// CommitFiles makes the prepared temporary files the new texts of their
-// sources, in the order that keeps every text on the disk through a power
-// cut (format/backup_files.h): every file synced, every backup linked, each
-// folder synced, every temporary file renamed over its source, each folder
-// synced. A file whose step fails is skipped with its reason and left as it
-// was; the others go on.
-void CommitFiles(const std::vector<PendingFile*>& batch, CommandBackups& written) {
-  // On threads of their own, whatever the jobs: syncs that run together
-  // share the file system's journal commits, where one after the other each
-  // would wait for its own, and they wait for the disk, not the processor.
+// SyncTexts makes the new text of every file of the batch durable, on
+// threads of their own whatever the jobs: syncs that run together share the
+// file system's journal commits, where one after the other each would wait
+// for its own, and they wait for the disk, not the processor.
+void SyncTexts(const std::vector<PendingFile*>& batch) {
   constexpr std::size_t SyncThreads = 16;
   std::atomic<std::size_t> next{0};
   const auto syncFiles = [&] {
@@ -246,11 +241,13 @@ void CommitFiles(const std::vector<PendingFile*>& batch, CommandBackups& written
       }
     }
   };
-  {
-    std::vector<std::jthread> helpers;
-    for (std::size_t t = 1; t < std::min(SyncThreads, batch.size()); ++t) helpers.emplace_back(syncFiles);
-    syncFiles();
-  }
+  std::vector<std::jthread> helpers;
+  for (std::size_t t = 1; t < std::min(SyncThreads, batch.size()); ++t) helpers.emplace_back(syncFiles);
+  syncFiles();
+}
+
+// LinkBackups makes the old text of every file of the batch its backup.
+void LinkBackups(const std::vector<PendingFile*>& batch) {
   for (PendingFile* file : batch) {
     if (!file->pending) continue;
     RacePoint("written");
@@ -258,50 +255,68 @@ void CommitFiles(const std::vector<PendingFile*>& batch, CommandBackups& written
       Fail(*file, kept.error());
     }
   }
-  // syncFolders: each folder of the files that pass test synced once; a
-  // failure goes to every such file of that folder.
-  const auto syncFolders = [&batch](auto test, auto failed) {
-    std::map<FileId, std::pair<HeldFolderPtr, Status>> folders;
-    for (PendingFile* file : batch) {
-      if (test(*file)) folders.emplace(file->files.folder->id(), std::pair(file->files.folder, Status()));
-    }
-    for (auto& [id, folder] : folders) folder.second = SyncFolder(*folder.first);
-    for (PendingFile* file : batch) {
-      if (!test(*file)) continue;
-      if (const Status& status = folders[file->files.folder->id()].second; !status) failed(*file, status.error());
-    }
-  };
-  // The backups on the disk before any rename that needs them.
-  syncFolders([](const PendingFile& file) { return file.pending && file.step == BackupStep::Linked; },
-              [](PendingFile& file, const Error& error) {
-                RemoveAt(*file.files.folder, file.files.backup);
-                file.writer.Abandon();
-                Fail(file, error);
-              });
-  std::vector<bool> placed(batch.size(), false);
-  for (std::size_t i = 0; i < batch.size(); ++i) {
-    PendingFile& file = *batch[i];
-    if (!file.pending) continue;
+}
+
+// SyncFoldersOf syncs each folder of the files of the batch that pass test
+// once; a failure goes to every such file of that folder (failed).
+template <typename Test, typename Failed>
+void SyncFoldersOf(const std::vector<PendingFile*>& batch, Test test, Failed failed) {
+  std::map<FileId, std::pair<HeldFolderPtr, Status>> folders;
+  for (PendingFile* file : batch) {
+    if (test(*file)) folders.emplace(file->files.folder->id(), std::pair(file->files.folder, Status()));
+  }
+  for (auto& [id, folder] : folders) folder.second = SyncFolder(*folder.first);
+  for (PendingFile* file : batch) {
+    if (!test(*file)) continue;
+    if (const Status& status = folders[file->files.folder->id()].second; !status) failed(*file, status.error());
+  }
+}
+
+// PlaceTexts renames every new text of the batch over its source; written
+// gets the backups made.
+void PlaceTexts(const std::vector<PendingFile*>& batch, CommandBackups& written) {
+  for (PendingFile* file : batch) {
+    if (!file->pending) continue;
     RacePoint("linked");
-    if (Status done = PlaceNewText(file.files, file.writer, *file.log, "Renaming " + file.temporaryShown, file.step);
+    if (Status done = PlaceNewText(file->files, file->writer, *file->log, "Renaming " + file->temporaryShown, file->step);
         !done) {
-      Fail(file, done.error());
+      Fail(*file, done.error());
       continue;
     }
-    file.pending = false;
-    placed[i] = true;
-    file.outcome.formatted = true;
+    file->pending = false;
+    file->outcome.formatted = true;
     // The backup made is the file that was read, linked or renamed.
-    if (file.step != BackupStep::Kept) written.Add(file.files.source);
-    if (!file.sameOwner) file.log->Append(OwnerChangedLine(file.name, file.sourceStat, file.files));
+    if (file->step != BackupStep::Kept) written.Add(file->files.source);
+    if (!file->sameOwner) file->log->Append(OwnerChangedLine(file->name, file->sourceStat, file->files));
   }
-  syncFolders([&](const PendingFile& file) { return file.outcome.formatted && !file.outcome.failed; },
-              [](PendingFile& file, const Error& error) {
-                // The file is in place; only the durability of its new name is in doubt.
-                file.log->Append("Cannot sync the folder of " + file.name + ": " + error.reason);
-                file.outcome.failed = true;
-                file.outcome.error = error;
-              });
+}
+
+// CommitFiles makes the prepared temporary files the new texts of their
+// sources, in the order that keeps every text on the disk through a power
+// cut (format/backup_files.h): every file synced, every backup linked, each
+// folder synced, every temporary file renamed over its source, each folder
+// synced. A file whose step fails is skipped with its reason and left as it
+// was; the others go on.
+void CommitFiles(const std::vector<PendingFile*>& batch, CommandBackups& written) {
+  SyncTexts(batch);
+  LinkBackups(batch);
+  // The backups on the disk before any rename that needs them.
+  SyncFoldersOf(
+      batch, [](const PendingFile& file) { return file.pending && file.step == BackupStep::Linked; },
+      [](PendingFile& file, const Error& error) {
+        RemoveAt(*file.files.folder, file.files.backup);
+        file.writer.Abandon();
+        Fail(file, error);
+      });
+  PlaceTexts(batch, written);
+  SyncFoldersOf(
+      batch, [](const PendingFile& file) { return file.outcome.formatted && !file.outcome.failed; },
+      [](PendingFile& file, const Error& error) {
+        // The file is in place; only the durability of its new name is in doubt.
+        file.log->Append("Cannot sync the folder of " + file.name + ": " + error.reason);
+        file.outcome.failed = true;
+        file.outcome.error = error;
+      });
 }
 
 // FormatOneFile: FormatFile without the busy pointer, which belongs to the
