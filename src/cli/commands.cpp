@@ -61,19 +61,17 @@ void ReportNesting(std::ostream& err, const std::string& shown, const std::vecto
   for (std::size_t line : lines) PrintNote(err, shown + ':' + std::to_string(line) + ": nesting error detected");
 }
 
-int Preview(const Place& place, const std::vector<ProjectEntry>& entries, const std::vector<bool>& selected,
-            const FormatStyle& style, FormatMode mode, FolderNames& names, std::ostream& out, std::ostream& err) {
+int Preview(const Place& place, const std::vector<SelectedFile>& files, const FormatStyle& style, FormatMode mode,
+            std::ostream& out, std::ostream& err) {
   bool anyChanged = false;
   bool anyFailed = false;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (!selected[i]) continue;
+  for (const SelectedFile& file : files) {
     FileOutcome outcome;
     if (mode == FormatMode::Diff) {
       // The diff names the file before its first hunk, which is written while
-      // the file is read; a path that cannot be found fails in PreviewFile.
-      auto path = ProjectEntryPath(place.dir, entries[i], &names);
-      Diffing lines(out, path ? place.Relative(path.value()) : std::string());
-      outcome = PreviewFile(place.dir, entries[i], style, lines, &names);
+      // the file is read; a file that was not found fails in PreviewFile.
+      Diffing lines(out, file.file ? place.Relative(file.file.value().path) : std::string());
+      outcome = PreviewFile(file, style, lines);
       if (!outcome.failed) {
         ReportNesting(err, place.Shown(outcome.sourcePath), lines.nestingLines);
         lines.diff.Finish();
@@ -84,7 +82,7 @@ int Preview(const Place& place, const std::vector<ProjectEntry>& entries, const 
       }
     } else {
       Watching lines;
-      outcome = PreviewFile(place.dir, entries[i], style, lines, &names);
+      outcome = PreviewFile(file, style, lines);
       if (!outcome.failed) {
         ReportNesting(err, place.Shown(outcome.sourcePath), lines.nestingLines);
         if (outcome.changed) out << EscapeControls(place.Shown(outcome.sourcePath)) << '\n';
@@ -217,10 +215,10 @@ int FormatProject(const FormatRequest& request, const ProjectWork& work, FolderN
       err << ProgramName << ": " << NoFilesToFormat << '\n';
       return ExitFailure;
     }
-    // Each file once, however often and under whichever names the project
-    // lists it (FormatSelected tells them apart itself).
-    const std::vector<bool> selected = DistinctSelection(place.dir, work.entries, work.selected, &names);
-    return Preview(place, work.entries, selected, style, request.mode, names, out, err);
+    // Each file found once, however often and under whichever names the
+    // project lists it (FormatSelected tells them apart itself).
+    ProjectFolders folders(place.dir, names);
+    return Preview(place, SelectedFiles(folders, work.entries, work.selected), style, request.mode, out, err);
   }
 
   ConsoleProgress progress(out);

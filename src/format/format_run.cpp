@@ -133,6 +133,19 @@ std::string OwnerChangedLine(const std::string& name, const struct stat& old, co
   return line;
 }
 
+// WorkItem: one distinct file of the run, as it was found once, and the
+// names it is replaced through (none when it was not found).
+struct WorkItem {
+  const SelectedFile* selected = nullptr;
+  std::optional<Replacement> names;
+};
+
+WorkItem WorkItemOf(const SelectedFile& selected) {
+  WorkItem item{&selected, std::nullopt};
+  if (selected.file) item.names = ReplacementOf(selected.file.value());
+  return item;
+}
+
 // PendingFile: one file on its way to its new text. PrepareFile writes its
 // temporary file, which stays open and locked; CommitFiles then takes the
 // steps that make the new text durable, for many such files at once.
@@ -156,18 +169,19 @@ void Fail(PendingFile& file, Error error) {
 
 // PrepareFile: everything up to a complete temporary file (not yet synced,
 // but on its way to the disk), with the source's owner and permissions;
-// or the file skipped with its reason. found: the entry's file as the run
-// found it, in its held folder, where every step on it is taken.
-void PrepareFile(const std::string& dir, const ProjectEntry& entry, const Result<EntryFile>& found,
-                 const FormatStyle& style, FolderNames& names, const CommandBackups* written, PendingFile& file) {
+// or the file skipped with its reason. Every step on the file is taken in
+// the held folder where the run found it.
+void PrepareFile(const std::string& dir, const WorkItem& item, const FormatStyle& style,
+                 const CommandBackups* written, PendingFile& file) {
   ProgressSink& sink = *file.log;
-  file.name = DisplayName(entry, names);
+  file.name = item.selected->shown;
   sink.Append("Processing " + file.name);
 
+  const Result<EntryFile>& found = item.selected->file;
   if (!found) return Fail(file, found.error());
   const EntryFile& source = found.value();
   file.outcome.sourcePath = source.path;
-  file.files = ReplacementOf(source);
+  file.files = *item.names;
   Replacement& files = file.files;
 
   if (!S_ISREG(source.info.st_mode)) return Fail(file, Error{"cannot open", source.path, "not a regular file"});
@@ -179,13 +193,8 @@ void PrepareFile(const std::string& dir, const ProjectEntry& entry, const Result
   if (Status cleared = ClearLeftovers(files, written); !cleared) return Fail(file, cleared.error());
 
   RacePoint("found");
-  auto opened = OpenEntryFile(source);
+  auto opened = OpenEntryFile(source, &file.sourceStat);
   if (!opened) return Fail(file, opened.error());
-  if (::fstat(opened.value(), &file.sourceStat) != 0) {
-    Error error = SystemError("cannot open", source.path);
-    ::close(opened.value());
-    return Fail(file, std::move(error));
-  }
   LineReader reader;
   reader.Adopt(opened.value(), source.Target());
   // Only this user may read the new text until it has the source's rights:
@@ -215,15 +224,12 @@ void PrepareFile(const std::string& dir, const ProjectEntry& entry, const Result
   file.pending = true;
 }
 
-// CommitFiles makes the prepared temporary files the new texts of their
-// sources, in the order that keeps every text on the disk through a power
-// cut (format/backup_files.h): every file synced, every backup linked, each
-// folder synced, every temporary file renamed over its source, each folder
-// synced. A file whose step fails is skipped with its reason and left as it
-// was; the others go on. The files are synced on up to jobs threads.
-void CommitFiles(const std::vector<PendingFile*>& batch, std::size_t jobs, CommandBackups& written) {
-  // On jobs threads: syncs that run together share the file system's
-  // journal commits, where one after the other each would wait for its own.
+// SyncTexts makes the new text of every file of the batch durable, on
+// threads of their own whatever the jobs: syncs that run together share the
+// file system's journal commits, where one after the other each would wait
+// for its own, and they wait for the disk, not the processor.
+void SyncTexts(const std::vector<PendingFile*>& batch) {
+  constexpr std::size_t SyncThreads = 16;
   std::atomic<std::size_t> next{0};
   const auto syncFiles = [&] {
     for (std::size_t i = next++; i < batch.size(); i = next++) {
@@ -235,11 +241,13 @@ void CommitFiles(const std::vector<PendingFile*>& batch, std::size_t jobs, Comma
       }
     }
   };
-  {
-    std::vector<std::jthread> helpers;
-    for (std::size_t t = 1; t < std::min(jobs, batch.size()); ++t) helpers.emplace_back(syncFiles);
-    syncFiles();
-  }
+  std::vector<std::jthread> helpers;
+  for (std::size_t t = 1; t < std::min(SyncThreads, batch.size()); ++t) helpers.emplace_back(syncFiles);
+  syncFiles();
+}
+
+// LinkBackups makes the old text of every file of the batch its backup.
+void LinkBackups(const std::vector<PendingFile*>& batch) {
   for (PendingFile* file : batch) {
     if (!file->pending) continue;
     RacePoint("written");
@@ -247,60 +255,78 @@ void CommitFiles(const std::vector<PendingFile*>& batch, std::size_t jobs, Comma
       Fail(*file, kept.error());
     }
   }
-  // syncFolders: each folder of the files that pass test synced once; a
-  // failure goes to every such file of that folder.
-  const auto syncFolders = [&batch](auto test, auto failed) {
-    std::map<FileId, std::pair<HeldFolderPtr, Status>> folders;
-    for (PendingFile* file : batch) {
-      if (test(*file)) folders.emplace(file->files.folder->id(), std::pair(file->files.folder, Status()));
-    }
-    for (auto& [id, folder] : folders) folder.second = SyncFolder(*folder.first);
-    for (PendingFile* file : batch) {
-      if (!test(*file)) continue;
-      if (const Status& status = folders[file->files.folder->id()].second; !status) failed(*file, status.error());
-    }
-  };
-  // The backups on the disk before any rename that needs them.
-  syncFolders([](const PendingFile& file) { return file.pending && file.step == BackupStep::Linked; },
-              [](PendingFile& file, const Error& error) {
-                RemoveAt(*file.files.folder, file.files.backup);
-                file.writer.Abandon();
-                Fail(file, error);
-              });
-  std::vector<bool> placed(batch.size(), false);
-  for (std::size_t i = 0; i < batch.size(); ++i) {
-    PendingFile& file = *batch[i];
-    if (!file.pending) continue;
+}
+
+// SyncFoldersOf syncs each folder of the files of the batch that pass test
+// once; a failure goes to every such file of that folder (failed).
+template <typename Test, typename Failed>
+void SyncFoldersOf(const std::vector<PendingFile*>& batch, Test test, Failed failed) {
+  std::map<FileId, std::pair<HeldFolderPtr, Status>> folders;
+  for (PendingFile* file : batch) {
+    if (test(*file)) folders.emplace(file->files.folder->id(), std::pair(file->files.folder, Status()));
+  }
+  for (auto& [id, folder] : folders) folder.second = SyncFolder(*folder.first);
+  for (PendingFile* file : batch) {
+    if (!test(*file)) continue;
+    if (const Status& status = folders[file->files.folder->id()].second; !status) failed(*file, status.error());
+  }
+}
+
+// PlaceTexts renames every new text of the batch over its source; written
+// gets the backups made.
+void PlaceTexts(const std::vector<PendingFile*>& batch, CommandBackups& written) {
+  for (PendingFile* file : batch) {
+    if (!file->pending) continue;
     RacePoint("linked");
-    if (Status done = PlaceNewText(file.files, file.writer, *file.log, "Renaming " + file.temporaryShown, file.step);
+    if (Status done = PlaceNewText(file->files, file->writer, *file->log, "Renaming " + file->temporaryShown, file->step);
         !done) {
-      Fail(file, done.error());
+      Fail(*file, done.error());
       continue;
     }
-    file.pending = false;
-    placed[i] = true;
-    file.outcome.formatted = true;
+    file->pending = false;
+    file->outcome.formatted = true;
     // The backup made is the file that was read, linked or renamed.
-    if (file.step != BackupStep::Kept) written.Add(file.files.source);
-    if (!file.sameOwner) file.log->Append(OwnerChangedLine(file.name, file.sourceStat, file.files));
+    if (file->step != BackupStep::Kept) written.Add(file->files.source);
+    if (!file->sameOwner) file->log->Append(OwnerChangedLine(file->name, file->sourceStat, file->files));
   }
-  syncFolders([&](const PendingFile& file) { return file.outcome.formatted && !file.outcome.failed; },
-              [](PendingFile& file, const Error& error) {
-                // The file is in place; only the durability of its new name is in doubt.
-                file.log->Append("Cannot sync the folder of " + file.name + ": " + error.reason);
-                file.outcome.failed = true;
-                file.outcome.error = error;
-              });
+}
+
+// CommitFiles makes the prepared temporary files the new texts of their
+// sources, in the order that keeps every text on the disk through a power
+// cut (format/backup_files.h): every file synced, every backup linked, each
+// folder synced, every temporary file renamed over its source, each folder
+// synced. A file whose step fails is skipped with its reason and left as it
+// was; the others go on.
+void CommitFiles(const std::vector<PendingFile*>& batch, CommandBackups& written) {
+  SyncTexts(batch);
+  LinkBackups(batch);
+  // The backups on the disk before any rename that needs them.
+  SyncFoldersOf(
+      batch, [](const PendingFile& file) { return file.pending && file.step == BackupStep::Linked; },
+      [](PendingFile& file, const Error& error) {
+        RemoveAt(*file.files.folder, file.files.backup);
+        file.writer.Abandon();
+        Fail(file, error);
+      });
+  PlaceTexts(batch, written);
+  SyncFoldersOf(
+      batch, [](const PendingFile& file) { return file.outcome.formatted && !file.outcome.failed; },
+      [](PendingFile& file, const Error& error) {
+        // The file is in place; only the durability of its new name is in doubt.
+        file.log->Append("Cannot sync the folder of " + file.name + ": " + error.reason);
+        file.outcome.failed = true;
+        file.outcome.error = error;
+      });
 }
 
 // FormatOneFile: FormatFile without the busy pointer, which belongs to the
 // window's thread. One file, all its steps, its lines straight to sink.
-FileOutcome FormatOneFile(const std::string& dir, const ProjectEntry& entry, const Result<EntryFile>& found,
-                          const FormatStyle& style, ProgressSink& sink, FolderNames& names, CommandBackups& written) {
+FileOutcome FormatOneFile(const std::string& dir, const WorkItem& item, const FormatStyle& style, ProgressSink& sink,
+                          CommandBackups& written) {
   PendingFile file;
   file.log = &sink;
-  PrepareFile(dir, entry, found, style, names, &written, file);
-  CommitFiles({&file}, 1, written);
+  PrepareFile(dir, item, style, &written, file);
+  CommitFiles({&file}, written);
   return std::move(file.outcome);
 }
 
@@ -327,12 +353,6 @@ class RecordingSink : public ProgressSink {
   std::vector<std::string> m_events;
 };
 
-// WorkItem: one distinct file of the run, its entry and the file found for it.
-struct WorkItem {
-  const ProjectEntry* entry = nullptr;
-  const Result<EntryFile>* file = nullptr;
-};
-
 // Batch: a run of consecutive files of the list whose durable steps are
 // taken together. afterPrevious: one of its files shares a temporary or
 // backup name with a file of the batch before, so none of it may start
@@ -342,6 +362,17 @@ struct Batch {
   std::size_t end = 0;
   bool afterPrevious = false;
 };
+
+// NamesUsed: the temporary and backup names of the item, as names of its
+// folder whichever path reached it; none for a file that fails at once and
+// touches nothing.
+std::vector<std::string> NamesUsed(const WorkItem& item) {
+  if (!item.names) return {};
+  const Replacement& names = *item.names;
+  const std::string folder =
+      std::to_string(names.folder->id().device) + ':' + std::to_string(names.folder->id().inode) + '/';
+  return {folder + names.temporary, folder + names.backup};
+}
 
 // Batches cuts the files into batches of at most limits.files files and,
 // but for a single larger file, limits.bytes bytes of source; a file that
@@ -353,16 +384,9 @@ std::vector<Batch> Batches(const std::vector<WorkItem>& work, BatchLimits limits
   std::set<std::string> previous;  // and of the one before it
   std::uintmax_t bytes = 0;
   for (std::size_t i = 0; i < work.size(); ++i) {
-    std::vector<std::string> used;  // none: the file fails at once and touches nothing
-    std::uintmax_t size = 0;
-    if (const Result<EntryFile>& found = *work[i].file) {
-      const Replacement files = ReplacementOf(found.value());
-      // Names of one folder, whichever path reached it.
-      const std::string folder =
-          std::to_string(files.folder->id().device) + ':' + std::to_string(files.folder->id().inode) + '/';
-      used = {folder + files.temporary, folder + files.backup};
-      size = static_cast<std::uintmax_t>(found.value().info.st_size);
-    }
+    const std::vector<std::string> used = NamesUsed(work[i]);
+    const std::uintmax_t size =
+        work[i].names ? static_cast<std::uintmax_t>(work[i].selected->file.value().info.st_size) : 0;
     const auto usedIn = [&used](const std::set<std::string>& batch) {
       return std::any_of(used.begin(), used.end(),
                          [&batch](const std::string& name) { return batch.count(name) != 0; });
@@ -383,6 +407,127 @@ std::vector<Batch> Batches(const std::vector<WorkItem>& work, BatchLimits limits
   return batches;
 }
 
+// WithinOpenFiles: limits, with no more files to a batch than the process
+// may hold open: two batches open, each file one descriptor, the folders
+// held for the run one each, and room for the rest.
+BatchLimits WithinOpenFiles(const std::vector<WorkItem>& work, BatchLimits limits) {
+  std::set<FileId> folders;
+  for (const WorkItem& item : work) {
+    if (item.names) folders.insert(item.names->folder->id());
+  }
+  if (rlimit open {}; ::getrlimit(RLIMIT_NOFILE, &open) == 0 && open.rlim_cur != RLIM_INFINITY) {
+    const std::size_t reserved = 64 + folders.size();
+    const std::size_t room = open.rlim_cur > 2 * reserved ? static_cast<std::size_t>(open.rlim_cur - reserved) / 2 : 1;
+    limits.files = std::min(limits.files, room);
+  }
+  limits.files = std::max<std::size_t>(limits.files, 1);
+  return limits;
+}
+
+// BatchWorkers: the worker threads that write the temporary files of the
+// batches the caller's thread starts, and the files they write. The caller
+// starts a batch, waits for all its files (Prepared), takes their durable
+// steps and then passes them on (Finish), which frees them.
+class BatchWorkers {
+ public:
+  BatchWorkers(const std::string& dir, const std::vector<WorkItem>& work, const std::vector<Batch>& batches,
+               const FormatStyle& style, const CommandBackups& written, std::size_t jobs)
+      : m_dir(dir), m_work(work), m_batches(batches), m_style(style), m_written(written),
+        m_slots(work.size()), m_unprepared(batches.size()) {
+    for (std::size_t t = 0; t < std::min(jobs, work.size()); ++t) m_threads.emplace_back([this] { Work(); });
+  }
+  BatchWorkers(const BatchWorkers&) = delete;
+  BatchWorkers& operator=(const BatchWorkers&) = delete;
+
+  ~BatchWorkers() {
+    {
+      const std::lock_guard lock(m_mutex);
+      m_stopping = true;
+    }
+    m_queued.notify_all();
+    for (std::thread& thread : m_threads) thread.join();
+  }
+
+  // Start queues the files of batch b for the workers.
+  void Start(std::size_t b) {
+    {
+      const std::lock_guard lock(m_mutex);
+      for (std::size_t i = m_batches[b].begin; i < m_batches[b].end; ++i) {
+        m_slots[i] = std::make_unique<Slot>();
+        m_slots[i]->file.log = &m_slots[i]->log;
+        m_slots[i]->batch = b;
+        m_queue.push_back(i);
+      }
+      m_unprepared[b] = m_batches[b].end - m_batches[b].begin;
+    }
+    m_queued.notify_all();
+  }
+
+  // Prepared waits until every file of batch b is written or skipped.
+  std::vector<PendingFile*> Prepared(std::size_t b) {
+    std::unique_lock lock(m_mutex);
+    m_prepared.wait(lock, [&] { return m_unprepared[b] == 0; });
+    std::vector<PendingFile*> files;
+    for (std::size_t i = m_batches[b].begin; i < m_batches[b].end; ++i) files.push_back(&m_slots[i]->file);
+    return files;
+  }
+
+  // Finish passes on the log of every file of batch b, in list order, and
+  // its outcome (to add), and frees the files.
+  template <typename Add>
+  void Finish(std::size_t b, ProgressSink& sink, Add& add) {
+    for (std::size_t i = m_batches[b].begin; i < m_batches[b].end; ++i) {
+      m_slots[i]->log.ReplayInto(sink);
+      add(m_slots[i]->file.outcome);
+      m_slots[i].reset();
+    }
+  }
+
+ private:
+  struct Slot {
+    RecordingSink log;
+    PendingFile file;
+    std::size_t batch = 0;
+  };
+
+  // Work: a worker's loop, one queued file after the other until stopped.
+  void Work() {
+    while (true) {
+      std::size_t i = 0;
+      Slot* slot = nullptr;
+      {
+        std::unique_lock lock(m_mutex);
+        m_queued.wait(lock, [&] { return m_stopping || !m_queue.empty(); });
+        if (m_queue.empty()) return;
+        i = m_queue.front();
+        m_queue.pop_front();
+        slot = m_slots[i].get();
+      }
+      PrepareFile(m_dir, m_work[i], m_style, &m_written, slot->file);
+      bool batchDone = false;
+      {
+        const std::lock_guard lock(m_mutex);
+        batchDone = --m_unprepared[slot->batch] == 0;
+      }
+      if (batchDone) m_prepared.notify_one();
+    }
+  }
+
+  const std::string& m_dir;
+  const std::vector<WorkItem>& m_work;
+  const std::vector<Batch>& m_batches;
+  const FormatStyle& m_style;
+  const CommandBackups& m_written;
+  std::vector<std::unique_ptr<Slot>> m_slots;
+  std::vector<std::size_t> m_unprepared;  // of each batch started, the files not yet prepared
+  std::deque<std::size_t> m_queue;
+  bool m_stopping = false;
+  std::mutex m_mutex;
+  std::condition_variable m_queued;    // for the workers: a file queued, or stopping
+  std::condition_variable m_prepared;  // for the caller: a batch prepared
+  std::vector<std::thread> m_threads;
+};
+
 // FormatInBatches formats the files batch by batch: up to jobs worker
 // threads write the temporary files of one batch while the caller's thread
 // takes the durable steps of the batch before (CommitFiles) and then passes
@@ -391,128 +536,46 @@ std::vector<Batch> Batches(const std::vector<WorkItem>& work, BatchLimits limits
 // open files and the memory whatever the number of files.
 template <typename Add>
 void FormatInBatches(const std::string& dir, const std::vector<WorkItem>& work, const FormatStyle& style,
-                     std::size_t jobs, BatchLimits limits, ProgressSink& sink, FolderNames& names,
-                     CommandBackups& written, Add add) {
-  struct Slot {
-    RecordingSink log;
-    PendingFile file;
-  };
-  // Two batches open, each file one descriptor, the folders held for the
-  // run one each, and room for the rest.
-  std::set<FileId> folders;
-  for (const WorkItem& item : work) {
-    if (*item.file) folders.insert(item.file->value().folder->id());
-  }
-  if (rlimit open {}; ::getrlimit(RLIMIT_NOFILE, &open) == 0 && open.rlim_cur != RLIM_INFINITY) {
-    const std::size_t reserved = 64 + folders.size();
-    const std::size_t room = open.rlim_cur > 2 * reserved ? static_cast<std::size_t>(open.rlim_cur - reserved) / 2 : 1;
-    limits.files = std::min(limits.files, room);
-  }
-  limits.files = std::max<std::size_t>(limits.files, 1);
-  const std::vector<Batch> batches = Batches(work, limits);
-  std::vector<std::unique_ptr<Slot>> slots(work.size());
-  std::vector<std::size_t> unprepared(batches.size());
-  std::vector<std::size_t> batchOf(work.size());
-  std::deque<std::size_t> queue;
-  bool stopping = false;
-  std::mutex mutex;
-  std::condition_variable changed;
-
-  auto worker = [&] {
-    while (true) {
-      std::size_t i = 0;
-      {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return stopping || !queue.empty(); });
-        if (queue.empty()) return;
-        i = queue.front();
-        queue.pop_front();
-      }
-      PrepareFile(dir, *work[i].entry, *work[i].file, style, names, &written, slots[i]->file);
-      const std::lock_guard lock(mutex);
-      --unprepared[batchOf[i]];
-      changed.notify_all();
-    }
-  };
-  auto start = [&](std::size_t b) {
-    const std::lock_guard lock(mutex);
-    for (std::size_t i = batches[b].begin; i < batches[b].end; ++i) {
-      slots[i] = std::make_unique<Slot>();
-      slots[i]->file.log = &slots[i]->log;
-      batchOf[i] = b;
-      queue.push_back(i);
-    }
-    unprepared[b] = batches[b].end - batches[b].begin;
-    changed.notify_all();
-  };
-
+                     std::size_t jobs, BatchLimits limits, ProgressSink& sink, CommandBackups& written, Add add) {
+  const std::vector<Batch> batches = Batches(work, WithinOpenFiles(work, limits));
+  if (batches.empty()) return;
   BusyPointer busy;
-  std::vector<std::thread> threads;
-  for (std::size_t t = 0; t < std::min(jobs, work.size()); ++t) threads.emplace_back(worker);
-  if (!batches.empty()) start(0);
+  BatchWorkers workers(dir, work, batches, style, written, jobs);
+  workers.Start(0);
   for (std::size_t b = 0; b < batches.size(); ++b) {
-    {
-      std::unique_lock lock(mutex);
-      changed.wait(lock, [&] { return unprepared[b] == 0; });
-    }
+    const std::vector<PendingFile*> files = workers.Prepared(b);
     const bool next = b + 1 < batches.size();
-    if (next && !batches[b + 1].afterPrevious) start(b + 1);
-    std::vector<PendingFile*> files;
-    for (std::size_t i = batches[b].begin; i < batches[b].end; ++i) files.push_back(&slots[i]->file);
-    CommitFiles(files, jobs, written);
-    if (next && batches[b + 1].afterPrevious) start(b + 1);
-    for (std::size_t i = batches[b].begin; i < batches[b].end; ++i) {
-      slots[i]->log.ReplayInto(sink);
-      add(slots[i]->file.outcome);
-      slots[i].reset();
-    }
+    if (next && !batches[b + 1].afterPrevious) workers.Start(b + 1);
+    CommitFiles(files, written);
+    if (next && batches[b + 1].afterPrevious) workers.Start(b + 1);
+    workers.Finish(b, sink, add);
   }
-  {
-    const std::lock_guard lock(mutex);
-    stopping = true;
-    changed.notify_all();
-  }
-  for (std::thread& thread : threads) thread.join();
+}
+
+// UnfoundKey: what tells the files of entries apart that cannot be found:
+// the listed name's bytes, letter case ignored, not its decoding.
+std::string UnfoundKey(const ProjectEntry& entry, int codePage) {
+  auto listed = ListedFileName(entry);
+  return ToLowerAsciiIn(EntryRelativePath(listed ? listed.value() : entry, codePage), codePage);
 }
 
 }  // namespace
 
-namespace {
-
-// FoundFiles: the file of each selected entry, each found once (none for
-// entries not selected).
-std::vector<std::optional<Result<EntryFile>>> FoundFiles(ProjectFolders& folders,
-                                                          const std::vector<ProjectEntry>& entries,
-                                                          const std::vector<bool>& selected) {
-  std::vector<std::optional<Result<EntryFile>>> found(entries.size());
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (i < selected.size() && selected[i]) found[i].emplace(FindEntryFile(folders, entries[i]));
-  }
-  return found;
-}
-
-// Distinct: selected, less every entry whose file an earlier one has
-// (DistinctSelection).
-std::vector<bool> Distinct(const std::vector<ProjectEntry>& entries,
-                           const std::vector<std::optional<Result<EntryFile>>>& found, int codePage) {
-  std::vector<bool> distinct(entries.size(), false);
-  std::set<FileId> files;
+std::vector<SelectedFile> SelectedFiles(ProjectFolders& folders, const std::vector<ProjectEntry>& entries,
+                                        const std::vector<bool>& selected) {
+  FolderNames& names = folders.names();
+  std::vector<SelectedFile> files;
+  std::set<FileId> found;
   std::set<std::string> unfound;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (!found[i]) continue;
-    if (const Result<EntryFile>& file = *found[i]) {
-      distinct[i] = files.insert(file.value().Id()).second;
-    } else {
-      // Told apart by the listed name (its bytes, not its decoding).
-      auto listed = ListedFileName(entries[i]);
-      const std::string name = EntryRelativePath(listed ? listed.value() : entries[i], codePage);
-      distinct[i] = unfound.insert(ToLowerAsciiIn(name, codePage)).second;
-    }
+  for (std::size_t i = 0; i < entries.size() && i < selected.size(); ++i) {
+    if (!selected[i]) continue;
+    Result<EntryFile> file = FindEntryFile(folders, entries[i]);
+    const bool distinct = file ? found.insert(file.value().Id()).second
+                               : unfound.insert(UnfoundKey(entries[i], names.codePage())).second;
+    if (distinct) files.push_back(SelectedFile{i, DisplayName(entries[i], names), std::move(file)});
   }
-  return distinct;
+  return files;
 }
-
-}  // namespace
 
 FileOutcome FormatFile(const std::string& dir, const ProjectEntry& entry, const FormatStyle& style, ProgressSink& sink,
                        FolderNames* names, CommandBackups* written) {
@@ -521,27 +584,24 @@ FileOutcome FormatFile(const std::string& dir, const ProjectEntry& entry, const 
   FolderNames& folderNames = names != nullptr ? *names : once;
   ProjectFolders folders(dir, folderNames);
   CommandBackups ownBackups;
-  return FormatOneFile(dir, entry, FindEntryFile(folders, entry), style, sink, folderNames,
-                       written != nullptr ? *written : ownBackups);
+  const SelectedFile selected{0, DisplayName(entry, folderNames), FindEntryFile(folders, entry)};
+  return FormatOneFile(dir, WorkItemOf(selected), style, sink, written != nullptr ? *written : ownBackups);
 }
 
-FileOutcome PreviewFile(const std::string& dir, const ProjectEntry& entry, const FormatStyle& style, FormattedLineSink& sink,
-                        FolderNames* names) {
+FileOutcome PreviewFile(const SelectedFile& file, const FormatStyle& style, FormattedLineSink& sink) {
   FileOutcome outcome;
   const auto fail = [&outcome](Error error) {
     outcome.failed = true;
     outcome.error = std::move(error);
     return outcome;
   };
-  FolderNames once;
-  ProjectFolders folders(dir, names != nullptr ? *names : once);
-  auto found = FindEntryFile(folders, entry);
-  if (!found) return fail(found.error());
-  outcome.sourcePath = found.value().path;
-  auto opened = OpenEntryFile(found.value());
+  if (!file.file) return fail(file.file.error());
+  const EntryFile& found = file.file.value();
+  outcome.sourcePath = found.path;
+  auto opened = OpenEntryFile(found);
   if (!opened) return fail(opened.error());
   LineReader reader;
-  reader.Adopt(opened.value(), found.value().Target());
+  reader.Adopt(opened.value(), found.Target());
   const PassOutcome pass = FormatLines(reader, style, sink);
   outcome.nestingErrors = pass.nestingErrors;
   outcome.changed = pass.changed;
@@ -549,12 +609,21 @@ FileOutcome PreviewFile(const std::string& dir, const ProjectEntry& entry, const
   return outcome;
 }
 
-std::vector<bool> DistinctSelection(const std::string& dir, const std::vector<ProjectEntry>& entries,
-                                    const std::vector<bool>& selected, FolderNames* names) {
+FileOutcome PreviewFile(const std::string& dir, const ProjectEntry& entry, const FormatStyle& style, FormattedLineSink& sink,
+                        FolderNames* names) {
   FolderNames once;
   FolderNames& folderNames = names != nullptr ? *names : once;
   ProjectFolders folders(dir, folderNames);
-  return Distinct(entries, FoundFiles(folders, entries, selected), folderNames.codePage());
+  return PreviewFile(SelectedFile{0, DisplayName(entry, folderNames), FindEntryFile(folders, entry)}, style, sink);
+}
+
+std::vector<bool> DistinctSelection(const std::string& dir, const std::vector<ProjectEntry>& entries,
+                                    const std::vector<bool>& selected, FolderNames* names) {
+  FolderNames once;
+  ProjectFolders folders(dir, names != nullptr ? *names : once);
+  std::vector<bool> distinct(entries.size(), false);
+  for (const SelectedFile& file : SelectedFiles(folders, entries, selected)) distinct[file.index] = true;
+  return distinct;
 }
 
 int DefaultJobs() { return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)); }
@@ -572,20 +641,17 @@ RunSummary FormatSelected(const std::string& dir, const std::vector<ProjectEntry
   summary.ran = true;
   sink.Open(FormatProgressCaption);
   FolderNames once;
-  FolderNames& folderNames = names != nullptr ? *names : once;
-  ProjectFolders folders(dir, folderNames);
+  ProjectFolders folders(dir, names != nullptr ? *names : once);
   CommandBackups ownBackups;
   CommandBackups& backups = written != nullptr ? *written : ownBackups;
   RestoreMissingSources(folders, entries, sink);
 
   // Each file found once, and told apart before any file is replaced, since
   // formatting gives a file a new inode.
-  const std::vector<std::optional<Result<EntryFile>>> found = FoundFiles(folders, entries, selected);
-  const std::vector<bool> distinct = Distinct(entries, found, folderNames.codePage());
+  const std::vector<SelectedFile> files = SelectedFiles(folders, entries, selected);
   std::vector<WorkItem> work;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (distinct[i]) work.push_back(WorkItem{&entries[i], &*found[i]});
-  }
+  work.reserve(files.size());
+  for (const SelectedFile& file : files) work.push_back(WorkItemOf(file));
   auto add = [&summary](const FileOutcome& outcome) {
     summary.nestingErrors += outcome.nestingErrors;
     if (outcome.nestingErrors > 0) ++summary.filesWithNestingErrors;
@@ -597,11 +663,11 @@ RunSummary FormatSelected(const std::string& dir, const std::vector<ProjectEntry
     }
   };
   if (jobs > 1 && work.size() > 1) {
-    FormatInBatches(dir, work, style, static_cast<std::size_t>(jobs), limits, sink, folderNames, backups, add);
+    FormatInBatches(dir, work, style, static_cast<std::size_t>(jobs), limits, sink, backups, add);
   } else {
     for (const WorkItem& item : work) {
       BusyPointer busy;
-      add(FormatOneFile(dir, *item.entry, *item.file, style, sink, folderNames, backups));
+      add(FormatOneFile(dir, item, style, sink, backups));
     }
   }
   sink.Append(CompletedLine);

@@ -38,6 +38,7 @@
 #include "format/progress_sink.h"
 #include "platform/file_system.h"
 #include "project/command_refusals.h"
+#include "project/entry_file.h"
 #include "project/project_reader.h"
 
 namespace lw {
@@ -126,6 +127,24 @@ struct RunSummary {
   int filesWithNestingErrors = 0;
   std::vector<Error> errors;  // one per failed file, and a failed clean-up
 };
+
+// SelectedFile: one distinct selected entry and its file, found once
+// (project/entry_file.h) for every later step of a run: telling the files
+// apart, cutting batches, formatting or previewing the file, and naming it.
+struct SelectedFile {
+  std::size_t index = 0;   // of the entry in the list
+  std::string shown;       // the entry's file name as the log shows it
+  Result<EntryFile> file;  // as found and checked, or why it cannot be
+};
+
+// SelectedFiles: one SelectedFile for each entry DistinctSelection keeps,
+// in list order, found through folders (the run's).
+std::vector<SelectedFile> SelectedFiles(ProjectFolders& folders, const std::vector<ProjectEntry>& entries,
+                                        const std::vector<bool>& selected);
+
+// PreviewFile of a file SelectedFiles found, which is neither looked for
+// again nor taken for another (it must still be the file found).
+FileOutcome PreviewFile(const SelectedFile& file, const FormatStyle& style, FormattedLineSink& sink);
 
 // DistinctSelection: selected, less every entry whose file an earlier
 // selected entry names already (form=a.frm and a.frm, or two names of one

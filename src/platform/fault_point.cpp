@@ -11,12 +11,15 @@ namespace {
 std::atomic<int> armedAt{0};
 std::atomic<int> passed{0};
 std::atomic<bool> refuseLinks{false};
+std::atomic<bool> refuseNoReplace{false};
+std::atomic<void (*)(const char*)> stepRecorder{nullptr};
 std::atomic<void (*)()> faultAction{nullptr};
 std::atomic<void (*)(const char*)> raceAction{nullptr};
 
 }  // namespace
 
-void FaultPoint() {
+void FaultPoint(const char* step) {
+  if (void (*record)(const char*) = stepRecorder.load(std::memory_order_relaxed)) record(step);
   if (armedAt.load(std::memory_order_relaxed) == 0) return;
   if (passed.fetch_add(1) + 1 != armedAt.load()) return;
   if (void (*action)() = faultAction.load()) action();
@@ -32,6 +35,8 @@ void SetFaultAction(void (*action)()) { faultAction = action; }
 
 int FaultPointsPassed() { return passed.load(); }
 
+void SetStepRecorder(void (*record)(const char* step)) { stepRecorder = record; }
+
 void RacePoint(const char* step) {
   if (void (*action)(const char*) = raceAction.load(std::memory_order_relaxed)) action(step);
 }
@@ -41,5 +46,9 @@ void SetRaceAction(void (*action)(const char* step)) { raceAction = action; }
 void RefuseHardLinks(bool refuse) { refuseLinks = refuse; }
 
 bool HardLinksRefused() { return refuseLinks.load(); }
+
+void RefuseNoReplaceRenames(bool refuse) { refuseNoReplace = refuse; }
+
+bool NoReplaceRenamesRefused() { return refuseNoReplace.load(); }
 
 }  // namespace lw

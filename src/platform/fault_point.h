@@ -3,14 +3,15 @@
 // Fault points: the steps at which the platform changes files (creating,
 // writing, syncing, linking, renaming and deleting them). A test arms them to
 // stop the process dead at the k-th such step, as a kill -9 or a power cut
-// would, and then checks that running again loses nothing. Unarmed, a fault
-// point costs one atomic load.
+// would, and then checks that running again loses nothing, or records their
+// order. Unarmed and unrecorded, a fault point costs two atomic loads.
 
 namespace lw {
 
-// FaultPoint: called just before each step that changes files. When armed
-// and this is the step it counts down to, the process is killed (SIGKILL).
-void FaultPoint();
+// FaultPoint: called just before each step that changes files; step names
+// its kind (FaultStep). When armed and this is the step it counts down to,
+// the process is killed (SIGKILL).
+void FaultPoint(const char* step);
 
 // ArmFaultPoint: the step-th FaultPoint from now (1 is the next one) kills
 // the process; 0 disarms. For tests, in a child process.
@@ -23,6 +24,24 @@ void SetFaultAction(void (*action)());
 
 // FaultPointsPassed: the steps counted since the last ArmFaultPoint.
 int FaultPointsPassed();
+
+// The kinds of step a FaultPoint names, for a test that records their order.
+namespace FaultStep {
+inline constexpr const char* Create = "create";
+inline constexpr const char* Write = "write";
+inline constexpr const char* StartSync = "start sync";
+inline constexpr const char* SyncFile = "sync file";
+inline constexpr const char* Link = "link";
+inline constexpr const char* Rename = "rename";
+inline constexpr const char* Delete = "delete";
+inline constexpr const char* SyncFolder = "sync folder";
+}  // namespace FaultStep
+
+// SetStepRecorder: record (null: none) hears of every FaultPoint, armed or
+// not, with its step, on the thread that takes the step: a test checks
+// the order of steps that no kill or power cut can tell apart (a folder
+// synced before the renames rather than after).
+void SetStepRecorder(void (*record)(const char* step));
 
 // RacePoint: called between a check of a file and a later step that relies
 // on it, where another program could swap the file (or a folder on its way)
@@ -38,5 +57,11 @@ void SetRaceAction(void (*action)(const char* step));
 // links (EPERM), so that tests reach the rename fallback anywhere.
 void RefuseHardLinks(bool refuse);
 bool HardLinksRefused();
+
+// RefuseNoReplaceRenames makes renameat2(RENAME_NOREPLACE) fail as on a file
+// system or kernel without it (EINVAL), so that tests reach the fallbacks of
+// RenameNoReplaceAt (platform/held_folder.h) anywhere.
+void RefuseNoReplaceRenames(bool refuse);
+bool NoReplaceRenamesRefused();
 
 }  // namespace lw

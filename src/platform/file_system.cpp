@@ -274,7 +274,7 @@ Status ReplaceFile(const std::string& from, const std::string& to) {
 Status SyncDirectory(const std::string& dir) {
   auto folder = HeldFolder::Open(dir, "cannot sync");
   if (!folder) {
-    FaultPoint();  // the step is counted whether or not the folder opens
+    FaultPoint(FaultStep::SyncFolder);  // the step is counted whether or not the folder opens
     return folder.error();
   }
   return SyncFolder(*folder.value());

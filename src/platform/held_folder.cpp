@@ -47,7 +47,7 @@ bool NoHardLinks(int err) { return err == EPERM || err == EOPNOTSUPP || err == E
 // MoveByLink: link, then unlink of from. *unsupported (when given) tells that
 // the file system has no hard links, in which case nothing was changed.
 Status MoveByLink(const HeldFolder& folder, const std::string& from, const std::string& to, bool* unsupported) {
-  FaultPoint();
+  FaultPoint(FaultStep::Link);
   int err = 0;
   if (HardLinksRefused()) {
     err = EPERM;
@@ -58,7 +58,7 @@ Status MoveByLink(const HeldFolder& folder, const std::string& from, const std::
     if (unsupported != nullptr) *unsupported = NoHardLinks(err);
     return SystemError("cannot rename", Label(folder, from, to), err);
   }
-  FaultPoint();
+  FaultPoint(FaultStep::Delete);
   if (::unlinkat(folder.fd(), from.c_str(), 0) != 0) {
     err = errno;
     ::unlinkat(folder.fd(), to.c_str(), 0);  // undo: the file keeps only its old name
@@ -78,7 +78,7 @@ std::optional<Error> RegularFileError(const std::string& path, mode_t mode) {
 // OpenRegular: OpenRegularFileAt, following a symbolic link of the name when
 // follow says so (a path the user gave).
 Result<int> OpenRegular(int dirFd, const std::string& name, const std::string& shown, bool follow,
-                        const FileId* expected) {
+                        const FileId* expected, struct stat* opened) {
   struct stat info {};
   if (::fstatat(dirFd, name.c_str(), &info, follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0) {
     return SystemError("cannot open", shown);
@@ -97,14 +97,14 @@ Result<int> OpenRegular(int dirFd, const std::string& name, const std::string& s
   } else {
     refused = RegularFileError(shown, info.st_mode);
   }
-  // Reads of a regular file never wait anyway; blocking mode is what readers expect.
-  if (!refused && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-    refused = SystemError("cannot open", shown);
-  }
+  // Reads of a regular file never wait anyway; blocking mode is what readers
+  // expect. O_NONBLOCK is the open's only flag that F_SETFL changes.
+  if (!refused && ::fcntl(fd, F_SETFL, 0) != 0) refused = SystemError("cannot open", shown);
   if (refused) {
     ::close(fd);
     return *refused;
   }
+  if (opened != nullptr) *opened = info;
   return fd;
 }
 
@@ -209,15 +209,18 @@ Result<std::string> ReadLinkAt(const HeldFolder& folder, const std::string& name
   }
 }
 
-Result<int> OpenRegularFileAt(const HeldFolder& folder, const std::string& name, const FileId* expected) {
-  return OpenRegular(folder.fd(), name, folder.PathOf(name), false, expected);
+Result<int> OpenRegularFileAt(const HeldFolder& folder, const std::string& name, const FileId* expected,
+                              struct stat* opened) {
+  return OpenRegular(folder.fd(), name, folder.PathOf(name), false, expected, opened);
 }
 
 // The path-based open of file_system.h, beside the one it shares its steps with.
-Result<int> OpenRegularFile(const std::string& path) { return OpenRegular(AT_FDCWD, path, path, true, nullptr); }
+Result<int> OpenRegularFile(const std::string& path) {
+  return OpenRegular(AT_FDCWD, path, path, true, nullptr, nullptr);
+}
 
 LinkOutcome LinkFileAt(const HeldFolder& folder, const std::string& from, const std::string& to) {
-  FaultPoint();
+  FaultPoint(FaultStep::Link);
   if (HardLinksRefused()) return LinkOutcome{true, SystemError("cannot link", Label(folder, from, to), EPERM)};
   if (::linkat(folder.fd(), from.c_str(), folder.fd(), to.c_str(), 0) == 0) return {};
   const int err = errno;
@@ -225,7 +228,7 @@ LinkOutcome LinkFileAt(const HeldFolder& folder, const std::string& from, const 
 }
 
 Status ReplaceFileAt(const HeldFolder& folder, const std::string& from, const std::string& to) {
-  FaultPoint();
+  FaultPoint(FaultStep::Rename);
   if (::renameat(folder.fd(), from.c_str(), folder.fd(), to.c_str()) != 0) {
     return SystemError("cannot rename", Label(folder, from, to));
   }
@@ -237,8 +240,12 @@ Status RenameByLinkAt(const HeldFolder& folder, const std::string& from, const s
 }
 
 Status RenameNoReplaceAt(const HeldFolder& folder, const std::string& from, const std::string& to) {
-  FaultPoint();
-  if (::syscall(SYS_renameat2, folder.fd(), from.c_str(), folder.fd(), to.c_str(), RENAME_NOREPLACE) == 0) return {};
+  FaultPoint(FaultStep::Rename);
+  if (NoReplaceRenamesRefused()) {
+    errno = EINVAL;
+  } else if (::syscall(SYS_renameat2, folder.fd(), from.c_str(), folder.fd(), to.c_str(), RENAME_NOREPLACE) == 0) {
+    return {};
+  }
   if (errno != EINVAL && errno != ENOSYS) return SystemError("cannot rename", Label(folder, from, to));
   // The file system (or kernel) cannot rename without replacing: a hard link
   // fails with EEXIST when to exists, which is the check we need.
@@ -248,7 +255,7 @@ Status RenameNoReplaceAt(const HeldFolder& folder, const std::string& from, cons
   // Nor hard links (FAT): look, then rename. Not one atomic step, but all
   // that such a file system offers.
   if (NameExistsAt(folder, to)) return SystemError("cannot rename", Label(folder, from, to), EEXIST);
-  FaultPoint();
+  FaultPoint(FaultStep::Rename);
   if (::renameat(folder.fd(), from.c_str(), folder.fd(), to.c_str()) != 0) {
     return SystemError("cannot rename", Label(folder, from, to));
   }
@@ -256,7 +263,7 @@ Status RenameNoReplaceAt(const HeldFolder& folder, const std::string& from, cons
 }
 
 Status RemoveAt(const HeldFolder& folder, const std::string& name) {
-  FaultPoint();
+  FaultPoint(FaultStep::Delete);
   if (::unlinkat(folder.fd(), name.c_str(), 0) != 0 && errno != ENOENT) {
     return SystemError("cannot delete", folder.PathOf(name));
   }
@@ -264,7 +271,7 @@ Status RemoveAt(const HeldFolder& folder, const std::string& name) {
 }
 
 Status SyncFolder(const HeldFolder& folder) {
-  FaultPoint();
+  FaultPoint(FaultStep::SyncFolder);
   int fd = folder.fd();
   bool own = false;
   if (fd == AT_FDCWD) {

@@ -87,9 +87,10 @@ Result<std::string> ReadLinkAt(const HeldFolder& folder, const std::string& name
 // again after it, non-blocking, for one swapped in meanwhile), and a symbolic
 // link fails to open. With expected, the file opened must be that one
 // (device and inode), else "cannot open": "the file was replaced while it
-// was being read". Returns the descriptor in blocking mode; the caller
-// closes it.
-Result<int> OpenRegularFileAt(const HeldFolder& folder, const std::string& name, const FileId* expected = nullptr);
+// was being read". opened (may be null) gets what the open file is (its
+// fstat). Returns the descriptor in blocking mode; the caller closes it.
+Result<int> OpenRegularFileAt(const HeldFolder& folder, const std::string& name, const FileId* expected = nullptr,
+                              struct stat* opened = nullptr);
 
 // LinkFileAt: from's file gets the second name to (a hard link of from
 // itself, never of what a link of that name points to), failing (EEXIST)

@@ -33,7 +33,7 @@ Status LineWriter::Create(std::shared_ptr<const HeldFolder> folder, const std::s
   m_name = name;
   m_path = m_folder->PathOf(name);
   m_status = Status();
-  FaultPoint();
+  FaultPoint(FaultStep::Create);
   // O_EXCL never follows a link of the name: one there is an existing name.
   const int fd = ::openat(m_folder->fd(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                           static_cast<mode_t>(mode));
@@ -45,6 +45,7 @@ Status LineWriter::Create(std::shared_ptr<const HeldFolder> folder, const std::s
   ::flock(fd, LOCK_EX | LOCK_NB);
   m_fd = fd;
   m_ownsFd = true;
+  m_id = FileId{};
   m_buffer.clear();
   m_buffer.reserve(kBufferSize);
   return {};
@@ -54,6 +55,7 @@ void LineWriter::OpenFd(int fd, std::string name) {
   Abandon();
   m_fd = fd;
   m_ownsFd = false;
+  m_id = FileId{};
   m_folder.reset();
   m_name.clear();
   m_path = std::move(name);
@@ -93,7 +95,7 @@ void LineWriter::SetLineEnd(std::string_view end) { m_lineEnd.assign(end.data(),
 
 void LineWriter::Flush() {
   if (m_buffer.empty() || !m_status.ok() || m_fd < 0) return;
-  FaultPoint();
+  FaultPoint(FaultStep::Write);
   if (const int err = WriteFully(m_fd, m_buffer); err != 0) {
     m_status = SystemError("cannot write", m_path, err);
   }
@@ -109,7 +111,7 @@ Status LineWriter::Sync() {
   if (!m_ownsFd) return m_status;
   // Synced before any rename: a rename must never expose a file whose blocks
   // are not on the disk yet.
-  FaultPoint();
+  FaultPoint(FaultStep::SyncFile);
   if (m_status.ok() && ::fsync(m_fd) != 0) m_status = SystemError("cannot write", m_path);
   return m_status;
 }
@@ -123,7 +125,7 @@ Status LineWriter::StartSync() {
   std::string().swap(m_buffer);
   if (!m_ownsFd || !m_status.ok()) return m_status;
   // Only a start: errors of the writing itself show in the Sync that waits.
-  FaultPoint();
+  FaultPoint(FaultStep::StartSync);
   (void)::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
   return m_status;
 }
@@ -142,11 +144,19 @@ Status LineWriter::Commit() {
 
 bool LineWriter::AdoptOwnerAndMode(const struct stat& model) {
   if (m_fd < 0) return false;
-  // The whole owner where allowed, else at least the group (a user may give
-  // a file any group it belongs to). Failures show in the fstat below.
-  if (::fchown(m_fd, model.st_uid, model.st_gid) != 0) (void)::fchown(m_fd, static_cast<uid_t>(-1), model.st_gid);
   struct stat now {};
-  const bool same = ::fstat(m_fd, &now) == 0 && now.st_uid == model.st_uid && now.st_gid == model.st_gid;
+  const auto sameOwner = [&] {
+    return ::fstat(m_fd, &now) == 0 && now.st_uid == model.st_uid && now.st_gid == model.st_gid;
+  };
+  // The whole owner where allowed, else at least the group (a user may give
+  // a file any group it belongs to); nothing to change for a file that has
+  // them already, as a user's own file has. Failures show in the fstat.
+  bool same = sameOwner();
+  if (!same) {
+    if (::fchown(m_fd, model.st_uid, model.st_gid) != 0) (void)::fchown(m_fd, static_cast<uid_t>(-1), model.st_gid);
+    same = sameOwner();
+  }
+  if (now.st_ino != 0) m_id = FileId{static_cast<unsigned long long>(now.st_dev), static_cast<unsigned long long>(now.st_ino)};
   mode_t mode = model.st_mode & 07777;
   // Set-ID bits on a file of another owner would hand that owner's rights
   // to whoever wrote the text.
@@ -158,10 +168,16 @@ bool LineWriter::AdoptOwnerAndMode(const struct stat& model) {
 }
 
 bool LineWriter::IsNamedBy(int dirFd, const std::string& name) const {
-  struct stat mine {};
+  if (m_fd < 0) return false;
+  FileId mine = m_id;
+  if (struct stat info {}; mine.inode == 0) {
+    if (::fstat(m_fd, &info) != 0) return false;
+    mine = FileId{static_cast<unsigned long long>(info.st_dev), static_cast<unsigned long long>(info.st_ino)};
+  }
   struct stat there {};
-  return m_fd >= 0 && ::fstat(m_fd, &mine) == 0 && ::fstatat(dirFd, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
-         mine.st_dev == there.st_dev && mine.st_ino == there.st_ino;
+  return ::fstatat(dirFd, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+         static_cast<unsigned long long>(there.st_dev) == mine.device &&
+         static_cast<unsigned long long>(there.st_ino) == mine.inode;
 }
 
 bool LineWriter::IsStillAt(const std::string& path) const { return IsNamedBy(AT_FDCWD, path); }

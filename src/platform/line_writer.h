@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "common/result.h"
+#include "platform/file_system.h"
 
 struct stat;
 
@@ -85,6 +86,7 @@ class LineWriter {
 
   int m_fd = -1;
   bool m_ownsFd = false;
+  FileId m_id;  // the file's identity once AdoptOwnerAndMode has looked (inode 0: not yet)
   std::shared_ptr<const HeldFolder> m_folder;  // where m_name is; null: m_name is a path
   std::string m_name;
   std::string m_path;  // as errors name the file

@@ -58,7 +58,7 @@ Status TemporaryFile::Create(const std::string& target, bool unnamed) {
   Abandon();
   m_target = target;
   const std::string dir = FolderOf(target);
-  FaultPoint();
+  FaultPoint(FaultStep::Create);
   int fd = unnamed ? ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666) : -1;
   if (fd >= 0) {
     // Placed through /proc, or by AT_EMPTY_PATH, which only a privileged
@@ -108,7 +108,7 @@ Status TemporaryFile::Place() {
   if (m_fd < 0 || m_placed) return Fail(EBADF);
   // Synced before it gets the name: a name must never lead to blocks that
   // are not on the disk yet.
-  FaultPoint();
+  FaultPoint(FaultStep::SyncFile);
   if (::fsync(m_fd) != 0) return Fail(errno);
   if (m_name.empty()) {
     int err = LinkDescriptor(m_fd, m_target);
@@ -121,7 +121,7 @@ Status TemporaryFile::Place() {
         err = LinkDescriptor(m_fd, name);
       }
       if (err != 0) return Fail(err);
-      FaultPoint();
+      FaultPoint(FaultStep::Rename);
       if (::rename(name.c_str(), m_target.c_str()) != 0) {
         err = errno;
         ::unlink(name.c_str());
@@ -131,7 +131,7 @@ Status TemporaryFile::Place() {
       return Fail(err);
     }
   } else {
-    FaultPoint();
+    FaultPoint(FaultStep::Rename);
     if (::rename(m_name.c_str(), m_target.c_str()) != 0) return Fail(errno);
     m_name.clear();
   }

@@ -137,96 +137,147 @@ PrintRunSummary RunInTurn(const std::vector<PrintItem>& items, const PrintRunSet
   return summary;
 }
 
+// WorkerPrints: what the worker threads of RunOnWorkers and its caller
+// share: the batches, each listing's outcome and pages so far, and the
+// caller's cancel. Workers take the batches in turn, each on a station of
+// its own; the caller waits for the listings in list order.
+class WorkerPrints {
+ public:
+  WorkerPrints(const std::vector<PrintItem>& items, const PrintRunSettings& settings)
+      : m_items(items), m_settings(settings), m_cut(Batches(items, settings.batch)), m_outcomes(items.size()),
+        m_finished(items.size(), Waiting), m_pages(new std::atomic<int>[items.size()]) {
+    for (std::size_t k = 0; k < items.size(); ++k) m_pages[k] = 0;
+  }
+
+  std::size_t batches() const { return m_cut.size(); }
+  bool cancelled() const { return m_cancel; }
+
+  // Work: one worker's loop, batch after batch until none is left.
+  void Work() {
+    std::unique_ptr<PrintStation> station = m_settings.makeStation();
+    for (std::size_t b = m_nextBatch++; b < m_cut.size(); b = m_nextBatch++) {
+      std::vector<ListingOutcome> done = PrintBatch(*station, m_cut[b]);
+      Store(m_cut[b], done);
+    }
+    station.reset();  // its Qt objects go with the thread that made them
+  }
+
+  // Await waits for listing k, telling observer of its pages meanwhile;
+  // false when the observer cancels the run.
+  bool Await(std::size_t k, PrintObserver& observer) {
+    std::unique_lock lock(m_mutex);
+    while (m_finished[k] == Waiting) {
+      m_doneChanged.wait_for(lock, WaitStep);
+      if (m_finished[k] != Waiting) break;
+      lock.unlock();
+      const bool goOn = observer.PageDone(k, m_pages[k]);
+      lock.lock();
+      if (!goOn) {
+        m_cancel = true;
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // Take: the outcome of listing k, once awaited; false when it was not
+  // printed (the run was cancelled first).
+  bool Take(std::size_t k, ListingOutcome& outcome) {
+    const std::lock_guard lock(m_mutex);
+    outcome = std::move(m_outcomes[k]);
+    return m_finished[k] == Printed;
+  }
+
+  // PrintedOutcome: listing k's outcome when it was printed, else null; for
+  // after the workers have stopped.
+  const ListingOutcome* PrintedOutcome(std::size_t k) const {
+    return m_finished[k] == Printed ? &m_outcomes[k] : nullptr;
+  }
+
+ private:
+  enum : char { Waiting, Printed, NotPrinted };
+
+  // PrintBatch prints the listings of batch on station, up to a cancel.
+  std::vector<ListingOutcome> PrintBatch(PrintStation& station, const Batch& batch) {
+    std::vector<ListingOutcome> done;
+    for (std::size_t k = batch.first; k < batch.end && !m_cancel; ++k) {
+      PrintEngine& engine = station.Engine();
+      const auto pageDone = [this, &engine, k](int page) {
+        m_pages[k] = page;
+        if (m_cancel) engine.CancelDocument();
+      };
+      done.push_back(PrintOne(station, k, m_items[k], m_settings.mode, pageDone));
+      if (m_cancel && !done.back().status) {
+        done.pop_back();
+        break;
+      }
+    }
+    Settle(station, batch.first, done);
+    return done;
+  }
+
+  // Store hands the batch's outcomes to the caller; listings after the
+  // done ones were not printed.
+  void Store(const Batch& batch, std::vector<ListingOutcome>& done) {
+    {
+      const std::lock_guard lock(m_mutex);
+      for (std::size_t k = batch.first; k < batch.end; ++k) {
+        const std::size_t i = k - batch.first;
+        if (i < done.size()) {
+          m_outcomes[k] = std::move(done[i]);
+          m_finished[k] = Printed;
+        } else {
+          m_finished[k] = NotPrinted;
+        }
+      }
+    }
+    m_doneChanged.notify_all();
+  }
+
+  const std::vector<PrintItem>& m_items;
+  const PrintRunSettings& m_settings;
+  const std::vector<Batch> m_cut;
+  std::mutex m_mutex;
+  std::condition_variable m_doneChanged;
+  std::vector<ListingOutcome> m_outcomes;
+  std::vector<char> m_finished;
+  std::unique_ptr<std::atomic<int>[]> m_pages;
+  std::atomic<std::size_t> m_nextBatch{0};
+  std::atomic<bool> m_cancel{false};
+};
+
 // RunOnWorkers: batches of listings on worker threads; the caller hears of
 // them in list order as they are done.
 PrintRunSummary RunOnWorkers(const std::vector<PrintItem>& items, const PrintRunSettings& settings,
                              PrintObserver& observer) {
-  const std::vector<Batch> cut = Batches(items, settings.batch);
-  const std::size_t count = items.size();
-  const std::size_t batches = cut.size();
-  std::mutex mutex;
-  std::condition_variable doneChanged;
-  std::vector<ListingOutcome> outcomes(count);
-  std::vector<char> finished(count, 0);  // 1: done, 2: not printed (cancelled)
-  std::unique_ptr<std::atomic<int>[]> pages(new std::atomic<int>[count]);
-  for (std::size_t k = 0; k < count; ++k) pages[k] = 0;
-  std::atomic<std::size_t> nextBatch{0};
-  std::atomic<bool> cancel{false};
-
-  const auto worker = [&] {
-    std::unique_ptr<PrintStation> station = settings.makeStation();
-    for (std::size_t b = nextBatch++; b < batches; b = nextBatch++) {
-      const std::size_t first = cut[b].first;
-      const std::size_t end = cut[b].end;
-      std::vector<ListingOutcome> done;
-      for (std::size_t k = first; k < end && !cancel; ++k) {
-        PrintEngine& engine = station->Engine();
-        const auto pageDone = [&, k](int page) {
-          pages[k] = page;
-          if (cancel) engine.CancelDocument();
-        };
-        done.push_back(PrintOne(*station, k, items[k], settings.mode, pageDone));
-        if (cancel && !done.back().status) {
-          done.pop_back();
-          break;
-        }
-      }
-      Settle(*station, first, done);
-      {
-        std::lock_guard lock(mutex);
-        for (std::size_t k = first; k < end; ++k) {
-          const std::size_t i = k - first;
-          if (i < done.size()) {
-            outcomes[k] = std::move(done[i]);
-            finished[k] = 1;
-          } else {
-            finished[k] = 2;
-          }
-        }
-      }
-      doneChanged.notify_all();
-    }
-    station.reset();  // its Qt objects go with the thread that made them
-  };
-  const std::size_t workers = std::min<std::size_t>(static_cast<std::size_t>(settings.jobs), batches);
+  WorkerPrints run(items, settings);
+  const std::size_t workers = std::min<std::size_t>(static_cast<std::size_t>(settings.jobs), run.batches());
   std::vector<std::thread> threads;
   threads.reserve(workers);
-  for (std::size_t t = 0; t < workers; ++t) threads.emplace_back(worker);
+  for (std::size_t t = 0; t < workers; ++t) threads.emplace_back([&run] { run.Work(); });
 
   PrintRunSummary summary{true};
   std::size_t k = 0;
-  for (; k < count; ++k) {
-    observer.Starting(k, count);
-    auto busy = std::make_unique<BusyPointer>();
-    std::unique_lock lock(mutex);
-    while (finished[k] == 0) {
-      doneChanged.wait_for(lock, WaitStep);
-      if (finished[k] != 0) break;
-      lock.unlock();
-      const bool goOn = observer.PageDone(k, pages[k]);
-      lock.lock();
-      if (!goOn) {
-        cancel = true;
-        break;
-      }
+  for (; k < items.size(); ++k) {
+    observer.Starting(k, items.size());
+    ListingOutcome outcome;
+    {
+      BusyPointer busy;  // while the listing is laid out, not while the caller shows it
+      if (!run.Await(k, observer)) break;
+      if (!run.Take(k, outcome)) continue;
     }
-    if (cancel) break;
-    const ListingOutcome outcome = std::move(outcomes[k]);
-    const bool printed = finished[k] == 1;
-    lock.unlock();
-    busy.reset();
-    if (!printed) continue;
     Count(outcome, summary);
     observer.Done(k, outcome);
   }
   for (std::thread& thread : threads) thread.join();
-  if (cancel) {
+  if (run.cancelled()) {
     // Listings that were done all the same are told of: their files exist.
     summary.cancelled = true;
-    for (; k < count; ++k) {
-      if (finished[k] != 1) continue;
-      Count(outcomes[k], summary);
-      observer.Done(k, outcomes[k]);
+    for (; k < items.size(); ++k) {
+      if (const ListingOutcome* outcome = run.PrintedOutcome(k)) {
+        Count(*outcome, summary);
+        observer.Done(k, *outcome);
+      }
     }
   }
   return summary;

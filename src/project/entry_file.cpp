@@ -159,9 +159,9 @@ Result<EntryFile> FindEntryFile(ProjectFolders& folders, std::string_view entry)
   return file;
 }
 
-Result<int> OpenEntryFile(const EntryFile& file) {
+Result<int> OpenEntryFile(const EntryFile& file, struct stat* opened) {
   const FileId id = file.Id();
-  return OpenRegularFileAt(*file.folder, file.name, &id);
+  return OpenRegularFileAt(*file.folder, file.name, &id, opened);
 }
 
 }  // namespace lw

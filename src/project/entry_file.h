@@ -99,7 +99,8 @@ Result<std::string> FindName(const HeldFolder& folder, const std::string& name, 
 Result<EntryFile> FindEntryFile(ProjectFolders& folders, std::string_view entry);
 
 // OpenEntryFile opens the file found for reading; it must still be the one
-// checked (OpenRegularFileAt with its identity). The caller closes it.
-Result<int> OpenEntryFile(const EntryFile& file);
+// checked (OpenRegularFileAt with its identity). opened (may be null) gets
+// what the open file is. The caller closes it.
+Result<int> OpenEntryFile(const EntryFile& file, struct stat* opened = nullptr);
 
 }  // namespace lw

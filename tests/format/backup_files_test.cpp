@@ -10,10 +10,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "format/format_run.h"
+#include "platform/fault_point.h"
 #include "platform/line_writer.h"
 #include "support/child_process.h"
 #include "support/recording_messages.h"
@@ -276,6 +278,101 @@ TEST(FormatSelected, TheNewFileKeepsOwnerGroupAndMode) {
   EXPECT_EQ(info.st_uid, User);
   EXPECT_EQ(info.st_mode & 07777, 0666u);
   EXPECT_EQ(dir.Read("proj/foreign.bas"), New);
+}
+
+// The durable steps of a run, as the platform takes them: every new text
+// synced, every backup linked, then each folder synced before any rename
+// that needs the backups, and again after the renames. Neither a kill nor
+// a power cut at any one step can tell a folder synced too late from one
+// synced in time, so the order itself is checked.
+std::mutex stepsMutex;
+std::vector<std::string> steps;
+
+void RecordStep(const char* step) {
+  const std::string_view kind = step;
+  if (kind != FaultStep::SyncFile && kind != FaultStep::Link && kind != FaultStep::SyncFolder &&
+      kind != FaultStep::Rename) {
+    return;
+  }
+  const std::lock_guard lock(stepsMutex);
+  steps.emplace_back(kind);
+}
+
+TEST(DurableSteps, EachFolderIsSyncedBetweenTheLinksAndTheRenames) {
+  const std::string sync = FaultStep::SyncFile;
+  const std::string link = FaultStep::Link;
+  const std::string folder = FaultStep::SyncFolder;
+  const std::string rename = FaultStep::Rename;
+  struct Case {
+    const char* name;
+    int jobs;
+    std::vector<std::string> expected;
+  };
+  // Three files, two of them in the project's folder and one in a subfolder.
+  const std::vector<Case> cases = {
+      {"one file at a time",
+       1,
+       {sync, link, folder, rename, folder, sync, link, folder, rename, folder, sync, link, folder, rename, folder}},
+      {"one batch", 3, {sync, sync, sync, link, link, link, folder, folder, rename, rename, rename, folder, folder}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.Write("a.bas", Old);
+    dir.Write("b.bas", Old);
+    dir.Write("sub/c.bas", Old);
+    const std::vector<ProjectEntry> entries = {"a.bas", "b.bas", "sub\\c.bas"};
+    RecordingMessages messages;
+    LogSink log;
+    steps.clear();
+    SetStepRecorder(RecordStep);
+    const RunSummary summary =
+        FormatSelected(dir.path(), entries, std::vector<bool>(entries.size(), true), FormatStyle{2}, log, messages, c.jobs);
+    SetStepRecorder(nullptr);
+    EXPECT_EQ(summary.formatted, 3) << ::testing::PrintToString(log.lines);
+    EXPECT_EQ(steps, c.expected);
+    for (const char* name : {"a.bas", "b.bas", "sub/c.bas"}) EXPECT_EQ(dir.Read(name), New) << name;
+  }
+}
+
+// Where there are no hard links the source is renamed to its backup name and
+// the new text then renamed to the source's; when that second rename cannot
+// be made (here: another program put its own file under the temporary name),
+// the old text goes back under the source's name and the other file stays.
+std::string swappedTemporary;
+
+void ReplaceTemporary(const char* step) {
+  if (std::string_view(step) != "linked" || swappedTemporary.empty()) return;
+  ASSERT_EQ(::unlink(swappedTemporary.c_str()), 0);
+  ASSERT_NO_FATAL_FAILURE(testing::WriteBytes(swappedTemporary, "another program's file"));
+  swappedTemporary.clear();
+}
+
+TEST(NoHardLinks, AFailedSecondRenamePutsTheOldTextBack) {
+  for (int jobs : {1, 2}) {
+    SCOPED_TRACE("jobs " + std::to_string(jobs));
+    TempDir dir;
+    dir.Write("a.bas", Old);
+    dir.Write("b.bas", Old);
+    swappedTemporary = dir / "a.@$@";
+    RefuseHardLinks(true);
+    SetRaceAction(ReplaceTemporary);
+    RecordingMessages messages;
+    LogSink log;
+    const RunSummary summary =
+        FormatSelected(dir.path(), {"a.bas", "b.bas"}, {true, true}, FormatStyle{2}, log, messages, jobs);
+    SetRaceAction(nullptr);
+    RefuseHardLinks(false);
+    EXPECT_EQ(summary.failed, 1) << ::testing::PrintToString(log.lines);
+    ASSERT_EQ(summary.errors.size(), 1u);
+    EXPECT_EQ(summary.errors[0].reason, "the temporary file a.@$@ was replaced by another program");
+    EXPECT_EQ(dir.Read("a.bas"), Old);
+    EXPECT_FALSE(dir.Exists("a.ba!"));
+    EXPECT_EQ(dir.Read("a.@$@"), "another program's file");
+    // The other file of the run is formatted as ever.
+    EXPECT_EQ(dir.Read("b.bas"), New);
+    EXPECT_EQ(dir.Read("b.ba!"), Old);
+  }
 }
 
 TEST(NamesOfTheRun, TemporaryAndBackup) {

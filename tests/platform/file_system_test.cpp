@@ -406,9 +406,28 @@ TEST_P(RenameTest, MissingSourceIsAnError) {
   EXPECT_FALSE(PathExists(dir / "target"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Platform, RenameTest,
-                         ::testing::Values(RenameFunction{"RenameNoReplace", RenameNoReplace},
-                                           RenameFunction{"RenameByLink", RenameByLink}),
+// RenameNoReplace where the file system lacks renameat2's RENAME_NOREPLACE
+// (links: true) or that and hard links too (FAT: a look, then a rename).
+Status RenameWithout(const std::string& from, const std::string& to, bool links) {
+  RefuseNoReplaceRenames(true);
+  RefuseHardLinks(!links);
+  Status moved = RenameNoReplace(from, to);
+  RefuseNoReplaceRenames(false);
+  RefuseHardLinks(false);
+  return moved;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Platform, RenameTest,
+    ::testing::Values(RenameFunction{"RenameNoReplace", RenameNoReplace}, RenameFunction{"RenameByLink", RenameByLink},
+                      RenameFunction{"WithoutRenameat2",
+                                     [](const std::string& from, const std::string& to) {
+                                       return RenameWithout(from, to, true);
+                                     }},
+                      RenameFunction{"WithoutRenameat2OrLinks",
+                                     [](const std::string& from, const std::string& to) {
+                                       return RenameWithout(from, to, false);
+                                     }}),
                          [](const ::testing::TestParamInfo<RenameFunction>& info) { return info.param.name; });
 
 TEST(FileQueries, RemoveFileAndKinds) {
