@@ -1,6 +1,9 @@
 #include "cli/commands.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
+#include <sstream>
 #include <string_view>
 #include <utility>
 
@@ -200,15 +203,31 @@ int Worst(int a, int b) {
   return a == ExitChanges || b == ExitChanges ? ExitChanges : ExitOk;
 }
 
-int FormatProject(const FormatRequest& request, const ProjectWork& work, FolderNames& names,
-                  CommandBackups& backups, std::ostream& out, std::ostream& err) {
-  const Place& place = work.place;
+// ProjectStyle: the style in force for the project, its notes on err; or
+// nothing, the error on err.
+std::optional<FormatStyle> ProjectStyle(const FormatRequest& request, const Place& place, std::ostream& err) {
   const auto inForce = CommandStyle(place.dir, request.flags, request.ini, err);
   if (!inForce) {
     PrintError(err, inForce.error());
-    return ExitFailure;
+    return std::nullopt;
   }
-  const FormatStyle& style = inForce.value().style;
+  return inForce.value().style;
+}
+
+int RequestJobs(const FormatRequest& request) { return request.jobs ? *request.jobs : DefaultJobs(); }
+
+// RunCode: the exit code of a formatting run, its errors on err.
+int RunCode(const RunSummary& summary, std::ostream& err) {
+  if (!summary.ran) return ExitFailure;
+  for (const Error& error : summary.errors) PrintError(err, error);
+  return summary.errors.empty() && summary.failed == 0 ? ExitOk : ExitFailure;
+}
+
+int FormatProject(const FormatRequest& request, const ProjectWork& work, FolderNames& names,
+                  CommandBackups& backups, std::ostream& out, std::ostream& err) {
+  const Place& place = work.place;
+  const std::optional<FormatStyle> style = ProjectStyle(request, place, err);
+  if (!style) return ExitFailure;
 
   if (request.mode != FormatMode::Write) {
     if (work.entries.empty()) {
@@ -218,18 +237,71 @@ int FormatProject(const FormatRequest& request, const ProjectWork& work, FolderN
     // Each file found once, however often and under whichever names the
     // project lists it (FormatSelected tells them apart itself).
     ProjectFolders folders(place.dir, names);
-    return Preview(place, SelectedFiles(folders, work.entries, work.selected), style, request.mode, out, err);
+    return Preview(place, SelectedFiles(folders, work.entries, work.selected), *style, request.mode, out, err);
   }
 
   ConsoleProgress progress(out);
   ConsoleMessages messages(err);
-  const int jobs = request.jobs ? *request.jobs : DefaultJobs();
-  const RunSummary summary =
-      FormatSelected(place.dir, work.entries, work.selected, style, progress, messages, jobs, &names, {}, &backups);
+  const RunSummary summary = FormatSelected(place.dir, work.entries, work.selected, *style, progress, messages,
+                                            RequestJobs(request), &names, {}, &backups);
   out.flush();
-  if (!summary.ran) return ExitFailure;
-  for (const Error& error : summary.errors) PrintError(err, error);
-  return summary.errors.empty() && summary.failed == 0 ? ExitOk : ExitFailure;
+  return RunCode(summary, err);
+}
+
+// Wanted: the project has one of the FILEs, or none were named.
+bool Wanted(const FormatRequest& request, const ProjectWork& work) {
+  return request.files.empty() || std::find(work.selected.begin(), work.selected.end(), true) != work.selected.end();
+}
+
+// ProjectOutput: what one project of a group run together prints, held
+// until the projects before it are done: the style's notes and a refusal,
+// the log, then the errors.
+struct ProjectOutput {
+  std::ostringstream before;
+  std::ostringstream log;
+  ConsoleProgress progress{log};
+  ConsoleMessages messages{before};
+  bool styled = false;  // false: no style, the error is in before
+};
+
+// FormatTogether: the projects formatted as FormatProject would one after
+// the other, with the same output on out and err, but through one pipeline
+// (FormatProjects); each project's output comes as soon as it and the
+// projects before it are done.
+int FormatTogether(const FormatRequest& request, const std::vector<const ProjectWork*>& projects, FolderNames& names,
+                   CommandBackups& backups, std::ostream& out, std::ostream& err) {
+  std::vector<std::unique_ptr<ProjectOutput>> outputs;
+  std::vector<ProjectRun> runs;
+  std::vector<std::size_t> runOf;  // of each project, its run (npos: none)
+  for (const ProjectWork* work : projects) {
+    auto output = std::make_unique<ProjectOutput>();
+    const std::optional<FormatStyle> style = ProjectStyle(request, work->place, output->before);
+    output->styled = style.has_value();
+    runOf.push_back(style ? runs.size() : std::string::npos);
+    if (style) {
+      runs.push_back(ProjectRun{work->place.dir, &work->entries, &work->selected, *style, &output->progress,
+                                &output->messages, {}});
+    }
+    outputs.push_back(std::move(output));
+  }
+  int code = ExitOk;
+  std::size_t shown = 0;  // the projects whose output is out
+  const auto show = [&](std::size_t upToRun) {
+    for (; shown < outputs.size() && (runOf[shown] == std::string::npos || runOf[shown] < upToRun); ++shown) {
+      ProjectOutput& output = *outputs[shown];
+      err << output.before.str();
+      if (!output.styled) {
+        code = ExitFailure;
+        continue;
+      }
+      out << output.log.str();
+      out.flush();
+      code = Worst(code, RunCode(runs[runOf[shown]].summary, err));
+    }
+  };
+  FormatProjects(runs, RequestJobs(request), names, backups, [&](std::size_t run) { show(run + 1); });
+  show(runs.size());
+  return code;
 }
 
 }  // namespace
@@ -254,13 +326,15 @@ int FormatCommand(const FormatRequest& request, std::ostream& out, std::ostream&
   // The projects of a group may share files and folders: no project's run
   // deletes a backup that an earlier one of this command wrote.
   CommandBackups backups;
+  // A group's project that has none of the FILEs is left alone.
+  std::vector<const ProjectWork*> wanted;
   for (const ProjectWork& one : work->projects) {
-    // A group's project that has none of the FILEs is left alone.
-    if (std::find(one.selected.begin(), one.selected.end(), true) == one.selected.end() && !request.files.empty()) {
-      continue;
-    }
-    code = Worst(code, FormatProject(request, one, names, backups, out, err));
+    if (Wanted(request, one)) wanted.push_back(&one);
   }
+  if (request.mode == FormatMode::Write && RequestJobs(request) > 1 && wanted.size() > 1) {
+    return Worst(code, FormatTogether(request, wanted, names, backups, out, err));
+  }
+  for (const ProjectWork* one : wanted) code = Worst(code, FormatProject(request, *one, names, backups, out, err));
   return code;
 }
 

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -134,14 +135,20 @@ std::string OwnerChangedLine(const std::string& name, const struct stat& old, co
 }
 
 // WorkItem: one distinct file of the run, as it was found once, and the
-// names it is replaced through (none when it was not found).
+// names it is replaced through (none when it was not found); the folder of
+// its project and the style it is formatted in; run: which of the runs of
+// FormatProjects it belongs to (0 in a run of its own).
 struct WorkItem {
   const SelectedFile* selected = nullptr;
   std::optional<Replacement> names;
+  const std::string* dir = nullptr;
+  const FormatStyle* style = nullptr;
+  std::size_t run = 0;
 };
 
-WorkItem WorkItemOf(const SelectedFile& selected) {
-  WorkItem item{&selected, std::nullopt};
+WorkItem WorkItemOf(const SelectedFile& selected, const std::string& dir, const FormatStyle& style,
+                    std::size_t run = 0) {
+  WorkItem item{&selected, std::nullopt, &dir, &style, run};
   if (selected.file) item.names = ReplacementOf(selected.file.value());
   return item;
 }
@@ -171,8 +178,9 @@ void Fail(PendingFile& file, Error error) {
 // but on its way to the disk), with the source's owner and permissions;
 // or the file skipped with its reason. Every step on the file is taken in
 // the held folder where the run found it.
-void PrepareFile(const std::string& dir, const WorkItem& item, const FormatStyle& style,
-                 const CommandBackups* written, PendingFile& file) {
+void PrepareFile(const WorkItem& item, const CommandBackups* written, PendingFile& file) {
+  const std::string& dir = *item.dir;
+  const FormatStyle& style = *item.style;
   ProgressSink& sink = *file.log;
   file.name = item.selected->shown;
   sink.Append("Processing " + file.name);
@@ -321,11 +329,10 @@ void CommitFiles(const std::vector<PendingFile*>& batch, CommandBackups& written
 
 // FormatOneFile: FormatFile without the busy pointer, which belongs to the
 // window's thread. One file, all its steps, its lines straight to sink.
-FileOutcome FormatOneFile(const std::string& dir, const WorkItem& item, const FormatStyle& style, ProgressSink& sink,
-                          CommandBackups& written) {
+FileOutcome FormatOneFile(const WorkItem& item, ProgressSink& sink, CommandBackups& written) {
   PendingFile file;
   file.log = &sink;
-  PrepareFile(dir, item, style, &written, file);
+  PrepareFile(item, &written, file);
   CommitFiles({&file}, written);
   return std::move(file.outcome);
 }
@@ -430,9 +437,9 @@ BatchLimits WithinOpenFiles(const std::vector<WorkItem>& work, BatchLimits limit
 // steps and then passes them on (Finish), which frees them.
 class BatchWorkers {
  public:
-  BatchWorkers(const std::string& dir, const std::vector<WorkItem>& work, const std::vector<Batch>& batches,
-               const FormatStyle& style, const CommandBackups& written, std::size_t jobs)
-      : m_dir(dir), m_work(work), m_batches(batches), m_style(style), m_written(written),
+  BatchWorkers(const std::vector<WorkItem>& work, const std::vector<Batch>& batches, const CommandBackups& written,
+               std::size_t jobs)
+      : m_work(work), m_batches(batches), m_written(written),
         m_slots(work.size()), m_unprepared(batches.size()) {
     for (std::size_t t = 0; t < std::min(jobs, work.size()); ++t) m_threads.emplace_back([this] { Work(); });
   }
@@ -472,13 +479,12 @@ class BatchWorkers {
     return files;
   }
 
-  // Finish passes on the log of every file of batch b, in list order, and
-  // its outcome (to add), and frees the files.
-  template <typename Add>
-  void Finish(std::size_t b, ProgressSink& sink, Add& add) {
+  // Finish passes on every file of batch b, in list order, to done (its
+  // index, log and outcome), and frees the files.
+  template <typename Done>
+  void Finish(std::size_t b, Done& done) {
     for (std::size_t i = m_batches[b].begin; i < m_batches[b].end; ++i) {
-      m_slots[i]->log.ReplayInto(sink);
-      add(m_slots[i]->file.outcome);
+      done(i, m_slots[i]->log, m_slots[i]->file.outcome);
       m_slots[i].reset();
     }
   }
@@ -503,7 +509,7 @@ class BatchWorkers {
         m_queue.pop_front();
         slot = m_slots[i].get();
       }
-      PrepareFile(m_dir, m_work[i], m_style, &m_written, slot->file);
+      PrepareFile(m_work[i], &m_written, slot->file);
       bool batchDone = false;
       {
         const std::lock_guard lock(m_mutex);
@@ -513,10 +519,8 @@ class BatchWorkers {
     }
   }
 
-  const std::string& m_dir;
   const std::vector<WorkItem>& m_work;
   const std::vector<Batch>& m_batches;
-  const FormatStyle& m_style;
   const CommandBackups& m_written;
   std::vector<std::unique_ptr<Slot>> m_slots;
   std::vector<std::size_t> m_unprepared;  // of each batch started, the files not yet prepared
@@ -531,16 +535,17 @@ class BatchWorkers {
 // FormatInBatches formats the files batch by batch: up to jobs worker
 // threads write the temporary files of one batch while the caller's thread
 // takes the durable steps of the batch before (CommitFiles) and then passes
-// its log on, each file's lines in list order, as a run one file after the
-// other reads. At most two batches are open at any moment, which bounds the
-// open files and the memory whatever the number of files.
-template <typename Add>
-void FormatInBatches(const std::string& dir, const std::vector<WorkItem>& work, const FormatStyle& style,
-                     std::size_t jobs, BatchLimits limits, ProgressSink& sink, CommandBackups& written, Add add) {
+// each of its files on to done (index, log, outcome) in list order, as a run
+// one file after the other has them. At most two batches are open at any
+// moment, which bounds the open files and the memory whatever the number of
+// files.
+template <typename Done>
+void FormatInBatches(const std::vector<WorkItem>& work, std::size_t jobs, BatchLimits limits, CommandBackups& written,
+                     Done done) {
   const std::vector<Batch> batches = Batches(work, WithinOpenFiles(work, limits));
   if (batches.empty()) return;
   BusyPointer busy;
-  BatchWorkers workers(dir, work, batches, style, written, jobs);
+  BatchWorkers workers(work, batches, written, jobs);
   workers.Start(0);
   for (std::size_t b = 0; b < batches.size(); ++b) {
     const std::vector<PendingFile*> files = workers.Prepared(b);
@@ -548,7 +553,7 @@ void FormatInBatches(const std::string& dir, const std::vector<WorkItem>& work, 
     if (next && !batches[b + 1].afterPrevious) workers.Start(b + 1);
     CommitFiles(files, written);
     if (next && batches[b + 1].afterPrevious) workers.Start(b + 1);
-    workers.Finish(b, sink, add);
+    workers.Finish(b, done);
   }
 }
 
@@ -585,7 +590,7 @@ FileOutcome FormatFile(const std::string& dir, const ProjectEntry& entry, const 
   ProjectFolders folders(dir, folderNames);
   CommandBackups ownBackups;
   const SelectedFile selected{0, DisplayName(entry, folderNames), FindEntryFile(folders, entry)};
-  return FormatOneFile(dir, WorkItemOf(selected), style, sink, written != nullptr ? *written : ownBackups);
+  return FormatOneFile(WorkItemOf(selected, dir, style), sink, written != nullptr ? *written : ownBackups);
 }
 
 FileOutcome PreviewFile(const SelectedFile& file, const FormatStyle& style, FormattedLineSink& sink) {
@@ -628,6 +633,50 @@ std::vector<bool> DistinctSelection(const std::string& dir, const std::vector<Pr
 
 int DefaultJobs() { return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)); }
 
+namespace {
+
+// AddOutcome counts the outcome of one file into summary.
+void AddOutcome(RunSummary& summary, const FileOutcome& outcome) {
+  summary.nestingErrors += outcome.nestingErrors;
+  if (outcome.nestingErrors > 0) ++summary.filesWithNestingErrors;
+  if (outcome.failed) {
+    ++summary.failed;
+    summary.errors.push_back(outcome.error);
+  } else if (outcome.formatted) {
+    ++summary.formatted;
+  }
+}
+
+// CountingSink passes every event on to sink and counts them.
+class CountingSink : public ProgressSink {
+ public:
+  explicit CountingSink(ProgressSink& sink) : m_sink(sink) {}
+  void Open(std::string_view caption) override { m_sink.Open(caption); }
+  void Append(std::string_view line) override {
+    ++events;
+    m_sink.Append(line);
+  }
+  void Finish() override { m_sink.Finish(); }
+  void Beep() override {
+    ++events;
+    m_sink.Beep();
+  }
+  std::size_t events = 0;
+
+ private:
+  ProgressSink& m_sink;
+};
+
+// ProjectFiles: the files of one run of FormatProjects as found, kept while
+// their work items point to them.
+struct ProjectFiles {
+  ProjectFiles(const std::string& dir, FolderNames& names) : folders(dir, names) {}
+  ProjectFolders folders;
+  std::vector<SelectedFile> files;
+};
+
+}  // namespace
+
 RunSummary FormatSelected(const std::string& dir, const std::vector<ProjectEntry>& entries,
                           const std::vector<bool>& selected, const FormatStyle& style, ProgressSink& sink,
                           MessageService& messages, int jobs, FolderNames* names, BatchLimits limits,
@@ -651,28 +700,95 @@ RunSummary FormatSelected(const std::string& dir, const std::vector<ProjectEntry
   const std::vector<SelectedFile> files = SelectedFiles(folders, entries, selected);
   std::vector<WorkItem> work;
   work.reserve(files.size());
-  for (const SelectedFile& file : files) work.push_back(WorkItemOf(file));
-  auto add = [&summary](const FileOutcome& outcome) {
-    summary.nestingErrors += outcome.nestingErrors;
-    if (outcome.nestingErrors > 0) ++summary.filesWithNestingErrors;
-    if (outcome.failed) {
-      ++summary.failed;
-      summary.errors.push_back(outcome.error);
-    } else if (outcome.formatted) {
-      ++summary.formatted;
-    }
-  };
+  for (const SelectedFile& file : files) work.push_back(WorkItemOf(file, dir, style));
   if (jobs > 1 && work.size() > 1) {
-    FormatInBatches(dir, work, style, static_cast<std::size_t>(jobs), limits, sink, backups, add);
+    FormatInBatches(work, static_cast<std::size_t>(jobs), limits, backups,
+                    [&](std::size_t, const RecordingSink& log, const FileOutcome& outcome) {
+                      log.ReplayInto(sink);
+                      AddOutcome(summary, outcome);
+                    });
   } else {
     for (const WorkItem& item : work) {
       BusyPointer busy;
-      add(FormatOneFile(dir, item, style, sink, backups));
+      AddOutcome(summary, FormatOneFile(item, sink, backups));
     }
   }
   sink.Append(CompletedLine);
   sink.Finish();
   return summary;
+}
+
+void FormatProjects(std::vector<ProjectRun>& runs, int jobs, FolderNames& names, CommandBackups& written,
+                    const std::function<void(std::size_t)>& done, BatchLimits limits) {
+  // The files of the runs on their way, their work items in run order, and
+  // the files by identity.
+  std::vector<std::unique_ptr<ProjectFiles>> found;
+  std::vector<WorkItem> work;
+  std::set<FileId> ids;
+  std::vector<std::size_t> remaining(runs.size(), 0);  // of each run, the files not yet done
+  std::size_t reported = 0;                            // the runs passed to done
+
+  // Report: each run from the first not yet reported that is complete (all
+  // files done, or refused) is finished and passed to done, in order.
+  const auto report = [&](std::size_t upTo) {
+    for (; reported < upTo && remaining[reported] == 0; ++reported) {
+      ProjectRun& run = runs[reported];
+      if (run.summary.ran) {
+        run.sink->Append(CompletedLine);
+        run.sink->Finish();
+      }
+      if (done) done(reported);
+    }
+  };
+  // Drain: the open runs formatted together, through one pipeline of batches.
+  const auto drain = [&](std::size_t upTo) {
+    FormatInBatches(work, static_cast<std::size_t>(std::max(jobs, 1)), limits, written,
+                    [&](std::size_t i, const RecordingSink& log, const FileOutcome& outcome) {
+                      ProjectRun& run = runs[work[i].run];
+                      log.ReplayInto(*run.sink);
+                      AddOutcome(run.summary, outcome);
+                      --remaining[work[i].run];
+                      report(upTo);
+                    });
+    report(upTo);
+    found.clear();
+    work.clear();
+    ids.clear();
+  };
+
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    ProjectRun& run = runs[k];
+    run.summary = RunSummary{};
+    if (const std::string_view refusal = FormatRefusal(*run.entries, *run.selected); !refusal.empty()) {
+      run.messages->Refuse(refusal);
+      report(k + 1);
+      continue;
+    }
+    // A run that shares a file with an open one (the same file on disk, as a
+    // group's projects share modules) starts after they are done, as it would
+    // one after the other: it finds that file as their formatting left it and
+    // keeps the backup they made.
+    auto files = std::make_unique<ProjectFiles>(run.dir, names);
+    files->files = SelectedFiles(files->folders, *run.entries, *run.selected);
+    const bool shares = std::any_of(files->files.begin(), files->files.end(), [&ids](const SelectedFile& file) {
+      return file.file && ids.count(file.file.value().Id()) != 0;
+    });
+    if (shares) drain(k);
+    run.summary.ran = true;
+    run.sink->Open(FormatProgressCaption);
+    CountingSink restored(*run.sink);
+    RestoreMissingSources(files->folders, *run.entries, restored);
+    // Found again where the files may have changed since.
+    if (shares || restored.events != 0) files->files = SelectedFiles(files->folders, *run.entries, *run.selected);
+    for (const SelectedFile& file : files->files) {
+      if (file.file) ids.insert(file.file.value().Id());
+      work.push_back(WorkItemOf(file, run.dir, run.style, k));
+    }
+    remaining[k] = files->files.size();
+    found.push_back(std::move(files));
+    report(k + 1);
+  }
+  drain(runs.size());
 }
 
 }  // namespace lw

@@ -26,6 +26,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -178,5 +179,32 @@ RunSummary FormatSelected(const std::string& dir, const std::vector<ProjectEntry
                           const std::vector<bool>& selected, const FormatStyle& style, ProgressSink& sink,
                           MessageService& messages, int jobs = 1, FolderNames* names = nullptr,
                           BatchLimits limits = {}, CommandBackups* written = nullptr);
+
+// ProjectRun: one run of FormatProjects, as FormatSelected takes it (entries
+// and selected, owned by the caller, one flag per entry), and its summary.
+struct ProjectRun {
+  std::string dir;
+  const std::vector<ProjectEntry>* entries = nullptr;
+  const std::vector<bool>* selected = nullptr;
+  FormatStyle style;
+  ProgressSink* sink = nullptr;
+  MessageService* messages = nullptr;
+  RunSummary summary;  // set by FormatProjects
+};
+
+// FormatProjects: the runs of one command (the projects of a group), with
+// the logs, files and summaries of FormatSelected called for each in turn
+// with jobs, names and written; but the files of consecutive runs go through
+// one pipeline of batches (FormatInBatches), so that the durable steps of
+// many projects are taken together. A run that shares a file with one still
+// on its way (the same file on disk) starts when those are done, so that it
+// finds that file as they left it and keeps the backup they made. Each
+// run's sink gets its lines in its own order, but the sinks of several runs
+// may be written at the same time (from the caller's thread): a caller that
+// shows one log buffers each run's. done (may be empty) is called with each
+// run's index, in order, once that run is complete (its sink finished, its
+// summary set). jobs is at least 2 here; Pump is not called.
+void FormatProjects(std::vector<ProjectRun>& runs, int jobs, FolderNames& names, CommandBackups& written,
+                    const std::function<void(std::size_t)>& done, BatchLimits limits = {});
 
 }  // namespace lw

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 
 #include "common/text.h"
 
@@ -87,8 +86,11 @@ const Keyword* FindKeyword(std::string_view upperWord) {
 }
 
 bool IsBlockWord(std::string_view word) {
-  if (word.size() > 13) return false;  // longer than BEGINPROPERTY
-  return FindKeyword(ToUpperAscii(word)) != nullptr;
+  // Upper-cased on the stack: every line label asks.
+  std::array<char, 13> upper{};  // as long as BEGINPROPERTY, the longest
+  if (word.size() > upper.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) upper[i] = AsciiUpper(word[i]);
+  return FindKeyword(std::string_view(upper.data(), word.size())) != nullptr;
 }
 
 }  // namespace lw

@@ -1,5 +1,11 @@
 #include "format/split_code_line.h"
 
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/byte_search.h"
 #include "common/text.h"
 #include "format/keywords.h"
@@ -48,6 +54,56 @@ std::string_view AfterLeader(std::string_view code, std::size_t leaderSize) {
   return rest.empty() ? code : rest;
 }
 
+#if defined(__SSE2__)
+// CandidateBits: of the sixteen bytes at p, as bits (bit 0: p[0]), those
+// NextCandidate stops at, and the blanks, tabs and colons (delimiters).
+unsigned CandidateBits(const char* p, bool wordStart, unsigned& delimiters) {
+  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i colons = _mm_cmpeq_epi8(block, _mm_set1_epi8(':'));
+  const __m128i delimiting = _mm_or_si128(
+      colons, _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(block, _mm_set1_epi8('\t'))));
+  const __m128i marks = _mm_or_si128(
+      colons, _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('"')), _mm_cmpeq_epi8(block, _mm_set1_epi8('\''))));
+  const __m128i rs = _mm_cmpeq_epi8(_mm_or_si128(block, _mm_set1_epi8(0x20)), _mm_set1_epi8('r'));
+  delimiters = static_cast<unsigned>(_mm_movemask_epi8(delimiting));
+  const unsigned after = (delimiters << 1) | (wordStart ? 1u : 0u);
+  return (static_cast<unsigned>(_mm_movemask_epi8(marks)) | (static_cast<unsigned>(_mm_movemask_epi8(rs)) & after)) &
+         0xffffu;
+}
+#endif
+
+// NextCandidate: the first byte of [p, end) that may start a comment or
+// matters to the scan: a double quote, an apostrophe, a colon, or an R or r
+// that starts a word (after a blank, tab or colon; wordStart says whether
+// the byte before p is one, or p starts the line). Most R and r bytes are
+// inside words: they are turned away here sixteen at a time, not one by one.
+// The line starts at begin: the last bytes are tested with the sixteen that
+// end the line, where it is that long (p is then past begin).
+const char* NextCandidate(const char* begin, const char* p, const char* end, bool wordStart) {
+#if defined(__SSE2__)
+  unsigned delimiters = 0;
+  for (; end - p >= 16; p += 16) {
+    if (const unsigned hits = CandidateBits(p, wordStart, delimiters); hits != 0) return p + std::countr_zero(hits);
+    wordStart = (delimiters & 0x8000u) != 0;
+  }
+  if (p != end && end - begin >= 16) {
+    // The sixteen bytes that end the line, less those before p. The byte
+    // before p is among them and tells whether p starts a word, as wordStart
+    // does.
+    const char* const last = end - 16;
+    const unsigned hits = CandidateBits(last, false, delimiters) >> static_cast<unsigned>(p - last);
+    return hits != 0 ? p + std::countr_zero(hits) : end;
+  }
+#endif
+  for (; p != end; ++p) {
+    const char c = *p;
+    if (c == '"' || c == '\'' || c == ':') return p;
+    if ((c == 'R' || c == 'r') && wordStart) return p;
+    wordStart = c == ' ' || c == '\t';
+  }
+  return end;
+}
+
 // CommentStartFrom: CommentStart for a line whose first from bytes are
 // blanks; colon tells whether a colon comes before the comment (in a string
 // literal or not), so that most lines need no second scan for statements.
@@ -59,12 +115,16 @@ std::size_t CommentStartFrom(std::string_view line, std::size_t from, bool& colo
   colon = false;
   const char* const begin = line.data();
   const char* const end = begin + line.size();
-  for (const char* p = begin + from; (p = FindAnyOf<'"', '\'', 'R', 'r', ':'>(p, end)) != end; ++p) {
+  // The bytes before from are blanks: the first one starts a word.
+  bool wordStart = true;
+  for (const char* p = begin + from; (p = NextCandidate(begin, p, end, wordStart)) != end; ++p) {
     const auto i = static_cast<std::size_t>(p - begin);
+    wordStart = false;
     if (*p == '"') {
       inString = !inString;
     } else if (*p == ':') {
       colon = true;
+      wordStart = true;
     } else if (!inString && (*p == '\'' || IsRemMarker(line, i))) {
       return i;
     }

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -392,6 +393,111 @@ TEST(FormatSelected, ParallelRunReadsAsASequentialOne) {
       EXPECT_EQ(many.Read("m" + n + ".bas"), one.Read("m" + n + ".bas")) << n;
       EXPECT_EQ(many.Exists("m" + n + ".ba!"), one.Exists("m" + n + ".ba!")) << n;
     }
+  }
+}
+
+// TreeOf: every file below dir (temporary and backup files too) and its text.
+std::map<std::string, std::string> TreeOf(const TempDir& dir) {
+  std::map<std::string, std::string> tree;
+  for (const auto& file : std::filesystem::recursive_directory_iterator(dir.path())) {
+    if (file.is_regular_file()) {
+      const std::string name = std::filesystem::relative(file.path(), dir.path()).string();
+      tree[name] = dir.Read(name);
+    }
+  }
+  return tree;
+}
+
+TEST(FormatProjects, GroupRunTogetherReadsAsOneProjectAfterTheOther) {
+  // Four projects, each in its own style: p1 and p2 share a module through
+  // ..\shared (p2 must find it as p1 left it and keep p1's backup, the text
+  // before the command), p3 is p1's folder and its form shares p1's module's
+  // temporary name (a.@$@), p4 lists nothing (refused); files that are
+  // missing, binary or hold nesting errors among them.
+  const auto fill = [](const TempDir& dir) {
+    dir.Write("p1/a.bas", Balanced);
+    dir.Write("p1/b.bas", "Next\r\n" + Balanced);
+    dir.Write("p1/a.frm", "Begin VB.Form F\r\nCaption = 1\r\nEnd\r\n" + Balanced);
+    dir.Write("p2/c.bas", Balanced + "If x Then\r\n");
+    dir.Write("p2/bin.bas", std::string("Sub\0", 4));
+    dir.Write("shared/s.bas", Balanced);
+  };
+  struct Project {
+    std::string dir;
+    std::vector<ProjectEntry> entries;
+    int width;
+  };
+  const std::vector<Project> projects = {
+      {"p1", {"a.bas", "module=s; ..\\shared\\s.bas", "b.bas"}, 2},
+      {"p2", {"c.bas", "bin.bas", "..\\shared\\s.bas", "gone.bas"}, 4},
+      {"p1", {"form=a.frm", "b.bas"}, 3},
+      {"p2", {}, 2},
+  };
+  struct Outcome {
+    std::vector<RecordingSink> sinks;
+    std::vector<RecordingMessages> messages;
+    std::vector<RunSummary> summaries;
+  };
+  const auto check = [](const Outcome& a, const Outcome& b) {
+    for (std::size_t k = 0; k < a.sinks.size(); ++k) {
+      SCOPED_TRACE("project " + std::to_string(k + 1));
+      EXPECT_EQ(b.sinks[k].lines, a.sinks[k].lines);
+      EXPECT_EQ(b.sinks[k].beeps, a.sinks[k].beeps);
+      EXPECT_EQ(b.sinks[k].finished, a.sinks[k].finished);
+      EXPECT_EQ(b.messages[k].refusals, a.messages[k].refusals);
+      EXPECT_EQ(b.summaries[k].ran, a.summaries[k].ran);
+      EXPECT_EQ(b.summaries[k].formatted, a.summaries[k].formatted);
+      EXPECT_EQ(b.summaries[k].failed, a.summaries[k].failed);
+      EXPECT_EQ(b.summaries[k].nestingErrors, a.summaries[k].nestingErrors);
+      EXPECT_EQ(b.summaries[k].filesWithNestingErrors, a.summaries[k].filesWithNestingErrors);
+      EXPECT_EQ(b.summaries[k].errors.size(), a.summaries[k].errors.size());
+    }
+  };
+
+  TempDir one;
+  fill(one);
+  Outcome sequential{std::vector<RecordingSink>(projects.size()), std::vector<RecordingMessages>(projects.size()), {}};
+  {
+    FolderNames names;
+    CommandBackups written;
+    for (std::size_t k = 0; k < projects.size(); ++k) {
+      const Project& project = projects[k];
+      sequential.summaries.push_back(FormatSelected(
+          one.path() + "/" + project.dir, project.entries, std::vector<bool>(project.entries.size(), true),
+          FormatStyle{project.width}, sequential.sinks[k], sequential.messages[k], 1, &names, {}, &written));
+    }
+  }
+  EXPECT_EQ(one.Read("shared/s.ba!"), Balanced);
+  EXPECT_EQ(one.Read("shared/s.bas"), "Sub A()\r\n    x = 1\r\nEnd Sub\r\n");
+  EXPECT_EQ(sequential.summaries[1].failed, 2);  // bin.bas and gone.bas
+
+  for (const Jobs& jobs : {Jobs{"one batch", 4, {}}, Jobs{"batches of two", 3, {2, 1u << 20}}}) {
+    SCOPED_TRACE(jobs.name);
+    TempDir many;
+    fill(many);
+    Outcome together{std::vector<RecordingSink>(projects.size()), std::vector<RecordingMessages>(projects.size()), {}};
+    std::vector<std::vector<bool>> selected;
+    for (const Project& project : projects) selected.emplace_back(project.entries.size(), true);
+    std::vector<ProjectRun> runs;
+    for (std::size_t k = 0; k < projects.size(); ++k) {
+      runs.push_back(ProjectRun{many.path() + "/" + projects[k].dir, &projects[k].entries, &selected[k],
+                                FormatStyle{projects[k].width}, &together.sinks[k], &together.messages[k], {}});
+    }
+    FolderNames names;
+    CommandBackups written;
+    std::vector<std::size_t> done;
+    FormatProjects(
+        runs, jobs.jobs, names, written,
+        [&](std::size_t k) {
+          // Complete when passed on: its log finished, or refused.
+          EXPECT_TRUE(together.sinks[k].finished || !runs[k].summary.ran);
+          done.push_back(k);
+        },
+        jobs.limits);
+    for (const ProjectRun& run : runs) together.summaries.push_back(run.summary);
+    EXPECT_EQ(done, (std::vector<std::size_t>{0, 1, 2, 3}));
+    check(sequential, together);
+    EXPECT_EQ(TreeOf(many), TreeOf(one));
   }
 }
 
