@@ -81,8 +81,8 @@ struct PassOutcome {
 
 // FormatLines runs the indentation engine over all lines of in in the given
 // style, starting at level 0 with fresh engine state. A
-// UTF-8 byte-order mark at the start of the first line stays where it is,
-// and the line is indented as the text after it.
+// UTF-8 byte-order mark at the start of the first line (or after blanks
+// only) stays first, and the line is indented as the text after it.
 // pump->Pump() is called before every line (the window pumps its events there).
 // lineEnd is the end the sink gives every line (files formatted in place: CR LF).
 PassOutcome FormatLines(LineReader& in, const FormatStyle& style, FormattedLineSink& sink, ProgressSink* pump = nullptr,

@@ -180,6 +180,26 @@ INSTANTIATE_TEST_SUITE_P(Files, Golden, ::testing::ValuesIn(Cases),
 }  // namespace
 }  // namespace lw
 
+namespace lw {
+namespace {
+
+// A byte-order mark that only blanks precede on the first line is the mark:
+// formatting moves it first, and formatting that again changes nothing.
+TEST(ByteOrderMark, AfterBlanksOnTheFirstLineIsTheMark) {
+  const std::string path = ::testing::TempDir() + "/mark_after_blanks.bas";
+  WriteFile(path, "    \xEF\xBB\xBF\t  Sub A()\r\nx = 1\r\nEnd Sub\r\n");
+  std::string once;
+  FormatPath(path, FormatStyle{2}, once);
+  EXPECT_EQ(once, "\xEF\xBB\xBFSub A()\r\n  x = 1\r\nEnd Sub\r\n");
+  WriteFile(path, once);
+  std::string twice;
+  FormatPath(path, FormatStyle{2}, twice);
+  EXPECT_EQ(twice, once);
+}
+
+}  // namespace
+}  // namespace lw
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   for (int i = 1; i < argc; ++i) {
@@ -187,3 +207,4 @@ int main(int argc, char** argv) {
   }
   return RUN_ALL_TESTS();
 }
+
