@@ -121,8 +121,8 @@ class CheckingSink : public lw::FormattedLineSink {
     if (WithoutBlanks(out) != WithoutBlanks(line)) Fail("more than blanks changed", line, out);
     if (!out.empty() && (out.front() == '\t' || IsBlank(out.back()))) Fail("leading tab or trailing blank", line, out);
 
-    const bool marked = number == 1 && line.starts_with(lw::Utf8ByteOrderMark);
-    const std::string_view code = marked ? line.substr(lw::Utf8ByteOrderMark.size()) : line;
+    const auto marked = number == 1 ? lw::MarkedFirstLine(line) : std::nullopt;
+    const std::string_view code = marked ? *marked : line;
     const std::string_view formatted = marked ? out.substr(lw::Utf8ByteOrderMark.size()) : out;
     const lw::IndentState before = m_state;
     lw::IndentLine(code, m_style, m_state, m_once);

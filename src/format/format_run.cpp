@@ -87,20 +87,12 @@ std::string NestingErrorText(std::string_view name, std::size_t line) {
   return text;
 }
 
-namespace {
-
-// MarkedFirstLine: the text after a UTF-8 byte-order mark that only blanks
-// precede on a first line; none when there is no such mark. Formatting
-// takes the blanks away, so a mark after them would be first in the file
-// formatted: it is taken for the mark now, that formatting the formatted
-// file changes nothing.
 std::optional<std::string_view> MarkedFirstLine(std::string_view line) {
   const std::size_t text = line.find_first_not_of(" \t");
   if (text == std::string_view::npos || !line.substr(text).starts_with(Utf8ByteOrderMark)) return std::nullopt;
   return line.substr(text + Utf8ByteOrderMark.size());
 }
 
-}  // namespace
 
 PassOutcome FormatLines(LineReader& in, const FormatStyle& style, FormattedLineSink& sink, ProgressSink* pump,
                         std::string_view lineEnd) {

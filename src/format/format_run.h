@@ -27,6 +27,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,6 +79,13 @@ struct PassOutcome {
   bool changed = false;
   Status status;  // the reader's status: read error or "not a text file"
 };
+
+// MarkedFirstLine: the text after a UTF-8 byte-order mark that only blanks
+// precede on a first line; none when there is no such mark. Formatting
+// takes the blanks away, so a mark after them would be first in the file
+// formatted: it is taken for the mark now, that formatting the formatted
+// file changes nothing.
+std::optional<std::string_view> MarkedFirstLine(std::string_view line);
 
 // FormatLines runs the indentation engine over all lines of in in the given
 // style, starting at level 0 with fresh engine state. A
