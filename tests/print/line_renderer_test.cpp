@@ -256,9 +256,9 @@ TEST(RenderLine, DeepIndentsThatMoveKeepTheirOrder) {
     if (run.top != top && run.x >= 1440) firsts.push_back(run.x);
     top = run.top;
   }
-  // The wrapped line's second printed line starts where its first does.
-  EXPECT_EQ(firsts, (std::vector<int>{1440 + 4600, 1440 + 5000, 1440 + 5100, 1440 + 5100, 1440 + 5100, 1440 + 5500,
-                                      1440 + 5000, 1440 + 5400, 1440 + 4600}));
+  // The wrapped line's three printed lines start at the same place.
+  EXPECT_EQ(firsts, (std::vector<int>{1440 + 4600, 1440 + 5000, 1440 + 5100, 1440 + 5100, 1440 + 5100, 1440 + 5100,
+                                      1440 + 5500, 1440 + 5000, 1440 + 5400, 1440 + 4600}));
 }
 
 TEST(RenderLine, AWrappedLineThatWouldPassTheBottomStartsANewPageWithItsBracket) {
