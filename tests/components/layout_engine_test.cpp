@@ -536,6 +536,17 @@ TEST_F(LayoutTest, BlankLinesNeverStartAPage) {
   engine.EndDoc();
   ASSERT_EQ(engine.HeldPages().size(), 2u);
   EXPECT_EQ(Runs(engine.HeldPages()[1]), (std::vector<Placed>{{1000, 1000, "INDEX"}}));
+
+  // A labelled one does start a page: its label is what it prints.
+  engine.StartDoc();
+  for (int i = 0; i < 69; ++i) engine.Paragraph("x");
+  engine.Settings().marginLabel = "70";
+  engine.Paragraph("");
+  engine.Settings().marginLabel.clear();
+  engine.Paragraph("");
+  engine.EndDoc();
+  ASSERT_EQ(engine.HeldPages().size(), 2u);
+  EXPECT_EQ(Runs(engine.HeldPages()[1]), (std::vector<Placed>{{600, 1000, "70"}}));
 }
 
 // The wrap mark goes on every page part of a paragraph, from the top of its
