@@ -8,7 +8,8 @@
 //  - a page's number is not its place, or a body line passes the bottom
 //    margin while not the first of its page;
 //  - a run holds a tab;
-//  - header fields overlap or leave the margins;
+//  - header fields overlap or leave the margins, or the body starts above
+//    the header's end;
 //  - a wrap mark leaves the body of its page.
 
 #include <cstddef>
@@ -121,12 +122,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int right = engine.PaperWidth() - s.marginRight;
   for (std::size_t p = 0; p < pages.size(); ++p) {
     Check(pages[p].number == static_cast<int>(p) + 1);
-    int headerEnd = -1;
+    // Each line of the header (its runs of one top) comes left to right,
+    // apart; the body starts below the last.
+    std::vector<std::pair<int, int>> headerEnds;  // top, end of its last run
+    int headerBottom = 0;
     for (const lw::TextRun& run : pages[p].runs) {
-      if (engine.Fonts().at(run.font).family != s.headerFontName || run.top >= s.marginTop) continue;
+      if (engine.Fonts().at(run.font).family != s.headerFontName || run.top >= engine.PaperHeight() / 2) continue;
       Check(run.x >= s.marginLeft - 1 && run.x + run.width <= right + 1);
-      Check(run.x >= headerEnd);  // the fields come left to right, apart
-      headerEnd = run.x + run.width;
+      auto line = std::find_if(headerEnds.begin(), headerEnds.end(), [&run](const auto& e) { return e.first == run.top; });
+      if (line == headerEnds.end()) line = headerEnds.insert(headerEnds.end(), {run.top, -1});
+      Check(run.x >= line->second);
+      line->second = run.x + run.width;
+      headerBottom = std::max(headerBottom, run.top + static_cast<int>(s.headerFontSize * 20));
     }
     for (const lw::PolylineItem& line : pages[p].polylines) {
       const std::vector<int>& points = line.points;
@@ -139,6 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Check(run.text.find('\t') == std::string::npos);
       if (engine.Fonts().at(run.font).family == s.headerFontName) continue;  // header or footer
       if (firstTop < 0) firstTop = run.top;
+      Check(run.top >= headerBottom - 1);
       Check(run.top == firstTop || run.top + static_cast<int>(s.fontSize * 20) <= bottom + 1);
       printed += Kept(run.text);
     }

@@ -135,10 +135,10 @@ class Fitter {
   HeaderFields m_fields;
 };
 
-}  // namespace
-
-HeaderFields FitHeaderFields(const std::array<std::string, 3>& texts, const std::array<bool, 3>& numbered,
-                             double left, double right, const std::function<double(std::string_view)>& measure) {
+// FitLine: the fields on one line; folder: the left field may lose its
+// folder part first.
+HeaderFields FitLine(const std::array<std::string, 3>& texts, const std::array<bool, 3>& numbered, double left,
+                     double right, const std::function<double(std::string_view)>& measure, bool folder) {
   Fitter fitter(texts, right - left, measure);
   // The order in which fields give way; the page number's field last.
   std::vector<std::size_t> order;
@@ -148,7 +148,7 @@ HeaderFields FitHeaderFields(const std::array<std::string, 3>& texts, const std:
   for (std::size_t i : {Right, Centre, Left}) {
     if (numbered[i]) order.push_back(i);
   }
-  if (!fitter.Fits() && !numbered[Left]) fitter.ShortenFolder();
+  if (folder && !fitter.Fits() && !numbered[Left]) fitter.ShortenFolder();
   for (std::size_t i : order) {
     if (fitter.Fits()) break;
     fitter.ShortenEnd(i);
@@ -158,6 +158,81 @@ HeaderFields FitHeaderFields(const std::array<std::string, 3>& texts, const std:
     fitter.Drop(i);
   }
   return fitter.Place(left, right);
+}
+
+}  // namespace
+
+HeaderFields FitHeaderFields(const std::array<std::string, 3>& texts, const std::array<bool, 3>& numbered,
+                             double left, double right, const std::function<double(std::string_view)>& measure) {
+  return FitLine(texts, numbered, left, right, measure, true);
+}
+
+HeaderLines FitHeaderLines(const std::array<std::string, 3>& texts, const std::array<bool, 3>& numbered, double left,
+                           double right, const std::function<double(std::string_view)>& measure, HeaderSpread most) {
+  const auto shortened = [](const HeaderFields& fields, const std::array<std::string, 3>& wanted) {
+    for (std::size_t i = 0; i < 3; ++i) {
+      if (fields[i].text != wanted[i]) return true;
+    }
+    return false;
+  };
+  const auto add = [](HeaderLines& lines, const HeaderFields& fields, int line) {
+    for (const HeaderField& field : fields) {
+      if (field.text.empty()) continue;
+      lines.fields.push_back(field);
+      lines.fields.back().line = line;
+    }
+  };
+  const bool splits = !texts[Left].empty() && !(texts[Centre].empty() && texts[Right].empty());
+  const HeaderFields one = FitHeaderFields(texts, numbered, left, right, measure);
+  if (!splits || most == HeaderSpread::OneLine || !shortened(one, texts)) {
+    HeaderLines lines;
+    add(lines, one, 0);
+    lines.shortened = shortened(one, texts);
+    return lines;
+  }
+  const std::array<std::string, 3> firstTexts{texts[Left], "", ""};
+  const std::array<std::string, 3> secondTexts{texts[Centre], "", texts[Right]};
+  const HeaderFields first = FitLine(firstTexts, {numbered[Left], false, false}, left, right, measure, true);
+  const HeaderFields second = FitLine(secondTexts, {numbered[Centre], false, numbered[Right]}, left, right, measure, false);
+  const bool twoShortened = shortened(first, firstTexts) || shortened(second, secondTexts);
+  if (most == HeaderSpread::TwoLines || !twoShortened) {
+    HeaderLines lines;
+    lines.lines = 2;
+    add(lines, first, 0);
+    add(lines, second, 1);
+    lines.shortened = twoShortened;
+    return lines;
+  }
+  // Stacked: each field's words fill lines of their own, the left and
+  // centre fields' from the left margin, the right field's to the right one.
+  HeaderLines lines;
+  lines.lines = 0;
+  for (std::size_t i : {Left, Centre, Right}) {
+    std::string_view rest = texts[i];
+    while (!rest.empty()) {
+      std::string line;
+      while (!rest.empty()) {
+        const std::size_t blank = rest.find(' ', 1);
+        const std::string_view word = rest.substr(0, blank);
+        const std::string longer = line + std::string(word);
+        if (!line.empty() && measure(longer) > right - left + 0.01) break;
+        line = longer;
+        rest.remove_prefix(word.size());
+      }
+      rest = StripLeading(rest, " ");
+      line = std::string(Trim(line, " "));
+      std::array<std::string, 3> alone{};
+      std::array<bool, 3> number{};
+      const std::size_t at = i == Right ? Right : Left;
+      alone[at] = line;
+      number[at] = numbered[i];
+      const HeaderFields fitted = FitLine(alone, number, left, right, measure, i == Left);
+      lines.shortened = lines.shortened || shortened(fitted, alone);
+      add(lines, fitted, lines.lines);
+      ++lines.lines;
+    }
+  }
+  return lines;
 }
 
 }  // namespace lw

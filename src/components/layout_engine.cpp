@@ -14,6 +14,12 @@ namespace {
 
 int Twips(double value) { return static_cast<int>(std::lround(value)); }
 
+// EdgeRoom: what a header or footer taller than its margin keeps from the
+// paper's edge (inside what printers can print on); HeaderGap: the most
+// room between such a header or footer and the body.
+constexpr double EdgeRoom = 360;
+constexpr double HeaderGap = 200;
+
 }  // namespace
 
 LayoutEngine::LayoutEngine(TextMeasurer& measurer, PageOutput& output, PageCopier* copier)
@@ -200,19 +206,37 @@ void LayoutEngine::StartPage() {
   m_page.number = m_pageNumber;
   m_pageHasBody = false;
   const EngineSettings& s = Settings();
-  m_y = s.marginTop;
   const double height = MetricsOf(HeaderFont()).lineSpacing;
-  AddHeaderOrFooter(s.header, std::max(0.0, (s.marginTop - height) / 2), m_fittedHeader);
-  AddHeaderOrFooter(s.footer, m_paper.height - s.marginBottom + std::max(0.0, (s.marginBottom - height) / 2),
-                    m_fittedFooter);
+  const double gap = std::min(height / 4, HeaderGap);
+  const double paper = m_paper.height;
+  // Header and footer are centred in their margins; taller than those, they
+  // keep EdgeRoom from the paper's edge and push the body's edge away.
+  double headerTop = 0;
+  double footerTop = 0;
+  const HeaderLines* header = nullptr;
+  const HeaderLines* footer = nullptr;
+  for (HeaderSpread spread : {HeaderSpread::Stacked, HeaderSpread::TwoLines, HeaderSpread::OneLine}) {
+    header = FitFields(s.header, spread, m_fittedHeader);
+    footer = FitFields(s.footer, spread, m_fittedFooter);
+    const double headerHeight = header != nullptr ? header->lines * height : 0;
+    const double footerHeight = footer != nullptr ? footer->lines * height : 0;
+    headerTop = std::max((s.marginTop - headerHeight) / 2, std::min(EdgeRoom, s.marginTop / 2.0));
+    footerTop = paper - s.marginBottom + (s.marginBottom - footerHeight) / 2;
+    footerTop = std::min(footerTop, paper - std::min(EdgeRoom, s.marginBottom / 2.0) - footerHeight);
+    m_bodyTop = header != nullptr ? std::max<double>(s.marginTop, headerTop + headerHeight + gap) : s.marginTop;
+    m_bodyBottom = Twips(footer != nullptr ? std::min(paper - s.marginBottom, footerTop - gap) : paper - s.marginBottom);
+    // More lines are worth it only while the body keeps half the page.
+    if (spread == HeaderSpread::OneLine || m_bodyBottom - m_bodyTop >= paper / 2) break;
+  }
+  m_y = m_bodyTop;
+  if (header != nullptr) AddFields(*header, headerTop);
+  if (footer != nullptr) AddFields(*footer, footerTop);
 }
 
-void LayoutEngine::AddHeaderOrFooter(const std::string& text, double top, FittedFields& fitted) {
-  if (text.empty()) return;
+const HeaderLines* LayoutEngine::FitFields(const std::string& text, HeaderSpread spread, FittedFields& fitted) {
+  if (text.empty()) return nullptr;
   const EngineSettings& s = Settings();
-  const FontIndex font = HeaderFont();
-  const FontSpec spec = m_fonts[font];
-  const LineMetrics& metrics = MetricsOf(font);
+  const FontSpec spec = m_fonts[HeaderFont()];
   const std::string number = std::to_string(m_pageNumber);
   std::array<std::string, 3> texts;
   std::array<bool, 3> numbered{};
@@ -235,20 +259,29 @@ void LayoutEngine::AddHeaderOrFooter(const std::string& text, double top, Fitted
   // The same header on every page is fitted once.
   const double left = s.marginLeft;
   const double right = m_paper.width - s.marginRight;
-  if (fitted.texts != texts || fitted.left != left || fitted.right != right || fitted.font != spec) {
+  if (fitted.texts != texts || fitted.left != left || fitted.right != right || fitted.font != spec ||
+      fitted.spread != spread) {
     fitted.texts = texts;
     fitted.left = left;
     fitted.right = right;
     fitted.font = spec;
-    fitted.fields = FitHeaderFields(texts, numbered, left, right,
-                                    [this, &spec](std::string_view t) { return m_measurer.Advance(spec, t); });
+    fitted.spread = spread;
+    fitted.fitted = FitHeaderLines(texts, numbered, left, right,
+                                   [this, &spec](std::string_view t) { return m_measurer.Advance(spec, t); }, spread);
   }
-  for (const HeaderField& field : fitted.fields) {
+  return &fitted.fitted;
+}
+
+void LayoutEngine::AddFields(const HeaderLines& lines, double top) {
+  const FontIndex font = HeaderFont();
+  const LineMetrics& metrics = MetricsOf(font);
+  for (const HeaderField& field : lines.fields) {
     if (field.text.empty()) continue;
+    const double lineTop = top + field.line * metrics.lineSpacing;
     TextRun run;
     run.x = Twips(field.x);
-    run.top = Twips(top);
-    run.baseline = Twips(top + metrics.ascent);
+    run.top = Twips(lineTop);
+    run.baseline = Twips(lineTop + metrics.ascent);
     run.width = Twips(field.width);
     run.font = font;
     run.text = field.text;
@@ -296,7 +329,7 @@ void LayoutEngine::Paragraph(std::string_view utf8) {
   m_pending.push_back(ParagraphPiece{BodyFont(), s.textAlign, std::string(utf8)});
   std::vector<PrintedLine> lines = LayOut(m_pending);
   m_pending.clear();
-  const double bottom = m_paper.height - s.marginBottom;
+  const double bottom = m_bodyBottom;
   const int right = m_paper.width - s.marginRight;
   // The paragraph's part on each page it covers gets its own wrap mark.
   const bool marked = s.wrapMark && lines.size() > 1;
@@ -307,9 +340,10 @@ void LayoutEngine::Paragraph(std::string_view utf8) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     PrintedLine& line = lines[i];
     if (m_pageHasBody && m_y + line.height > bottom + LayoutSlack) {
-      // A blank line never starts a page: a listing would end on a page of
-      // nothing but its header and footer.
-      if (line.runs.empty()) continue;
+      // A blank line never starts a page (a listing would end on a page of
+      // nothing but its header and footer), unless it is labelled: a
+      // numbered listing keeps every number.
+      if (line.runs.empty() && (i != 0 || s.marginLabel.empty())) continue;
       markPart();
       FinishPage();
       StartPage();

@@ -65,7 +65,8 @@ class LayoutEngine : public PrintEngine {
     double left = 0;
     double right = 0;
     FontSpec font;
-    HeaderFields fields;
+    HeaderSpread spread = HeaderSpread::OneLine;
+    HeaderLines fitted;
   };
 
   FontIndex BodyFont();
@@ -78,7 +79,10 @@ class LayoutEngine : public PrintEngine {
   void AlignLine(PrintedLine& line) const;
   void StartPage();
   void FinishPage();
-  void AddHeaderOrFooter(const std::string& text, double top, FittedFields& fitted);
+  // FitFields: text's fields fitted between the margins, on as many lines
+  // as spread allows and they need; nullptr when text is empty.
+  const HeaderLines* FitFields(const std::string& text, HeaderSpread spread, FittedFields& fitted);
+  void AddFields(const HeaderLines& lines, double top);
   // AddMarginLabel puts Settings().marginLabel right-aligned in the left
   // margin, on the line whose baseline is given.
   void AddMarginLabel(int baseline);
@@ -107,6 +111,7 @@ class LayoutEngine : public PrintEngine {
   HeldPage m_page;
   bool m_pageHasBody = false;
   double m_y = 0;
+  double m_bodyTop = 0;  // where the page's body starts, below its header
   std::vector<ParagraphPiece> m_pending;
   std::vector<HeldPage> m_held;
   int m_shownPage = 1;

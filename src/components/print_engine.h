@@ -28,14 +28,21 @@
 //  - Pieces given with Text wait for the Paragraph that ends them; NewPage
 //    keeps them for the new page.
 //  - A printed line is as tall as the largest line spacing of its fonts. A line
-//    that would pass PaperHeight - MarginBottom goes to a new page, unless it
-//    is the first line of its page; an empty line that would is dropped (a
-//    blank line never starts a page).
+//    that would pass the body's bottom (BodyBottom) goes to a new page, unless
+//    it is the first line of its page; an empty line that would is dropped (a
+//    blank line never starts a page), unless it carries a margin label.
 //  - Header and Footer hold up to three fields separated by "|": left, centred
-//    and right, each on one line, in the header font, "%d" standing for the
-//    page number. They are centred vertically inside the top and bottom
-//    margins, and never overlap: when they do not fit, the centre field moves
-//    between the others and then fields are shortened (components/header_fields.h).
+//    and right, in the header font, "%d" standing for the page number. They
+//    are centred vertically inside the top and bottom margins, and never
+//    overlap: when they do not fit on one line, the centre field moves
+//    between the others; when that is not enough, they take two lines (the
+//    left field on the first), then a line or more for each field, and only
+//    then are fields shortened (components/header_fields.h). More lines are
+//    taken only while the body keeps half the paper's height. A header or footer taller than its
+//    margin keeps a quarter inch from the paper's edge (half its margin,
+//    when less) and moves the body's edge: the body starts at MarginTop or
+//    below the header, and ends at PaperHeight - MarginBottom or above the
+//    footer.
 //
 // Failures of the output (no printer, a file that cannot be written) do not
 // stop the layout, so the read-outs stay meaningful: the document's first
@@ -166,6 +173,9 @@ class PrintEngine {
   int ParaTop() const { return m_paraTop; }
   int ParaBottom() const { return m_paraBottom; }
   int ParaRight() const { return m_paraRight; }
+  // BodyBottom: where the body of the page being built ends, above its
+  // footer: PaperHeight - MarginBottom, or higher where the footer needs it.
+  int BodyBottom() const { return m_bodyBottom; }
 
   // CurrentPage: the page being built; after EndDoc the number of pages.
   virtual int CurrentPage() const = 0;
@@ -192,6 +202,7 @@ class PrintEngine {
   int m_paraTop = 0;
   int m_paraBottom = 0;
   int m_paraRight = 0;
+  int m_bodyBottom = 0;
 
  private:
   EngineSettings m_settings;

@@ -12,8 +12,8 @@ namespace lw {
 namespace {
 
 constexpr double WrapThreshold = 1.5;  // line heights
-constexpr int BracketReach = 200;      // left of the paragraph's right edge
-constexpr int BracketOffset = 100;     // right of it
+constexpr int BracketGap = 40;         // right of the paragraph's right edge: its ticks' inner ends
+constexpr int BracketOffset = 140;     // its upright
 
 }  // namespace
 
@@ -42,7 +42,7 @@ DefinitionSection DefinitionSectionOf(std::string_view entry, bool formDefinitio
 }
 
 std::vector<int> WrapBracketPoints(int right, int top, int bottom) {
-  const int inner = right - BracketReach;
+  const int inner = right + BracketGap;
   const int outer = right + BracketOffset;
   return {inner, top, outer, top, outer, bottom, inner, bottom};
 }
@@ -82,6 +82,28 @@ bool LineRenderer::Omitting(std::string_view trimmed) {
   return true;
 }
 
+int LineRenderer::IndentAt(int lead) {
+  while (!m_indents.empty() && m_indents.back().lead > lead) m_indents.pop_back();
+  if (m_indents.empty()) return lead;
+  const PrintedIndent& above = m_indents.back();
+  return above.lead == lead ? above.at : lead - (above.lead - above.at);
+}
+
+int LineRenderer::OuterAt(int lead) const {
+  for (auto it = m_indents.rbegin(); it != m_indents.rend(); ++it) {
+    if (it->lead < lead) return it->at;
+  }
+  return -1;
+}
+
+void LineRenderer::KeepIndent(int lead, int at) {
+  if (!m_indents.empty() && m_indents.back().lead == lead) {
+    m_indents.back().at = at;
+  } else {
+    m_indents.push_back(PrintedIndent{lead, at});
+  }
+}
+
 void LineRenderer::RenderLine(std::string_view line) {
   ++m_lineNumber;
   // Blanks only are indentation; leading tabs first become the blanks up to
@@ -102,8 +124,9 @@ void LineRenderer::RenderLine(std::string_view line) {
   // deep the indentation: beyond that they would hold a few characters each.
   const int textArea = m_engine.PaperWidth() - settings.marginLeft - settings.marginRight;
   const int narrowest = textArea / 2;
-  settings.indentLeft = std::min(lead + HangingIndent, narrowest);
-  settings.indentFirst = lead - settings.indentLeft;
+  int at = trimmed.empty() ? 0 : IndentAt(lead);
+  settings.indentLeft = std::min(at + HangingIndent, std::max(narrowest, at));
+  settings.indentFirst = at - settings.indentLeft;
   const int lineHeight = m_engine.TextHeight();
 
   const auto declared = CollectIndexEntry(m_engine, trimmed);
@@ -119,18 +142,25 @@ void LineRenderer::RenderLine(std::string_view line) {
   m_engine.MeasureParagraph(m_comment);
   if (lineHeight != 0 && std::abs(m_engine.ParaTop() - m_engine.ParaBottom()) / static_cast<double>(lineHeight) >
                              WrapThreshold) {
-    if (textArea - lead < narrowest) {
-      // Even the first line would be narrower: it starts with the others.
-      settings.indentFirst = 0;
+    if (textArea - at < narrowest) {
+      // Even the first line would be narrower: it starts at the middle, but
+      // right of the less indented line it is part of, and the lines after
+      // it at its indentation or deeper keep the same shift.
+      const int outer = OuterAt(lead);
+      m_engine.MeasureText(" ");
+      at = std::min(at, outer < 0 ? narrowest : std::max(narrowest, outer + m_engine.TextWidth()));
+      settings.indentLeft = std::min(at + HangingIndent, std::max(narrowest, at));
+      settings.indentFirst = at - settings.indentLeft;
       m_engine.MeasureParagraph(m_comment);
     }
-    if (m_engine.ParaBottom() > m_engine.PaperHeight() - settings.marginBottom) {
+    if (m_engine.ParaBottom() > m_engine.BodyBottom()) {
       m_engine.NewPage();
     }
     // The engine draws the bracket on each page the line covers (one, unless
     // the line is taller than a page).
     settings.wrapMark = WrapBracketPoints;
   }
+  if (!trimmed.empty()) KeepIndent(lead, at);
   if (m_options.lineNumbers) {
     settings.marginLabel = std::to_string(m_lineNumber);
     settings.marginLabelSize = LineNumberSize(m_options.codeSize);

@@ -7,16 +7,21 @@
 // code font; leading tabs count as the blanks to the next multiple of four
 // columns), continuation lines 770 twips further right, but never right of
 // the middle of the text width, so that every continuation line is at least
-// half as wide as the page's text; when even the first line would be
-// narrower than that, it starts there too. A line that wraps onto more than
-// one printed line (its measured height over 1.5 line heights) is marked
-// with a bracket in the right margin on each page it covers and, when it
-// would pass the bottom margin, starts a new page so that it stays together
-// (unless it is taller than a page). The comment part (from SplitCodeLine)
-// follows the code after a tab, in bold and/or italic as chosen; Sub and
-// Function declarations print bold. With line numbers asked for, each
-// line's number in the file stands right-aligned in the left margin on its
-// first printed line, in the code font at LineNumberSize.
+// half as wide as the page's text. When even the first line of a wrapping
+// line would be narrower than that, it moves left to the middle, but never
+// to or left of the less indented line above that it is part of (a blank
+// right of it); the lines after it at its indentation or deeper move by as
+// much, until a less indented line, so that indents keep their order. A
+// line that wraps onto more than one printed line (its measured height over
+// 1.5 line heights) is marked with a bracket in the right margin on each
+// page it covers and, when it would pass the body's bottom, starts a new
+// page so that it stays together (unless it is taller than a page). The
+// comment part (from SplitCodeLine) follows the code after a tab, in bold
+// and/or italic as chosen; Sub and Function declarations print bold. With
+// line numbers asked for, each line's number in the file stands
+// right-aligned in the left margin on its first printed line, in the code
+// font at LineNumberSize, and every line prints (a blank one may start a
+// page); without them a blank line never starts a page.
 //
 // Form files: unless form definitions are asked for, the definition section
 // at the top of a form file (from its first "Begin" line to the "End" that
@@ -70,8 +75,8 @@ enum class DefinitionSection {
 DefinitionSection DefinitionSectionOf(std::string_view entry, bool formDefinitions);
 
 // WrapBracketPoints: the Polyline points of the bracket beside a wrapped
-// line whose paragraph spans top to bottom and ends at right: from inside
-// the text area at the top out past the edge, down, and back in.
+// line whose paragraph spans top to bottom and ends at right, all in the
+// right margin: from just right of the edge at the top out, down, and back.
 std::vector<int> WrapBracketPoints(int right, int top, int bottom);
 
 class LineRenderer {
@@ -93,6 +98,21 @@ class LineRenderer {
   bool m_begun = false;  // the section's first BEGIN has been seen
   int m_depth = 0;
   int m_lineNumber = 0;    // of the line being rendered, counting every line of the file
+  // IndentAt: where a line of leading blanks lead (twips) prints when it
+  // need not move: as the line above at the same indentation, or shifted
+  // as the less indented line it is part of. Drops deeper lines' places.
+  int IndentAt(int lead);
+  // OuterAt: where the less indented line above that a line of lead is part
+  // of printed; -1 when none.
+  int OuterAt(int lead) const;
+  void KeepIndent(int lead, int at);
+  // The places of the lines above that later lines are part of, from the
+  // least indented: leading blanks and where they printed (twips).
+  struct PrintedIndent {
+    int lead;
+    int at;
+  };
+  std::vector<PrintedIndent> m_indents;
   std::string m_expanded;  // the line with its leading tabs expanded
   CodeLine m_split;
   std::string m_comment;

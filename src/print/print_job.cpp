@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <string>
+
 #include "common/text.h"
 #include "components/print_engine.h"
 #include "platform/code_page.h"
@@ -143,11 +145,25 @@ Status PrintListing(PrintEngine& engine, const PrintJob& job, const ProjectEntry
 
   ProcedureIndex index;
   if (job.options.pageOfPages || job.checkFirst) {
-    // The footer's text takes no room of the body: the count of a first
-    // layout holds for the second.
-    if (Status counted = RenderDocument(engine, job, source.get(), path, omit, decode, index, true); !counted) return counted;
-    if (job.options.pageOfPages) engine.Settings().footer = ListingFooter(job, engine.CurrentPage());
-    index.Clear();
+    // A footer too wide for one line takes room of the body, so the count
+    // is made with a footer as wide as the final one: counts of as many
+    // digits are (figures are as wide as each other), so a count is made
+    // again only when its digits differ from the guess's.
+    int guess = 9;
+    for (int tries = 0;; ++tries) {
+      if (job.options.pageOfPages) engine.Settings().footer = ListingFooter(job, guess);
+      if (Status counted = RenderDocument(engine, job, source.get(), path, omit, decode, index, true); !counted) {
+        return counted;
+      }
+      index.Clear();
+      const int pages = engine.CurrentPage();
+      if (!job.options.pageOfPages || std::to_string(pages).size() == std::to_string(guess).size() || tries == 3) {
+        guess = pages;
+        break;
+      }
+      guess = pages;
+    }
+    if (job.options.pageOfPages) engine.Settings().footer = ListingFooter(job, guess);
   }
   if (Status rendered = RenderDocument(engine, job, source.get(), path, omit, decode, index, false); !rendered) {
     return rendered;

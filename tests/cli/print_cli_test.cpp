@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <set>
 #include <filesystem>
@@ -337,10 +338,13 @@ std::vector<PageWords> Words(const std::string& pdf) {
 }
 
 // Listings that never break, read back from the PDF: header and footer
-// words never overlap, no word passes the right margin or the body's
-// bottom, comments keep a blank's width from their code, leading tabs
-// indent, and no page is blank, over long names and titles, large header
-// sizes and both orientations.
+// words never overlap and stay on the paper, the body starts below the
+// header and ends above the footer, no word passes the right margin or the
+// body's bottom, comments keep a blank's width from their code, leading
+// tabs indent, and no page is blank, over long names and titles, header
+// sizes up to the largest, papers and both orientations. Header and footer
+// words are told from the body's by their height: Arial's at the header
+// size (1.117 em).
 TEST_F(PrintCliTest, ListingsStayInsideThePageAndNeverOverlap) {
   const fs::path proj = m_root / "deep" / "proj";
   fs::create_directories(proj);
@@ -359,13 +363,18 @@ TEST_F(PrintCliTest, ListingsStayInsideThePageAndNeverOverlap) {
   struct Case {
     std::string name;
     std::string args;
-    bool wholeName;  // the header keeps the file's name
+    double headerSize;
+    bool whole;  // the header and footer print whole, nothing left out
   };
+  const std::string ellipsis = "\u2026";
   const std::vector<Case> cases = {
-      {"portrait, a long title", "--title " + title, true},
-      {"landscape, 24-point header", "--landscape --header-size 24 --title " + title, true},
-      {"portrait, 24-point header", "--header-size 24 --title " + title, false},
-      {"line numbers, page N of M", "--line-numbers --page-of-pages --header-size 14 --title " + title, true},
+      {"portrait, a long title", "--title " + title, 10, true},
+      {"landscape, 24-point header", "--landscape --header-size 24 --title " + title, 24, true},
+      {"portrait, 24-point header", "--paper a4 --header-size 24 --title " + title, 24, true},
+      {"A5, a long title", "--paper a5 --title " + title, 10, true},
+      {"line numbers, page N of M", "--line-numbers --page-of-pages --header-size 14 --title " + title, 14, true},
+      {"48-point header, page N of M", "--paper a4 --page-of-pages --header-size 48 --title " + title, 48, false},
+      {"A5 landscape, 127-point header", "--paper a5 --landscape --header-size 127 --title " + title, 127, false},
   };
   constexpr double Margin = 72;      // 1440 twips, left and right
   constexpr double TopBottom = 50;   // 1000 twips
@@ -377,20 +386,25 @@ TEST_F(PrintCliTest, ListingsStayInsideThePageAndNeverOverlap) {
     const std::vector<PageWords> pages = Words(Out("deep.pdf"));
     ASSERT_GE(pages.size(), 4u);
     bool nameShown = false;
+    std::vector<Word> first;  // the body words of every page
     for (std::size_t p = 0; p < pages.size(); ++p) {
       const PageWords& page = pages[p];
       std::vector<Word> header;
       std::vector<Word> footer;
-      int body = 0;
+      std::vector<Word> body;
       for (const Word& w : page.words) {
         EXPECT_LE(w.xMax, page.width - Margin + 0.5) << "past the right margin: " << w.text << " on page " << p + 1;
-        if (w.yMax <= TopBottom + 0.5) {
-          header.push_back(w);
+        if (std::abs(w.yMax - w.yMin - 1.117 * c.headerSize) < 0.05) {
+          EXPECT_GE(w.yMin, 0);
+          EXPECT_LE(w.yMax, page.height);
+          EXPECT_GE(w.xMin, Margin - 0.5) << w.text;
+          (w.yMin < page.height / 2 ? header : footer).push_back(w);
           nameShown |= w.text.find("gdiplus_interface_module.bas") != std::string::npos;
-        } else if (w.yMin >= page.height - TopBottom - 0.5) {
-          footer.push_back(w);
+          if (c.whole) {
+            EXPECT_EQ(w.text.find(ellipsis), std::string::npos) << w.text << " on page " << p + 1;
+          }
         } else {
-          ++body;
+          body.push_back(w);
           EXPECT_GE(w.yMin, TopBottom - 0.5) << w.text;
           EXPECT_LE(w.yMax, page.height - TopBottom + 0.5) << "below the body: " << w.text << " on page " << p + 1;
           // Only line numbers stand left of the margin.
@@ -399,20 +413,35 @@ TEST_F(PrintCliTest, ListingsStayInsideThePageAndNeverOverlap) {
           }
         }
       }
-      EXPECT_GT(body, 0) << "page " << p + 1 << " holds nothing but its header and footer";
-      for (std::vector<Word>* line : {&header, &footer}) {
-        std::sort(line->begin(), line->end(), [](const Word& a, const Word& b) { return a.xMin < b.xMin; });
-        for (std::size_t i = 1; i < line->size(); ++i) {
-          EXPECT_GE((*line)[i].xMin, (*line)[i - 1].xMax - 0.01)
-              << (*line)[i - 1].text << " overlaps " << (*line)[i].text << " on page " << p + 1;
+      EXPECT_FALSE(header.empty());
+      EXPECT_FALSE(footer.empty());
+      EXPECT_FALSE(body.empty()) << "page " << p + 1 << " holds nothing but its header and footer";
+      for (const Word& w : body) {
+        for (const Word& h : header) EXPECT_GE(w.yMin, h.yMax - 0.5) << w.text << " under " << h.text << " on page " << p + 1;
+        for (const Word& f : footer) EXPECT_LE(w.yMax, f.yMin + 0.5) << w.text << " over " << f.text << " on page " << p + 1;
+      }
+      for (std::vector<Word>* words : {&header, &footer}) {
+        std::sort(words->begin(), words->end(), [](const Word& a, const Word& b) { return a.xMin < b.xMin; });
+        for (std::size_t i = 0; i < words->size(); ++i) {
+          for (std::size_t j = i + 1; j < words->size(); ++j) {
+            if (std::abs((*words)[i].yMin - (*words)[j].yMin) > 0.5) continue;  // another line
+            EXPECT_GE((*words)[j].xMin, (*words)[i].xMax - 0.01)
+                << (*words)[i].text << " overlaps " << (*words)[j].text << " on page " << p + 1;
+          }
         }
       }
+      // "Page N of M" counts the pages there are.
+      for (std::size_t i = 0; i + 1 < footer.size(); ++i) {
+        if (footer[i].text == "of") {
+          EXPECT_EQ(footer[i + 1].text, std::to_string(pages.size()));
+        }
+      }
+      first.insert(first.end(), body.begin(), body.end());
     }
-    EXPECT_EQ(nameShown, c.wholeName);
+    EXPECT_EQ(nameShown, c.whole);
 
     // The comment keeps a blank (6 points in 10-point Courier New) from its
     // code; tab-indented lines keep their structure.
-    const std::vector<Word>& first = pages[0].words;
     const auto find = [&first](const std::string& text) {
       return std::find_if(first.begin(), first.end(), [&text](const Word& w) { return w.text == text; });
     };

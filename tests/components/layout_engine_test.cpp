@@ -396,6 +396,135 @@ TEST_F(LayoutTest, HeadersAreFittedOnEveryPage) {
   EXPECT_EQ(runs[1].x, 7370);
 }
 
+// ScaledMeasurer: fonts that grow with their point size as Arial's do
+// (0.55 em a character, lines 1.15 em apart, the baseline 0.905 em down).
+class ScaledMeasurer : public TextMeasurer {
+ public:
+  double Advance(const FontSpec& font, std::string_view utf8) override {
+    return test::FakeMeasurer().Advance(font, utf8) / test::CharWidth * font.pointSize * 20 * 0.55;
+  }
+  LineMetrics Metrics(const FontSpec& font) override {
+    return LineMetrics{font.pointSize * 20 * 0.905, font.pointSize * 20 * 1.15};
+  }
+};
+
+// PaperOutput: a paper of the given portrait size that records nothing.
+class PaperOutput : public test::RecordingOutput {
+ public:
+  explicit PaperOutput(PaperSize portrait) : m_portrait(portrait) {}
+  PaperSize Paper(Orientation orientation) const override {
+    return orientation == Orientation::Portrait ? m_portrait : PaperSize{m_portrait.height, m_portrait.width};
+  }
+
+ private:
+  PaperSize m_portrait;
+};
+
+// At every header size the program allows, on every paper it offers in
+// both orientations, with a listing's margins: header and footer stay on
+// the paper, their fields never overlap, and the body starts below the
+// header and ends above the footer.
+TEST(HeaderSizes, TheBodyNeverRunsUnderTheHeaderOrTheFooter) {
+  const std::vector<std::pair<std::string, PaperSize>> papers = {
+      {"A3", {16838, 23811}}, {"A4", {11906, 16838}}, {"A5", {8391, 11906}},
+      {"Letter", {12240, 15840}}, {"Legal", {12240, 20160}}};
+  ScaledMeasurer measurer;
+  for (const auto& [name, size] : papers) {
+    for (int orientation : {0, 1}) {
+      PaperOutput output(size);
+      LayoutEngine engine(measurer, output);
+      engine.SetPageOrientation(orientation);
+      EngineSettings& s = engine.Settings();
+      s.preview = true;
+      s.marginTop = s.marginBottom = 1000;
+      s.marginLeft = s.marginRight = 1440;
+      s.header = "..\\src\\frmabout.frm (HChess.vbp)|Saved: 03-Jan-27 at 02:36 PM|A Project Title That Is Forty Chars Long";
+      s.footer = "03-Jan-27 at 02:40 PM||Page %d of 12";
+      s.headerFontBold = true;
+      for (int points = 1; points <= 127; ++points) {
+        SCOPED_TRACE(name + (orientation == 0 ? " portrait, " : " landscape, ") + std::to_string(points) + " points");
+        s.headerFontSize = points;
+        engine.StartDoc();
+        for (int i = 0; i < 150; ++i) engine.Paragraph("x = " + std::to_string(i));
+        engine.EndDoc();
+        const double header = points * 20 * 1.15;
+        const double line = 10 * 20 * 1.15;
+        const int width = engine.PaperWidth();
+        const int height = engine.PaperHeight();
+        for (const HeldPage& page : engine.HeldPages()) {
+          double headerBottom = 0;
+          double footerTop = height;
+          double bodyTop = height;
+          double bodyBottom = 0;
+          std::vector<const TextRun*> fields;
+          for (const TextRun& run : page.runs) {
+            if (engine.Fonts()[run.font].family == s.headerFontName) {
+              EXPECT_GE(run.top, 0);
+              EXPECT_LE(run.top + header, height + 1);
+              EXPECT_GE(run.x, 1440);
+              EXPECT_LE(run.x + run.width, width - 1440 + 1);
+              for (const TextRun* other : fields) {
+                if (other->top == run.top) {
+                  EXPECT_TRUE(run.x >= other->x + other->width || other->x >= run.x + run.width) << run.text;
+                }
+              }
+              fields.push_back(&run);
+              if (run.top < height / 2) {
+                headerBottom = std::max(headerBottom, run.top + header);
+              } else {
+                footerTop = std::min<double>(footerTop, run.top);
+              }
+            } else {
+              bodyTop = std::min<double>(bodyTop, run.top);
+              bodyBottom = std::max(bodyBottom, run.top + line);
+            }
+          }
+          EXPECT_GT(bodyBottom, 0) << "page " << page.number << " has no body";
+          EXPECT_GE(bodyTop, headerBottom - 1) << "page " << page.number;
+          EXPECT_LE(bodyBottom, footerTop + 1) << "page " << page.number;
+        }
+      }
+    }
+  }
+}
+
+// Fields that do not fit on one line take two, then a line or more each,
+// before any is shortened; shortened only when even that does not fit.
+TEST(HeaderFields, TakeMoreLinesBeforeTheyAreShortened) {
+  const auto measure = [](std::string_view text) { return test::FakeMeasurer().Advance(FontSpec{}, text); };
+  const std::array<std::string, 3> texts = {"..\\src\\x.bas (p.vbp)", "Saved: 1 Jan", "A long title"};
+  struct Case {
+    int room;  // characters between the margins
+    HeaderSpread most;
+    int lines;
+    std::vector<std::pair<std::string, int>> shown;  // text, line
+  };
+  const std::vector<Case> cases = {
+      {60, HeaderSpread::Stacked, 1, {{texts[0], 0}, {texts[1], 0}, {texts[2], 0}}},
+      {30, HeaderSpread::Stacked, 2, {{texts[0], 0}, {texts[1], 1}, {texts[2], 1}}},
+      {22, HeaderSpread::Stacked, 3, {{texts[0], 0}, {texts[1], 1}, {texts[2], 2}}},
+      // Broken at blanks; the folder part goes only from a word that alone
+      // does not fit.
+      {10, HeaderSpread::Stacked, 6,
+       {{"\u2026\\x.bas", 0}, {"(p.vbp)", 1}, {"Saved: 1", 2}, {"Jan", 3}, {"A long", 4}, {"title", 5}}},
+      // Spread no further, the title gives way first.
+      {22, HeaderSpread::TwoLines, 2, {{texts[0], 0}, {texts[1], 1}, {"A long\u2026", 1}}},
+      {22, HeaderSpread::OneLine, 1, {{"\u2026\\x.bas (p.vbp)", 0}, {"S\u2026", 0}, {"\u2026", 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.room) + " characters");
+    const HeaderLines fitted = FitHeaderLines(texts, {false, false, false}, 0, c.room * test::CharWidth, measure, c.most);
+    EXPECT_EQ(fitted.lines, c.lines);
+    std::vector<std::pair<std::string, int>> shown;
+    for (const HeaderField& field : fitted.fields) {
+      shown.emplace_back(field.text, field.line);
+      EXPECT_GE(field.x, 0);
+      EXPECT_LE(field.x + field.width, c.room * test::CharWidth + 0.01);
+    }
+    EXPECT_EQ(shown, c.shown);
+  }
+}
+
 // A blank line that would open a page is dropped: no listing ends on a page
 // of nothing but its header and footer.
 TEST_F(LayoutTest, BlankLinesNeverStartAPage) {
@@ -407,6 +536,17 @@ TEST_F(LayoutTest, BlankLinesNeverStartAPage) {
   engine.EndDoc();
   ASSERT_EQ(engine.HeldPages().size(), 2u);
   EXPECT_EQ(Runs(engine.HeldPages()[1]), (std::vector<Placed>{{1000, 1000, "INDEX"}}));
+
+  // A labelled one does start a page: its label is what it prints.
+  engine.StartDoc();
+  for (int i = 0; i < 69; ++i) engine.Paragraph("x");
+  engine.Settings().marginLabel = "70";
+  engine.Paragraph("");
+  engine.Settings().marginLabel.clear();
+  engine.Paragraph("");
+  engine.EndDoc();
+  ASSERT_EQ(engine.HeldPages().size(), 2u);
+  EXPECT_EQ(Runs(engine.HeldPages()[1]), (std::vector<Placed>{{600, 1000, "70"}}));
 }
 
 // The wrap mark goes on every page part of a paragraph, from the top of its

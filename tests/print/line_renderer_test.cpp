@@ -77,9 +77,11 @@ class Listing {
 
 std::vector<std::string> Filler(int lines) { return std::vector<std::string>(static_cast<std::size_t>(lines), "x"); }
 
-TEST(WrapBracketPoints, ListsTheFourCornersFromInsideTheTopRound) {
-  EXPECT_EQ(WrapBracketPoints(10800, 1000, 1400), (std::vector<int>{10600, 1000, 10900, 1000, 10900, 1400, 10600, 1400}));
-  EXPECT_EQ(WrapBracketPoints(100, -5, 0), (std::vector<int>{-100, -5, 200, -5, 200, 0, -100, 0}));
+// The bracket stays in the right margin, clear of text that ends at the
+// edge: its ticks start 40 twips right of it.
+TEST(WrapBracketPoints, ListsTheFourCornersInTheRightMarginFromTheTopRound) {
+  EXPECT_EQ(WrapBracketPoints(10800, 1000, 1400), (std::vector<int>{10840, 1000, 10940, 1000, 10940, 1400, 10840, 1400}));
+  EXPECT_EQ(WrapBracketPoints(100, -5, 0), (std::vector<int>{140, -5, 240, -5, 240, 0, 140, 0}));
 }
 
 TEST(RenderLine, KeepsIndentationWithAHangingIndentAndMarksWrappedLines) {
@@ -99,7 +101,14 @@ TEST(RenderLine, KeepsIndentationWithAHangingIndentAndMarksWrappedLines) {
                                                {1640, 1600, "short"}}));
   const auto& polylines = listing.engine.HeldPages()[0].polylines;
   ASSERT_EQ(polylines.size(), 1u);  // only the wrapped line
-  EXPECT_EQ(polylines[0].points, (std::vector<int>{10600, 1000, 10900, 1000, 10900, 1400, 10600, 1400}));
+  EXPECT_EQ(polylines[0].points, (std::vector<int>{10840, 1000, 10940, 1000, 10940, 1400, 10840, 1400}));
+  // Right of every text run: inside the margin.
+  for (std::size_t i = 0; i < polylines[0].points.size(); i += 2) {
+    for (const PrintedRun& run : listing.Runs(0)) {
+      EXPECT_GT(polylines[0].points[i], run.x + static_cast<int>(run.text.size()) * test::CharWidth);
+    }
+    EXPECT_LT(polylines[0].points[i], test::Letter.width);
+  }
 }
 
 // However deep a line is indented, each of its printed lines is at least
@@ -198,6 +207,58 @@ TEST(RenderLine, LineNumbersStandInTheLeftMarginOnFirstLinesOnly) {
     }
   }
   EXPECT_EQ(numbers, (std::vector<std::pair<std::string, int>>{{"3", 1000}, {"4", 1200}, {"5", 1600}, {"6", 1800}}));
+}
+
+// With line numbers every line of the file prints, a blank one at the top
+// of a page and at the end of the file too, so the numbers never skip;
+// without them a blank line that would start a page is dropped.
+TEST(RenderLine, NumberedListingsKeepBlankLinesAtPageFeetAndAtTheEnd) {
+  std::vector<std::string> lines = Filler(69);  // a full page
+  lines.insert(lines.end(), {"", "y", "", ""});
+  for (bool numbered : {true, false}) {
+    SCOPED_TRACE(numbered ? "numbered" : "not numbered");
+    Listing listing;
+    listing.options.lineNumbers = numbered;
+    listing.Print(lines);
+    ASSERT_EQ(listing.engine.HeldPages().size(), 2u);
+    std::vector<PrintedRun> second = listing.Runs(1);
+    for (PrintedRun& run : second) run.bold = run.italic = false;
+    if (numbered) {
+      EXPECT_EQ(second, (std::vector<PrintedRun>{{1040, 1000, "70"},
+                                                 {1040, 1200, "71"},
+                                                 {1440, 1200, "y"},
+                                                 {1040, 1400, "72"},
+                                                 {1040, 1600, "73"}}));
+    } else {
+      EXPECT_EQ(second, (std::vector<PrintedRun>{{1440, 1000, "y"}}));
+    }
+  }
+}
+
+// A wrapping line indented past the middle (4680 twips in) moves left, but
+// stays a blank right of the Case it belongs to, and the lines after it
+// that are as deep or deeper move with it until a less indented line: no
+// line prints left of the less indented line it is part of.
+TEST(RenderLine, DeepIndentsThatMoveKeepTheirOrder) {
+  const std::string wrapping = "Call X(" + std::string(60, 'a') + ")";
+  const auto indented = [](int blanks, const std::string& text) {
+    return std::string(static_cast<std::size_t>(blanks), ' ') + text;
+  };
+  const std::vector<std::string> lines = {
+      indented(46, "Select Case k"), indented(50, "Case 1"), indented(54, wrapping), indented(54, "y = 1"),
+      indented(58, "z = 2"),         indented(50, "Case 2"), indented(54, "w = 3"), indented(46, "End Select"),
+  };
+  Listing listing;
+  listing.Print(lines);
+  std::vector<int> firsts;  // x of each printed line
+  int top = -1;
+  for (const PrintedRun& run : listing.Runs(0)) {
+    if (run.top != top && run.x >= 1440) firsts.push_back(run.x);
+    top = run.top;
+  }
+  // The wrapped line's three printed lines start at the same place.
+  EXPECT_EQ(firsts, (std::vector<int>{1440 + 4600, 1440 + 5000, 1440 + 5100, 1440 + 5100, 1440 + 5100, 1440 + 5100,
+                                      1440 + 5500, 1440 + 5000, 1440 + 5400, 1440 + 4600}));
 }
 
 TEST(RenderLine, AWrappedLineThatWouldPassTheBottomStartsANewPageWithItsBracket) {
