@@ -106,7 +106,7 @@ void LineRenderer::RenderLine(std::string_view line) {
   settings.indentFirst = lead - settings.indentLeft;
   const int lineHeight = m_engine.TextHeight();
 
-  const auto declared = CollectIndexEntry(m_engine, trimmed);
+  const auto declared = CollectIndexEntry(m_engine, m_declarations, trimmed);
   SplitCodeLine(trimmed, m_split);
   m_comment.clear();
   if (!m_split.code.empty() && !m_split.comment.empty()) m_comment += '\t';

@@ -13,10 +13,11 @@
 // with a bracket in the right margin on each page it covers and, when it
 // would pass the bottom margin, starts a new page so that it stays together
 // (unless it is taller than a page). The comment part (from SplitCodeLine)
-// follows the code after a tab, in bold and/or italic as chosen; Sub and
-// Function declarations print bold. With line numbers asked for, each
-// line's number in the file stands right-aligned in the left margin on its
-// first printed line, in the code font at LineNumberSize.
+// follows the code after a tab, in bold and/or italic as chosen; procedure
+// declarations (procedure_index.h) print bold, each of their lines. With
+// line numbers asked for, each line's number in the file stands right-aligned
+// in the left margin on its first printed line, in the code font at
+// LineNumberSize.
 //
 // Form files: unless form definitions are asked for, the definition section
 // at the top of a form file (from its first "Begin" line to the "End" that
@@ -96,6 +97,7 @@ class LineRenderer {
   std::string m_expanded;  // the line with its leading tabs expanded
   CodeLine m_split;
   std::string m_comment;
+  DeclarationReader m_declarations;
 };
 
 }  // namespace lw

@@ -302,6 +302,42 @@ TEST_F(PrintCliTest, OneFileHoldsEveryListingWithAnOutline) {
   EXPECT_EQ(links, 7u);  // one per index line
 }
 
+// A class of property, Friend and Static procedures, some declared over
+// continued lines: each is in the outline and the index, and Declare is not.
+TEST_F(PrintCliTest, PropertyAndFriendProceduresAreInTheOutlineAndTheIndex) {
+  if (std::system("command -v qpdf >/dev/null") != 0) GTEST_SKIP() << "qpdf is not installed";
+  const fs::path proj = m_root / "props";
+  fs::create_directories(proj);
+  WriteBytes((proj / "cProps.cls").string(),
+             "VERSION 1.0 CLASS\r\nBEGIN\r\n  MultiUse = -1  'True\r\nEND\r\nAttribute VB_Name = \"cProps\"\r\n"
+             "Private Declare Function GetTickCount Lib \"kernel32\" () As Long\r\n"
+             "Public Property Get Value() As Long\r\nEnd Property\r\n"
+             "Public Property Let Value(ByVal v As Long)\r\nEnd Property\r\n"
+             "Friend Property Set Owner(ByVal o As Object)\r\nEnd Property\r\n"
+             "Friend Sub Attach(ByVal o As Object)\r\nExit Sub\r\nEnd Sub\r\n"
+             "Private Static Function Counter%()\r\nEnd Function\r\n"
+             "Friend Function Wide(ByVal a As Long, _\r\n    ByVal b As Long) As Long\r\nEnd Function\r\n"
+             "Private Sub _\r\n    Spread()\r\nEnd Sub\r\n");
+  WriteBytes((proj / "P.vbp").string(), "Class=cProps; cProps.cls\r\n");
+  const Outcome o = Run("--index -o out/props.pdf " + ShellQuoted((proj / "P.vbp").string()));
+  ASSERT_EQ(o.code, 0) << o.err;
+  const std::string pdf = Out("props.pdf");
+  EXPECT_EQ(std::system(("qpdf --check " + ShellQuoted(pdf) + " >/dev/null 2>&1").c_str()), 0);
+  const std::string outline = CaptureOutput("qpdf --json=2 --json-key=outlines " + ShellQuoted(pdf));
+  std::vector<std::string> titles;
+  const std::regex title("\"title\": \"([^\"]*)\"");
+  for (std::sregex_iterator it(outline.begin(), outline.end(), title), end; it != end; ++it) titles.push_back((*it)[1]);
+  EXPECT_EQ(titles, (std::vector<std::string>{"Value (Get)", "Value (Let)", "Owner (Set)", "Attach", "Counter%", "Wide",
+                                              "Spread", "cprops.cls"}))
+      << outline;
+  const std::string index = CaptureOutput("pdftotext -f 2 -l 2 -layout " + ShellQuoted(pdf) + " -");
+  for (const char* entry : {"Attach", "Counter%", "Owner \\(Set\\)", "Spread", "Value \\(Get\\)", "Value \\(Let\\)",
+                            "Wide"}) {
+    EXPECT_TRUE(std::regex_search(index, std::regex(std::string("\n\\s*") + entry + "\\s+1\n"))) << entry << "\n" << index;
+  }
+  EXPECT_EQ(index.find("GetTickCount"), std::string::npos);
+}
+
 // Word: a word of a PDF page with its box, in points from the top left.
 struct Word {
   double xMin = 0, yMin = 0, xMax = 0, yMax = 0;

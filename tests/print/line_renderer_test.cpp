@@ -419,12 +419,24 @@ TEST(RenderLine, WithoutTheIndexOptionDeclarationsStillPrintBold) {
   listing.Print({"Static Function F (x)", "Public Property Get P ()", "Declare Function T Lib \"K\" () As Long"});
   EXPECT_EQ(listing.engine.HeldPages().size(), 1u);  // no index page
   // The declarations are still known, for the outline of a PDF.
-  EXPECT_EQ(listing.index.InFileOrder(), (std::vector<Procedure>{{"F", 1}}));
+  EXPECT_EQ(listing.index.InFileOrder(), (std::vector<Procedure>{{"F", 1}, {"P (Get)", 1}}));
   const std::vector<PrintedRun> runs = listing.Runs(0);
   ASSERT_EQ(runs.size(), 3u);
   EXPECT_TRUE(runs[0].bold);
-  EXPECT_FALSE(runs[1].bold);
+  EXPECT_TRUE(runs[1].bold);
   EXPECT_FALSE(runs[2].bold);
+}
+
+TEST(RenderLine, EveryLineOfAContinuedDeclarationIsBoldAndIndexedOnce) {
+  Listing listing;
+  listing.options.index = true;
+  listing.Print({"Friend Property Let Value(ByVal a As Long, _", "    ByVal b As Long)", "m = a", "End Property",
+                 "Private Static Function _", "    Count%()", "End Function"});
+  EXPECT_EQ(listing.index.InFileOrder(), (std::vector<Procedure>{{"Value (Let)", 1}, {"Count%", 1}}));
+  const std::vector<PrintedRun> runs = listing.Runs(0);
+  ASSERT_GE(runs.size(), 7u);
+  const std::vector<bool> bold = {true, true, false, false, true, true, false};
+  for (std::size_t i = 0; i < bold.size(); ++i) EXPECT_EQ(runs[i].bold, bold[i]) << runs[i].text;
 }
 
 TEST(IsModuleEntry, ModulesEndInBasOrNameAModule) {
