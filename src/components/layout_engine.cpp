@@ -320,7 +320,8 @@ void LayoutEngine::Paragraph(std::string_view utf8) {
     const int baseline = Twips(m_y + line.ascent);
     if (i == 0 && !s.marginLabel.empty()) AddMarginLabel(baseline);
     if (s.linkTarget != 0) {
-      m_page.links.push_back(LinkArea{s.marginLeft, top, right - s.marginLeft, Twips(line.height), s.linkTarget});
+      m_page.links.push_back(LinkArea{s.marginLeft, top, right - s.marginLeft, Twips(line.height), s.linkTarget,
+                                          s.linkTargetTop});
     }
     for (TextRun& run : line.runs) {
       run.top = top;

@@ -106,6 +106,9 @@ struct EngineSettings {
   // linkTarget: when not 0, each printed line of the next paragraphs, from
   // margin to margin, links to that page of the document (HeldPage::links).
   int linkTarget = 0;
+  // linkTargetTop: where on that page the link leads (twips from its top
+  // edge; 0: the page's top).
+  int linkTargetTop = 0;
 };
 
 class PrintEngine {

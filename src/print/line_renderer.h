@@ -12,7 +12,9 @@
 // one printed line (its measured height over 1.5 line heights) is marked
 // with a bracket in the right margin on each page it covers and, when it
 // would pass the bottom margin, starts a new page so that it stays together
-// (unless it is taller than a page). The comment part (from SplitCodeLine)
+// (unless it is taller than a page). A declaration's first line never ends a
+// page: with the KeptLines after it it moves to the next page (unless they
+// take more than half a page). The comment part (from SplitCodeLine)
 // follows the code after a tab, in bold and/or italic as chosen; procedure
 // declarations (procedure_index.h) print bold, each of their lines. With
 // line numbers asked for, each line's number in the file stands right-aligned
@@ -31,6 +33,7 @@
 //
 // Lines are UTF-8 (decoded from the source's code page) without line ends.
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,12 +78,18 @@ DefinitionSection DefinitionSectionOf(std::string_view entry, bool formDefinitio
 // the text area at the top out past the edge, down, and back in.
 std::vector<int> WrapBracketPoints(int right, int top, int bottom);
 
+// KeptLines: how many lines after a declaration stay on its page with it.
+inline constexpr std::size_t KeptLines = 2;
+
 class LineRenderer {
  public:
   // index (may be null) gets every declaration with the page it printed on.
   LineRenderer(PrintEngine& engine, const ListingOptions& options, DefinitionSection section, ProcedureIndex* index);
 
-  void RenderLine(std::string_view line);
+  // RenderLine prints line; following are the lines after it in the file
+  // (as many as are known, KeptLines are enough), which a declaration keeps
+  // on its page.
+  void RenderLine(std::string_view line, std::span<const std::string> following = {});
 
  private:
   PrintEngine& m_engine;
@@ -98,6 +107,13 @@ class LineRenderer {
   CodeLine m_split;
   std::string m_comment;
   DeclarationReader m_declarations;
+  int m_declarationPage = 0;  // where the last declaration started
+  int m_declarationTop = 0;
+  std::string m_followingExpanded;  // buffers of FollowingHeight
+  CodeLine m_followingSplit;
+  std::string m_followingText;
+  // FollowingHeight: the printed height of following together.
+  int FollowingHeight(std::span<const std::string> following);
 };
 
 }  // namespace lw

@@ -115,6 +115,7 @@ bool EndsContinued(std::string_view trimmedLine) {
 
 std::optional<std::string> DeclarationReader::Read(std::string_view trimmedLine) {
   const bool continued = EndsContinued(trimmedLine);
+  m_continued = m_continuing;
   if (m_continuing) {
     m_continuing = continued;
     if (m_head.empty() || trimmedLine == "_") return std::nullopt;
@@ -144,13 +145,14 @@ std::optional<std::string> DeclarationReader::Read(std::string_view trimmedLine)
   return std::nullopt;
 }
 
-void ProcedureIndex::Add(std::string_view name, int page) {
-  m_inFileOrder.push_back(Procedure{std::string(name), page});
+void ProcedureIndex::Add(std::string_view name, int page, int top) {
+  m_inFileOrder.push_back(Procedure{std::string(name), page, top});
   std::string entry(name);
   entry += '\t';
   entry += std::to_string(page);
   const auto at = std::upper_bound(m_entries.begin(), m_entries.end(), entry,
                                    [](const std::string& a, const std::string& b) { return LessIgnoringCase(a, b); });
+  m_tops.insert(m_tops.begin() + (at - m_entries.begin()), top);
   m_entries.insert(at, std::move(entry));
 }
 
@@ -171,16 +173,19 @@ void PrintIndex(PrintEngine& engine, const ProcedureIndex& index) {
   settings.fontBold = true;
   engine.Paragraph("INDEX");
   settings.fontBold = false;
-  for (const std::string& entry : index.Entries()) {
+  for (std::size_t i = 0; i < index.Entries().size(); ++i) {
+    const std::string& entry = index.Entries()[i];
     const std::size_t tab = entry.find('\t');
     settings.textAlign = TextAlign::Left;
     engine.Text(std::string_view(entry).substr(0, tab));
     settings.textAlign = TextAlign::Right;
     const std::string_view page = tab == std::string::npos ? std::string_view() : std::string_view(entry).substr(tab + 1);
     settings.linkTarget = NumericPage(page);
+    settings.linkTargetTop = index.Tops()[i];
     engine.Paragraph(page);
   }
   settings.linkTarget = 0;
+  settings.linkTargetTop = 0;
   settings.textAlign = TextAlign::Left;
 }
 

@@ -27,10 +27,12 @@ class PrintEngine;
 // DeclaredProcedure: the procedure name the line declares, if it declares one.
 std::optional<std::string> DeclaredProcedure(std::string_view trimmedLine);
 
-// Procedure: a declaration as printed, and its page.
+// Procedure: a declaration as printed, its page and the top of its first
+// printed line on that page (twips from the paper's top edge).
 struct Procedure {
   std::string name;
   int page = 0;
+  int top = 0;
   bool operator==(const Procedure&) const = default;
 };
 
@@ -41,14 +43,19 @@ class ProcedureIndex {
  public:
   void Clear() {
     m_entries.clear();
+    m_tops.clear();
     m_inFileOrder.clear();
   }
-  void Add(std::string_view name, int page);
+  // Add: top is where the declaration's first line stands on its page (twips).
+  void Add(std::string_view name, int page, int top = 0);
   const std::vector<std::string>& Entries() const { return m_entries; }
+  // Tops: the top of each entry's declaration on its page, as Entries.
+  const std::vector<int>& Tops() const { return m_tops; }
   const std::vector<Procedure>& InFileOrder() const { return m_inFileOrder; }
 
  private:
   std::vector<std::string> m_entries;
+  std::vector<int> m_tops;
   std::vector<Procedure> m_inFileOrder;
 };
 
@@ -65,9 +72,12 @@ class DeclarationReader {
   // of, if it does; Bold then tells whether the line belongs to a declaration.
   std::optional<std::string> Read(std::string_view trimmedLine);
   bool Bold() const { return m_bold; }
+  // Starts: the line read is a declaration's first line.
+  bool Starts() const { return m_bold && !m_continued; }
 
  private:
   bool m_bold = false;
+  bool m_continued = false;   // the line read continues a declaration
   bool m_continuing = false;  // the declaration goes on on the next line
   std::string m_head;         // keywords still waiting for their name
 };

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <set>
 #include <filesystem>
@@ -302,6 +303,40 @@ TEST_F(PrintCliTest, OneFileHoldsEveryListingWithAnOutline) {
   EXPECT_EQ(links, 7u);  // one per index line
 }
 
+// Word: a word of a PDF page with its box, in points from the top left.
+struct Word {
+  double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+  std::string text;
+};
+struct PageWords {
+  double width = 0, height = 0;
+  std::vector<Word> words;
+};
+
+// Words reads the words of every page of pdf with pdftotext -bbox.
+std::vector<PageWords> Words(const std::string& pdf) {
+  const std::string html = CaptureOutput("pdftotext -bbox " + ShellQuoted(pdf) + " - 2>/dev/null");
+  std::vector<PageWords> pages;
+  const std::regex item("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\">|<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" "
+                        "xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
+  for (std::sregex_iterator it(html.begin(), html.end(), item), end; it != end; ++it) {
+    const std::smatch& m = *it;
+    if (m[1].matched) {
+      pages.push_back(PageWords{std::stod(m[1]), std::stod(m[2]), {}});
+    } else if (!pages.empty()) {
+      std::string text = m[7];
+      for (const auto& [entity, character] : {std::pair<std::string, std::string>{"&apos;", "'"}, {"&quot;", "\""},
+                                              {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}}) {
+        for (std::size_t at = text.find(entity); at != std::string::npos; at = text.find(entity, at + 1)) {
+          text.replace(at, entity.size(), character);
+        }
+      }
+      pages.back().words.push_back(Word{std::stod(m[3]), std::stod(m[4]), std::stod(m[5]), std::stod(m[6]), text});
+    }
+  }
+  return pages;
+}
+
 // A class of property, Friend and Static procedures, some declared over
 // continued lines: each is in the outline and the index, and Declare is not.
 TEST_F(PrintCliTest, PropertyAndFriendProceduresAreInTheOutlineAndTheIndex) {
@@ -336,40 +371,26 @@ TEST_F(PrintCliTest, PropertyAndFriendProceduresAreInTheOutlineAndTheIndex) {
     EXPECT_TRUE(std::regex_search(index, std::regex(std::string("\n\\s*") + entry + "\\s+1\n"))) << entry << "\n" << index;
   }
   EXPECT_EQ(index.find("GetTickCount"), std::string::npos);
-}
 
-// Word: a word of a PDF page with its box, in points from the top left.
-struct Word {
-  double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
-  std::string text;
-};
-struct PageWords {
-  double width = 0, height = 0;
-  std::vector<Word> words;
-};
-
-// Words reads the words of every page of pdf with pdftotext -bbox.
-std::vector<PageWords> Words(const std::string& pdf) {
-  const std::string html = CaptureOutput("pdftotext -bbox " + ShellQuoted(pdf) + " - 2>/dev/null");
-  std::vector<PageWords> pages;
-  const std::regex item("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\">|<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" "
-                        "xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
-  for (std::sregex_iterator it(html.begin(), html.end(), item), end; it != end; ++it) {
-    const std::smatch& m = *it;
-    if (m[1].matched) {
-      pages.push_back(PageWords{std::stod(m[1]), std::stod(m[2]), {}});
-    } else if (!pages.empty()) {
-      std::string text = m[7];
-      for (const auto& [entity, character] : {std::pair<std::string, std::string>{"&apos;", "'"}, {"&quot;", "\""},
-                                              {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}}) {
-        for (std::size_t at = text.find(entity); at != std::string::npos; at = text.find(entity, at + 1)) {
-          text.replace(at, entity.size(), character);
-        }
-      }
-      pages.back().words.push_back(Word{std::stod(m[3]), std::stod(m[4]), std::stod(m[5]), std::stod(m[6]), text});
+  // Each procedure's bookmark opens its page at the declaration's line (the
+  // file's at the page's top): the top of a word that starts the line.
+  std::vector<double> tops;
+  const std::regex dest("\"/XYZ\",\\s*[-0-9.]+,\\s*([-0-9.]+)");
+  for (std::sregex_iterator it(outline.begin(), outline.end(), dest), end; it != end; ++it) tops.push_back(std::stod((*it)[1]));
+  ASSERT_EQ(tops.size(), 8u) << outline;
+  const std::vector<PageWords> pages = Words(pdf);
+  ASSERT_FALSE(pages.empty());
+  EXPECT_DOUBLE_EQ(tops[0], pages[0].height);
+  for (std::size_t i = 1; i < tops.size(); ++i) {
+    SCOPED_TRACE(titles[i - 1]);
+    const double y = pages[0].height - tops[i];
+    EXPECT_TRUE(std::any_of(pages[0].words.begin(), pages[0].words.end(), [y](const Word& w) {
+      return std::abs(w.yMin - y) < 0.5 && (w.text == "Public" || w.text == "Private" || w.text == "Friend");
+    })) << y;
+    if (i > 1) {
+      EXPECT_GT(tops[i - 1], tops[i]);
     }
   }
-  return pages;
 }
 
 // Listings that never break, read back from the PDF: header and footer

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -46,7 +48,10 @@ class Listing {
   void Print(const std::vector<std::string>& lines, DefinitionSection section = DefinitionSection::Printed) {
     engine.StartDoc();
     LineRenderer renderer(engine, options, section, &index);
-    for (const std::string& line : lines) renderer.RenderLine(line);
+    // Each line with the lines after it, as a listing reads them.
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      renderer.RenderLine(lines[i], std::span<const std::string>(lines).subspan(i + 1, std::min(KeptLines, lines.size() - i - 1)));
+    }
     if (options.index) PrintIndex(engine, index);
     engine.EndDoc();
   }
@@ -399,6 +404,46 @@ TEST(RenderLine, DeclarationsAreBoldAndIndexedWithThePageTheyArePrintedOn) {
                                                {10700, 1800, "1"}}));
 }
 
+// A page holds 69 lines (tops 1000 to 14600). A declaration keeps the two
+// lines after it on its page; at the end of the file it needs none.
+TEST(RenderLine, ADeclarationNeverEndsItsPage) {
+  struct Case {
+    std::string name;
+    int before;                      // filler lines before the declaration
+    std::vector<std::string> after;  // the lines after it
+    int page;                        // where it prints, from 1
+    int top;
+  };
+  const std::vector<Case> cases = {
+      {"room for it and two lines", 66, {"x = 1", "End Sub"}, 1, 1000 + 66 * 200},
+      {"room for one line after it", 67, {"x = 1", "End Sub"}, 2, 1000},
+      {"the page's last line", 68, {"x = 1", "End Sub"}, 2, 1000},
+      {"a wrapping line after it", 66, {std::string(150, 'w') + " = 1", "End Sub"}, 2, 1000},
+      {"the file's last line", 68, {}, 1, 1000 + 68 * 200},
+      {"continued over two lines", 67, {"    ByVal b As Long)", "End Sub"}, 2, 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Listing listing;
+    listing.options.index = true;
+    std::vector<std::string> lines = Filler(c.before);
+    lines.push_back(c.name == "continued over two lines" ? "Private Sub Widow(ByVal a As Long, _" : "Private Sub Widow()");
+    lines.insert(lines.end(), c.after.begin(), c.after.end());
+    listing.Print(lines);
+    ASSERT_EQ(listing.index.InFileOrder().size(), 1u);
+    EXPECT_EQ(listing.index.InFileOrder()[0], (Procedure{"Widow", c.page, c.top}));
+    bool found = false;
+    for (const PrintedRun& run : listing.Runs(static_cast<std::size_t>(c.page - 1))) {
+      if (run.text.starts_with("Private Sub Widow")) {
+        found = true;
+        EXPECT_EQ(run.top, c.top);
+        EXPECT_TRUE(run.bold);
+      }
+    }
+    EXPECT_TRUE(found);
+  }
+}
+
 TEST(RenderLine, OneLineProceduresAreBoldAndIndexed) {
   Listing listing;
   listing.options.index = true;
@@ -419,7 +464,7 @@ TEST(RenderLine, WithoutTheIndexOptionDeclarationsStillPrintBold) {
   listing.Print({"Static Function F (x)", "Public Property Get P ()", "Declare Function T Lib \"K\" () As Long"});
   EXPECT_EQ(listing.engine.HeldPages().size(), 1u);  // no index page
   // The declarations are still known, for the outline of a PDF.
-  EXPECT_EQ(listing.index.InFileOrder(), (std::vector<Procedure>{{"F", 1}, {"P (Get)", 1}}));
+  EXPECT_EQ(listing.index.InFileOrder(), (std::vector<Procedure>{{"F", 1, 1000}, {"P (Get)", 1, 1200}}));
   const std::vector<PrintedRun> runs = listing.Runs(0);
   ASSERT_EQ(runs.size(), 3u);
   EXPECT_TRUE(runs[0].bold);
@@ -432,7 +477,7 @@ TEST(RenderLine, EveryLineOfAContinuedDeclarationIsBoldAndIndexedOnce) {
   listing.options.index = true;
   listing.Print({"Friend Property Let Value(ByVal a As Long, _", "    ByVal b As Long)", "m = a", "End Property",
                  "Private Static Function _", "    Count%()", "End Function"});
-  EXPECT_EQ(listing.index.InFileOrder(), (std::vector<Procedure>{{"Value (Let)", 1}, {"Count%", 1}}));
+  EXPECT_EQ(listing.index.InFileOrder(), (std::vector<Procedure>{{"Value (Let)", 1, 1000}, {"Count%", 1, 1800}}));
   const std::vector<PrintedRun> runs = listing.Runs(0);
   ASSERT_GE(runs.size(), 7u);
   const std::vector<bool> bold = {true, true, false, false, true, true, false};

@@ -140,12 +140,15 @@ TEST_F(PrintJobTest, PageOfPagesCountsFirstAndPrintsOnce) {
   EXPECT_FALSE(engine.Settings().layoutOnly);
   EXPECT_EQ(report.listedName, "a.bas");
   EXPECT_EQ(report.pages, 3);
-  EXPECT_EQ(report.procedures, (std::vector<Procedure>{{"Main", 1}, {"Calc", 2}}));
+  // Each with the top of its line: Calc follows 34 lines of page 2.
+  EXPECT_EQ(report.procedures, (std::vector<Procedure>{{"Main", 1, 1000}, {"Calc", 2, 1000 + 33 * 200}}));
   // The index page's lines lead to the pages they name.
   const std::vector<LinkArea>& links = output.pages[2].links;
   ASSERT_EQ(links.size(), 2u);
   EXPECT_EQ(links[0].targetPage, 2);  // Calc, sorted first
   EXPECT_EQ(links[1].targetPage, 1);
+  EXPECT_EQ(links[0].targetTop, 1000 + 33 * 200);  // the declaration's line, not the page's top
+  EXPECT_EQ(links[1].targetTop, 1000);
   EXPECT_EQ(links[0].x, 1440);
   EXPECT_EQ(links[0].width, test::Letter.width - 2 * 1440);
   EXPECT_TRUE(output.pages[0].links.empty());
