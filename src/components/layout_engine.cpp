@@ -358,6 +358,10 @@ void LayoutEngine::Polyline(std::vector<int> points) {
   if (points.size() >= 4) m_page.polylines.push_back(PolylineItem{std::move(points)});
 }
 
+void LayoutEngine::Link(LinkArea area) {
+  if (m_open) m_page.links.push_back(area);
+}
+
 void LayoutEngine::MeasureText(std::string_view utf8) {
   const FontIndex font = BodyFont();
   m_textWidth = Twips(m_measurer.Advance(m_fonts[font], utf8));

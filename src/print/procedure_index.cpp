@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <vector>
 
 #include "common/text.h"
 #include "components/print_engine.h"
@@ -163,6 +165,62 @@ std::optional<std::string> CollectIndexEntry(PrintEngine& engine, DeclarationRea
   return name;
 }
 
+namespace {
+
+constexpr int TabStep = 720;  // the engine's tab stops, from the left margin
+
+// IndexCell: one entry as the index prints it.
+struct IndexCell {
+  std::string_view name;
+  std::string_view page;
+  int target = 0;
+  int top = 0;
+};
+
+IndexCell CellOf(const ProcedureIndex& index, std::size_t i) {
+  const std::string_view entry = index.Entries()[i];
+  const std::size_t tab = entry.find('\t');
+  IndexCell cell;
+  cell.name = entry.substr(0, tab);
+  cell.page = tab == std::string_view::npos ? std::string_view() : entry.substr(tab + 1);
+  cell.target = NumericPage(cell.page);
+  cell.top = index.Tops()[i];
+  return cell;
+}
+
+int Width(PrintEngine& engine, std::string_view text) {
+  engine.MeasureText(text);
+  return engine.TextWidth();
+}
+
+// LeaderText: name, a blank, leader dots and a blank, then page, the dots as
+// many as keep it within width.
+std::string LeaderText(PrintEngine& engine, const IndexCell& cell, int width, int blank, int dot) {
+  const int room = width - Width(engine, cell.name) - Width(engine, cell.page) - 2 * blank;
+  std::string text(cell.name);
+  text += ' ';
+  text.append(static_cast<std::size_t>(std::max(1, room / std::max(dot, 1))), '.');
+  text += ' ';
+  text += cell.page;
+  return text;
+}
+
+// PrintLongEntry: an entry wider than a line, its name at the left margin
+// and its page at the right, the whole line a link.
+void PrintLongEntry(PrintEngine& engine, const IndexCell& cell) {
+  EngineSettings& settings = engine.Settings();
+  engine.Text(cell.name);
+  settings.textAlign = TextAlign::Right;
+  settings.linkTarget = cell.target;
+  settings.linkTargetTop = cell.top;
+  engine.Paragraph(cell.page);
+  settings.linkTarget = 0;
+  settings.linkTargetTop = 0;
+  settings.textAlign = TextAlign::Left;
+}
+
+}  // namespace
+
 void PrintIndex(PrintEngine& engine, const ProcedureIndex& index) {
   EngineSettings& settings = engine.Settings();
   settings.indentLeft = 0;
@@ -173,20 +231,75 @@ void PrintIndex(PrintEngine& engine, const ProcedureIndex& index) {
   settings.fontBold = true;
   engine.Paragraph("INDEX");
   settings.fontBold = false;
-  for (std::size_t i = 0; i < index.Entries().size(); ++i) {
-    const std::string& entry = index.Entries()[i];
-    const std::size_t tab = entry.find('\t');
-    settings.textAlign = TextAlign::Left;
-    engine.Text(std::string_view(entry).substr(0, tab));
-    settings.textAlign = TextAlign::Right;
-    const std::string_view page = tab == std::string::npos ? std::string_view() : std::string_view(entry).substr(tab + 1);
-    settings.linkTarget = NumericPage(page);
-    settings.linkTargetTop = index.Tops()[i];
-    engine.Paragraph(page);
-  }
-  settings.linkTarget = 0;
-  settings.linkTargetTop = 0;
   settings.textAlign = TextAlign::Left;
+  const std::size_t count = index.Entries().size();
+  if (count == 0) return;
+
+  // Columns as wide as the widest entry with two dots, each starting at a
+  // tab stop a blank or more after the one before.
+  const int blank = Width(engine, " ");
+  const int dot = Width(engine, ".");
+  const int lineHeight = std::max(engine.TextHeight(), 1);
+  int widest = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const IndexCell cell = CellOf(index, i);
+    widest = std::max(widest, Width(engine, cell.name) + Width(engine, cell.page));
+  }
+  const int content = widest + 2 * blank + 2 * dot;
+  const int textArea = engine.PaperWidth() - settings.marginLeft - settings.marginRight;
+  const int stride = (content + blank + TabStep - 1) / TabStep * TabStep;
+  const int columns = std::max(1, (textArea + blank) / stride);
+  // Each cell ends within a tab step of the next column's stop, so that the
+  // tab after it reaches that stop; one column spans the text width.
+  const int cellWidth = columns == 1 ? textArea : stride - blank;
+  const int bottom = engine.PaperHeight() - settings.marginBottom;
+
+  std::size_t next = 0;
+  std::string row;
+  bool fresh = false;  // the page was started for the rows to come
+  while (next < count) {
+    if (content > textArea) {
+      // Wider than a line: it wraps where a name ends, one entry a line.
+      for (; next < count; ++next) PrintLongEntry(engine, CellOf(index, next));
+      break;
+    }
+    // The page's rest, filled down each column and then across (a fresh
+    // page when not one line is left).
+    engine.MeasureParagraph("");
+    if (bottom - engine.ParaTop() < lineHeight && !fresh) {
+      engine.NewPage();
+      fresh = true;
+      continue;
+    }
+    fresh = false;
+    const int rows = std::max(1, (bottom - engine.ParaTop()) / lineHeight);
+    const std::size_t taken = std::min(count - next, static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns));
+    const std::size_t rowsHere = (taken + static_cast<std::size_t>(columns) - 1) / static_cast<std::size_t>(columns);
+    for (std::size_t r = 0; r < rowsHere; ++r) {
+      row.clear();
+      std::vector<IndexCell> cells;
+      for (std::size_t c = 0; c * rowsHere + r < taken; ++c) {
+        const IndexCell cell = CellOf(index, next + c * rowsHere + r);
+        if (c > 0) row += '\t';
+        row += LeaderText(engine, cell, cellWidth, blank, dot);
+        cells.push_back(cell);
+      }
+      engine.Paragraph(row);
+      // The row's place, read after it was printed: on the page it went to.
+      engine.MeasureParagraph("");
+      const int top = engine.ParaTop() - lineHeight;
+      for (std::size_t c = 0; c < cells.size(); ++c) {
+        if (cells[c].target == 0) continue;
+        const int x = settings.marginLeft + static_cast<int>(c) * stride;
+        engine.Link(LinkArea{x, top, cellWidth, lineHeight, cells[c].target, cells[c].top});
+      }
+    }
+    next += taken;
+    if (next < count) {
+      engine.NewPage();
+      fresh = true;
+    }
+  }
 }
 
 }  // namespace lw

@@ -90,8 +90,11 @@ std::optional<std::string> CollectIndexEntry(PrintEngine& engine, DeclarationRea
                                              std::string_view trimmedLine);
 
 // PrintIndex prints the index page: a new page, an empty line, the heading
-// INDEX centred in bold, then per entry the name at the left margin and the
-// page number at the right margin, the line linking to that page.
+// INDEX centred in bold, then the entries in as many columns as the widest
+// fits across the text width (each starting at a tab stop, filled down the
+// page and then across), each the name, leader dots and the page number,
+// linking to the declaration's line on that page. An entry wider than a line
+// prints alone, its name at the left margin and its page at the right.
 void PrintIndex(PrintEngine& engine, const ProcedureIndex& index);
 
 }  // namespace lw

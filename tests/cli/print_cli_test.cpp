@@ -109,7 +109,7 @@ TEST_F(PrintCliTest, WritesOneListingPerFile) {
          {" [AP]M"}}}},
       {"index",
        "-o out --index " + Vbp() + " MainFrm.frm",
-       {{"mainfrm.frm.pdf", 2, {"INDEX", "cmdTotal_Click\\s+1\n", "Form_Load\\s+1\n"}, {}}}},
+       {{"mainfrm.frm.pdf", 2, {"INDEX", "cmdTotal_Click \\.+ 1 +Form_Load \\.+ 1\n"}, {}}}},
       {"one file to a PDF path, landscape Letter",
        "-o out/orders.pdf --paper letter --landscape " + Vbp() + " orders.bas",
        {{"orders.pdf", 1, {"orders\\.bas \\(OrderDesk\\.vbp\\)"}, {}}},
@@ -368,7 +368,7 @@ TEST_F(PrintCliTest, PropertyAndFriendProceduresAreInTheOutlineAndTheIndex) {
   const std::string index = CaptureOutput("pdftotext -f 2 -l 2 -layout " + ShellQuoted(pdf) + " -");
   for (const char* entry : {"Attach", "Counter%", "Owner \\(Set\\)", "Spread", "Value \\(Get\\)", "Value \\(Let\\)",
                             "Wide"}) {
-    EXPECT_TRUE(std::regex_search(index, std::regex(std::string("\n\\s*") + entry + "\\s+1\n"))) << entry << "\n" << index;
+    EXPECT_TRUE(std::regex_search(index, std::regex(std::string("(^|\\s)") + entry + " \\.+ 1(\\s|$)"))) << entry << "\n" << index;
   }
   EXPECT_EQ(index.find("GetTickCount"), std::string::npos);
 

@@ -394,14 +394,50 @@ TEST(RenderLine, DeclarationsAreBoldAndIndexedWithThePageTheyArePrintedOn) {
   EXPECT_EQ(listing.Runs(1)[0], (PrintedRun{1440, 1000, "Private Function Calc (x) As Long", true, false}));
   EXPECT_EQ(listing.index.Entries(), (std::vector<std::string>{"Calc\t2", "Init\t3", "Main\t1"}));
 
-  // The index page: an empty line, the heading, then name and page per line.
+  // The index page: an empty line, the heading, then the entries in columns
+  // a tab step apart (the widest, "Calc 2" and two dots, fits in one).
   EXPECT_EQ(listing.Runs(3), (std::vector<PrintedRun>{{1440 + (9360 - 500) / 2, 1200, "INDEX", true, false},
-                                               {1440, 1400, "Calc"},
-                                               {10700, 1400, "2"},
-                                               {1440, 1600, "Init"},
-                                               {10700, 1600, "3"},
-                                               {1440, 1800, "Main"},
-                                               {10700, 1800, "1"}}));
+                                               {1440, 1400, "Calc ...... 2"},
+                                               {2880, 1400, "Init ...... 3"},
+                                               {4320, 1400, "Main ...... 1"}}));
+}
+
+// The index fills each column down and then the next, in as many columns
+// as the widest entry allows, each entry's dots ending where its column
+// does; a name wider than a line prints one entry a line.
+TEST(PrintIndex, FillsColumnsDownAndAcrossWithLeaderDots) {
+  Listing listing;
+  listing.options.index = true;
+  std::vector<std::string> lines;
+  for (int i = 0; i < 150; ++i) lines.push_back("Sub P" + std::string(i < 10 ? "00" : i < 100 ? "0" : "") + std::to_string(i) + "()");
+  listing.Print(lines);
+  const std::vector<PrintedRun> runs = listing.Runs(listing.engine.HeldPages().size() - 1);
+  ASSERT_EQ(runs.size(), 1u + 150u);  // the heading, 25 rows of 6 columns, a run each
+  EXPECT_EQ(runs[1].x, 1440);
+  EXPECT_EQ(runs[1].top, 1400);
+  EXPECT_TRUE(runs[1].text.starts_with("P000 ...... ")) << runs[1].text;
+  EXPECT_EQ(runs[2].x, 2880);
+  EXPECT_TRUE(runs[2].text.starts_with("P025 ")) << runs[2].text;  // 25 down the first column
+  EXPECT_EQ(runs[7].top, 1600);
+  EXPECT_TRUE(runs[7].text.starts_with("P001 ")) << runs[7].text;
+  EXPECT_EQ(runs[150].x, 1440 + 5 * 1440);
+  EXPECT_TRUE(runs[150].text.starts_with("P149 ")) << runs[150].text;
+  EXPECT_LE(runs[150].x + static_cast<int>(runs[150].text.size()) * 100, 1440 + 9360);  // 100 twips a character
+  ASSERT_EQ(listing.engine.HeldPages().back().links.size(), 150u);
+  const LinkArea second = listing.engine.HeldPages().back().links[1];  // the second column's first
+  EXPECT_EQ(second.x, 1440 + 1440);
+  EXPECT_EQ(second.top, 1400);
+  EXPECT_EQ(second.width, 1340);
+
+  Listing wide;
+  wide.options.index = true;
+  wide.Print({"Sub " + std::string(100, 'W') + "()", "Sub Short()"});
+  const std::vector<PrintedRun> index = wide.Runs(1);
+  ASSERT_EQ(index.size(), 6u);
+  EXPECT_EQ(index[1], (PrintedRun{1440, 1400, "Short"}));
+  EXPECT_EQ(index[2], (PrintedRun{10700, 1400, "1"}));
+  EXPECT_EQ(index[3], (PrintedRun{1440, 1600, std::string(93, 'W')}));  // as much as a line holds
+  EXPECT_EQ(index[5], (PrintedRun{10700, 1800, "1"}));
 }
 
 // A page holds 69 lines (tops 1000 to 14600). A declaration keeps the two
