@@ -4,9 +4,12 @@
 //  - a word is empty while text remains, holds a delimiter, or is not the
 //    text's first run of non-delimiters;
 //  - taking words one by one loses or adds characters other than delimiters;
-//  - a declared procedure's name holds a blank or "(", or the index loses an
-//    entry or leaves its order.
+//  - a declared procedure's name holds a blank or "(" (but for a property's
+//    " (Get)"), or the index loses an entry or leaves its order;
+//  - the declaration check over the text's lines names a procedure on a line
+//    it does not print bold.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -65,8 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   lw::ProcedureIndex index;
   const auto name = lw::DeclaredProcedure(input);
   if (name) {
-    Check(name->find(' ') == std::string::npos);
-    Check(name->find('(') == std::string::npos);
+    // The identifier, and for a property " (Get)", " (Let)" or " (Set)".
+    const std::string identifier = name->substr(0, name->find(" ("));
+    Check(!identifier.empty() && identifier.find_first_of(" (:") == std::string::npos);
+    Check(identifier.size() == name->size() || name->size() == identifier.size() + 6);
     index.Add(*name, 2);
     index.Add(input, 1);
     index.Add(*name, 1);
@@ -76,6 +81,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::string b = lw::ToLowerAscii(index.Entries()[i]);
       Check(!(b < a));
     }
+  }
+  lw::DeclarationReader reader;
+  std::string_view lines = input;
+  while (!lines.empty()) {
+    const std::size_t end = std::min(lines.find('\n'), lines.size());
+    Check(!reader.Read(lines.substr(0, end)) || reader.Bold());
+    lines.remove_prefix(std::min(end + 1, lines.size()));
   }
   return 0;
 }

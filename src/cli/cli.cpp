@@ -122,7 +122,7 @@ const std::string Usage = std::string(
     "                        kavro.ini, else 1252)\n"
     "  --bold-comments, --italic-comments\n"
     "                        print comments in bold, in italic\n"
-    "  --index               end each listing with an index of its Subs and Functions\n"
+    "  --index               end each listing with an index of its procedures\n"
     "  --form-definitions    print the form definition section of form files too\n"
     "  --line-numbers        number the lines, in the left margin\n"
     "  --page-of-pages       footers read \"Page N of M\"\n"

@@ -52,6 +52,7 @@ struct LinkArea {
   int width = 0;
   int height = 0;
   int targetPage = 0;  // from 1 within the document
+  int targetTop = 0;   // the position on that page it leads to (0: the top)
 };
 
 struct HeldPage {

@@ -354,7 +354,8 @@ void LayoutEngine::Paragraph(std::string_view utf8) {
     const int baseline = Twips(m_y + line.ascent);
     if (i == 0 && !s.marginLabel.empty()) AddMarginLabel(baseline);
     if (s.linkTarget != 0) {
-      m_page.links.push_back(LinkArea{s.marginLeft, top, right - s.marginLeft, Twips(line.height), s.linkTarget});
+      m_page.links.push_back(LinkArea{s.marginLeft, top, right - s.marginLeft, Twips(line.height), s.linkTarget,
+                                          s.linkTargetTop});
     }
     for (TextRun& run : line.runs) {
       run.top = top;
@@ -389,6 +390,10 @@ void LayoutEngine::Polyline(std::vector<int> points) {
   if (!m_open) return;
   if (points.size() % 2 != 0) points.pop_back();
   if (points.size() >= 4) m_page.polylines.push_back(PolylineItem{std::move(points)});
+}
+
+void LayoutEngine::Link(LinkArea area) {
+  if (m_open) m_page.links.push_back(area);
 }
 
 void LayoutEngine::MeasureText(std::string_view utf8) {

@@ -43,6 +43,7 @@ class LayoutEngine : public PrintEngine {
   void Text(std::string_view utf8) override;
   void Paragraph(std::string_view utf8) override;
   void Polyline(std::vector<int> points) override;
+  void Link(LinkArea area) override;
   void MeasureText(std::string_view utf8) override;
   void MeasureParagraph(std::string_view utf8) override;
 

@@ -15,6 +15,25 @@ constexpr std::size_t ScanGroup = 8;  // characters a long word's scan measures 
 
 int Twips(double value) { return static_cast<int>(std::lround(value)); }
 
+// InIdentifier: a byte of a name (bytes from 0x80 are the letters of UTF-8).
+bool InIdentifier(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+         static_cast<unsigned char>(c) >= 0x80;
+}
+
+// IdentifierBreak: the longest start of word, of at most limit bytes, that
+// ends where a name ends or after an opening bracket or a list's comma
+// ("Command1_Click(Index" breaks after "Command1_Click" or its "("); 0 when
+// there is none.
+std::size_t IdentifierBreak(std::string_view word, std::size_t limit) {
+  for (std::size_t k = std::min(limit, word.size() - 1); k > 0; --k) {
+    const char before = word[k - 1];
+    const char after = word[k];
+    if ((InIdentifier(before) && !InIdentifier(after)) || before == '(' || before == ',') return k;
+  }
+  return 0;
+}
+
 }  // namespace
 
 LineBuilder::LineBuilder(TextMeasurer& measurer, const std::vector<FontSpec>& fonts,
@@ -98,20 +117,62 @@ void LineBuilder::Blanks(const FontSpec& spec, std::string_view blanks) {
 
 void LineBuilder::Word(const FontSpec& spec, std::string_view word) {
   const double width = m_measurer.Advance(spec, word);
-  if (!Fits(width) && m_hasWord) Break();  // the word starts the next line
   if (Fits(width)) {
     Place(word, width);
     return;
   }
+  const bool fitsALine = m_left + width <= m_right + LayoutSlack;
+  if (m_hasWord && fitsALine) {
+    BreakBeforeWord(spec);  // the word starts the next line
+    Place(word, width);
+    return;
+  }
   // A word longer than a whole line: each line takes as many of its
-  // characters as fit, at least one.
+  // characters as fit, at least one, ending where a name ends if it can.
+  // Its first part stays with the words before it when such a part fits
+  // ("Private Sub" keeps the name it declares).
+  bool first = true;
   while (true) {
     double cutWidth = 0;
-    const std::size_t cut = Cut(spec, word, cutWidth);
+    std::size_t cut = Cut(spec, word, cutWidth);
+    if (cut < word.size()) {
+      if (const std::size_t named = IdentifierBreak(word, cut); named > 0 && named < cut) {
+        cut = named;
+        cutWidth = m_measurer.Advance(spec, word.substr(0, cut));
+      } else if (first && m_hasWord && named == 0) {
+        BreakBeforeWord(spec);
+        first = false;
+        continue;
+      }
+    }
+    if (first && m_hasWord && !Fits(cutWidth)) {
+      BreakBeforeWord(spec);
+      first = false;
+      continue;
+    }
+    first = false;
     Place(word.substr(0, cut), cutWidth);
     word.remove_prefix(cut);
     if (word.empty()) return;
     Break();
+  }
+}
+
+void LineBuilder::BreakBeforeWord(const FontSpec& spec) {
+  // A comment marker does not end a line: it goes on with its text.
+  const bool moveMarker = m_markerAt != std::string::npos && (m_markerAt > 0 || !m_lines.back().runs.empty());
+  std::string moved;
+  if (moveMarker) {
+    moved = m_segment.substr(m_markerAt);
+    m_segment.erase(m_markerAt);
+    m_segmentWidth = -1;
+    m_x = m_markerX;
+  }
+  Break();
+  if (moveMarker) {
+    const std::size_t blanks = moved.find(' ');
+    Place(std::string_view(moved).substr(0, blanks), m_measurer.Advance(spec, std::string_view(moved).substr(0, blanks)));
+    if (blanks != std::string::npos) Blanks(spec, std::string_view(moved).substr(blanks));
   }
 }
 
@@ -195,6 +256,8 @@ bool LineBuilder::Fits(double width) const { return m_x + width <= m_right + Lay
 void LineBuilder::Place(std::string_view text, double width) {
   m_segmentWidth = m_segment.empty() ? width : -1;
   if (m_segment.empty()) m_segmentX = m_x;
+  m_markerAt = text == "'" ? m_segment.size() : std::string::npos;
+  m_markerX = m_x;
   m_segment += text;
   m_x += width;
   m_hasWord = true;
@@ -213,6 +276,7 @@ void LineBuilder::Flush() {
   m_x = m_segmentX + width;
   run.text = std::move(m_segment);
   m_segment.clear();
+  m_markerAt = std::string::npos;
   m_lines.back().runs.push_back(std::move(run));
   m_lines.back().aligns.push_back(m_align);
 }

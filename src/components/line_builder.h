@@ -4,7 +4,9 @@
 // breaking (components/print_engine.h gives the rules): pieces of text, each
 // in its font and alignment, are placed from a start position and broken at
 // the right edge after blanks, a word longer than a whole line between
-// characters; tabs move to stops every half inch from the margin.
+// characters (where a name ends when it can, its first part kept on the line
+// it would start when that part fits there); a comment marker "'" never ends
+// a wrapped line; tabs move to stops every half inch from the margin.
 //
 // Units are twips; x positions count from the paper's left edge. Every width
 // comes from the measurer, so what is laid out is what the measurer's fonts
@@ -65,6 +67,9 @@ class LineBuilder {
   void Tab(const FontSpec& spec);
   void Blanks(const FontSpec& spec, std::string_view blanks);
   void Word(const FontSpec& spec, std::string_view word);
+  // BreakBeforeWord: Break before a word that does not fit, taking a comment
+  // marker that would end the line along to the next.
+  void BreakBeforeWord(const FontSpec& spec);
   std::size_t Cut(const FontSpec& spec, std::string_view word, double& width);
   std::size_t FitBySum(const FontSpec& spec, std::string_view word);
   bool HasCharacter(std::string_view word, std::size_t count);
@@ -91,6 +96,10 @@ class LineBuilder {
   bool m_hasWord = false;           // the line holds a word or has been tabbed
   bool m_continuation = false;      // the line is not the paragraph's first
   std::vector<std::size_t> m_ends;  // Cut's character ends in the word being cut
+  // m_markerAt: where in m_segment the last word placed starts when it is a
+  // comment marker ("'") that only blanks follow, else npos; m_markerX its x.
+  std::size_t m_markerAt = std::string::npos;
+  double m_markerX = 0;
 };
 
 // LayoutSlack: the measurement noise allowed where a line meets the right

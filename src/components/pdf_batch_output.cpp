@@ -55,7 +55,7 @@ Status PdfBatchOutput::Page(const HeldPage& page, const std::vector<FontSpec>& f
   }
   PaintPageOn(m_pdf.Painter(), m_pdf.Writer(), page, fonts);
   for (const LinkArea& link : page.links) {
-    part.links.push_back(PdfLink{part.pages, link.x, link.top, link.width, link.height, link.targetPage - 1});
+    part.links.push_back(PdfLink{part.pages, link.x, link.top, link.width, link.height, link.targetPage - 1, link.targetTop});
   }
   ++m_pages;
   ++part.pages;

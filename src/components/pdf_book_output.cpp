@@ -43,7 +43,8 @@ Status PdfBookOutput::Page(const HeldPage& page, const std::vector<FontSpec>& fo
   }
   PaintPageOn(m_pdf.Painter(), m_pdf.Writer(), page, fonts);
   for (const LinkArea& link : page.links) {
-    m_links.push_back(PdfLink{m_pages, link.x, link.top, link.width, link.height, m_documentStart + link.targetPage - 1});
+    m_links.push_back(PdfLink{m_pages, link.x, link.top, link.width, link.height, m_documentStart + link.targetPage - 1,
+                              link.targetTop});
   }
   ++m_pages;
   if (Status written = m_pdf.Failure(); !written) return Fail(written.error());

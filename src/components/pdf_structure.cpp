@@ -41,10 +41,10 @@ struct PageFrame {
 
 QPDFObjectHandle Points(double value) { return QPDFObjectHandle::newReal(value, PointDecimals); }
 
-// Destination: page opened at its top-left corner, the zoom left as it is.
-QPDFObjectHandle Destination(const PageFrame& frame) {
+// Destination: page opened top twips below its top edge, the zoom left as it is.
+QPDFObjectHandle Destination(const PageFrame& frame, int top) {
   return QPDFObjectHandle::newArray({frame.page, QPDFObjectHandle::newName("/XYZ"), Points(frame.left),
-                                     Points(frame.top), QPDFObjectHandle::newNull()});
+                                     Points(frame.top - top / TwipsPerPoint), QPDFObjectHandle::newNull()});
 }
 
 // Reason: qpdf's own words for what went wrong, without the file name and
@@ -68,7 +68,7 @@ void AddLink(QPDF& pdf, const PdfLink& link, const std::vector<PageFrame>& frame
   annotation.replaceKey("/Border",
                         QPDFObjectHandle::newArray({QPDFObjectHandle::newInteger(0), QPDFObjectHandle::newInteger(0),
                                                     QPDFObjectHandle::newInteger(0)}));
-  annotation.replaceKey("/Dest", Destination(frames[static_cast<std::size_t>(link.targetPage)]));
+  annotation.replaceKey("/Dest", Destination(frames[static_cast<std::size_t>(link.targetPage)], link.targetTop));
   QPDFObjectHandle page = frame.page;  // a handle: changes reach the page itself
   annotation.replaceKey("/P", page);
   QPDFObjectHandle annotations = page.getKey("/Annots");

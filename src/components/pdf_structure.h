@@ -19,16 +19,18 @@
 
 namespace lw {
 
-// PdfBookmark: one entry of the outline, which opens page at its top-left
-// corner; children are shown below it, open.
+// PdfBookmark: one entry of the outline, which opens page at top (twips
+// below its top edge, at its left edge); children are shown below it, open.
 struct PdfBookmark {
   std::string title;  // UTF-8, any characters
   int page = 0;
   std::vector<PdfBookmark> children;
+  int top = 0;
 };
 
-// PdfLink: a rectangle of page that, clicked, opens targetPage at its
-// top-left corner. It has no visible border.
+// PdfLink: a rectangle of page that, clicked, opens targetPage at
+// targetTop (twips below its top edge, at its left edge). It has no visible
+// border.
 struct PdfLink {
   int page = 0;
   int x = 0;    // twips from the left edge
@@ -36,6 +38,7 @@ struct PdfLink {
   int width = 0;
   int height = 0;
   int targetPage = 0;
+  int targetTop = 0;
 };
 
 struct PdfStructure {

@@ -572,7 +572,8 @@ struct PdfUpdate::File {
   Value Object(Ref ref, std::vector<Ref>* kids = nullptr);
   Value Resolved(const Value& value) { return value.kind == Value::Kind::Reference ? Object(value.ref) : value; }
   PageFrame Frame(std::size_t page);
-  std::string Destination(std::size_t page);
+  // Destination: page opened at top twips below its top edge.
+  std::string Destination(std::size_t page, int top);
 
   // The parts of an update; next numbers the new objects.
   void AddLinks(Writer& writer, const std::vector<PdfLink>& links, std::uint32_t& next);
@@ -747,9 +748,9 @@ PageFrame PdfUpdate::File::Frame(std::size_t page) {
   Refuse("page " + std::to_string(page) + " has no MediaBox");
 }
 
-std::string PdfUpdate::File::Destination(std::size_t page) {
+std::string PdfUpdate::File::Destination(std::size_t page, int top) {
   const PageFrame frame = Frame(page);
-  return "[" + RefText(pages[page]) + " /XYZ " + Points(frame.left) + " " + Points(frame.top) + " null]";
+  return "[" + RefText(pages[page]) + " /XYZ " + Points(frame.left) + " " + Points(frame.top - top / 20.0) + " null]";
 }
 
 // AddLinks: new annotations, page by page, and the page's list of them (an
@@ -773,7 +774,7 @@ void PdfUpdate::File::AddLinks(Writer& writer, const std::vector<PdfLink>& links
       writer.Object(annotation, "<< /Type /Annot /Subtype /Link /Rect [" + Points(std::min(x1, x2)) + " " +
                                     Points(std::min(y1, y2)) + " " + Points(std::max(x1, x2)) + " " +
                                     Points(std::max(y1, y2)) + "] /Border [0 0 0] /Dest " +
-                                    Destination(static_cast<std::size_t>(link.targetPage)) + " /P " +
+                                    Destination(static_cast<std::size_t>(link.targetPage), link.targetTop) + " /P " +
                                     RefText(pageRef) + " >>");
       added.push_back(ReferenceTo(annotation));
     }
@@ -809,7 +810,7 @@ int PdfUpdate::File::AddBookmarks(Writer& writer, Ref parent, const std::vector<
   for (std::size_t i = 0; i < bookmarks.size(); ++i) {
     const PdfBookmark& bookmark = bookmarks[i];
     std::string body = "<< /Title " + TextString(bookmark.title) + " /Parent " + RefText(parent) + " /Dest " +
-                       Destination(static_cast<std::size_t>(bookmark.page));
+                       Destination(static_cast<std::size_t>(bookmark.page), bookmark.top);
     if (i > 0) body += " /Prev " + RefText(refs[i - 1]);
     if (i + 1 < refs.size()) body += " /Next " + RefText(refs[i + 1]);
     if (!bookmark.children.empty()) {

@@ -113,6 +113,9 @@ struct EngineSettings {
   // linkTarget: when not 0, each printed line of the next paragraphs, from
   // margin to margin, links to that page of the document (HeldPage::links).
   int linkTarget = 0;
+  // linkTargetTop: where on that page the link leads (twips from its top
+  // edge; 0: the page's top).
+  int linkTargetTop = 0;
 };
 
 class PrintEngine {
@@ -160,6 +163,10 @@ class PrintEngine {
   // the page being built; an odd last number is dropped, and fewer than two
   // points draw nothing.
   virtual void Polyline(std::vector<int> points) = 0;
+  // Link adds area to the page being built (HeldPage::links): a part of a
+  // printed line that leads to another page, where linkTarget covers a whole
+  // line.
+  virtual void Link(LinkArea area) = 0;
 
   // MeasureText sets TextWidth and TextHeight for utf8 as one line in the
   // body font. MeasureParagraph sets ParaTop, ParaBottom and ParaRight for

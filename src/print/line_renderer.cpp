@@ -104,7 +104,36 @@ void LineRenderer::KeepIndent(int lead, int at) {
   }
 }
 
-void LineRenderer::RenderLine(std::string_view line) {
+int LineRenderer::FollowingHeight(std::span<const std::string> following) {
+  EngineSettings& settings = m_engine.Settings();
+  const int indentLeft = settings.indentLeft;
+  const int indentFirst = settings.indentFirst;
+  const bool bold = settings.fontBold;
+  settings.fontBold = false;
+  int height = 0;
+  for (const std::string& line : following) {
+    const std::string_view full = StripTrailing(ExpandLeadingTabs(line, m_followingExpanded), " ");
+    const std::string_view trimmed = StripLeading(full, " ");
+    m_engine.MeasureText(full);
+    const int fullWidth = m_engine.TextWidth();
+    m_engine.MeasureText(trimmed);
+    const int lead = fullWidth - m_engine.TextWidth();
+    settings.indentLeft = std::min(lead + HangingIndent, (m_engine.PaperWidth() - settings.marginLeft - settings.marginRight) / 2);
+    settings.indentFirst = lead - settings.indentLeft;
+    SplitCodeLine(trimmed, m_followingSplit);
+    m_followingText.assign(m_followingSplit.code);
+    if (!m_followingSplit.code.empty() && !m_followingSplit.comment.empty()) m_followingText += '\t';
+    m_followingText += m_followingSplit.comment;
+    m_engine.MeasureParagraph(m_followingText);
+    height += std::max(m_engine.ParaBottom() - m_engine.ParaTop(), m_engine.TextHeight());
+  }
+  settings.indentLeft = indentLeft;
+  settings.indentFirst = indentFirst;
+  settings.fontBold = bold;
+  return height;
+}
+
+void LineRenderer::RenderLine(std::string_view line, std::span<const std::string> following) {
   ++m_lineNumber;
   // Blanks only are indentation; leading tabs first become the blanks up to
   // the next multiple of four columns, as Visual Basic shows them.
@@ -129,7 +158,9 @@ void LineRenderer::RenderLine(std::string_view line) {
   settings.indentFirst = at - settings.indentLeft;
   const int lineHeight = m_engine.TextHeight();
 
-  const auto declared = CollectIndexEntry(m_engine, trimmed);
+  const auto declared = CollectIndexEntry(m_engine, m_declarations, trimmed);
+  // Measured before this line's pieces are pending, which a measure includes.
+  const int followingHeight = m_declarations.Starts() ? FollowingHeight(following.first(std::min(following.size(), KeptLines))) : 0;
   SplitCodeLine(trimmed, m_split);
   m_comment.clear();
   if (!m_split.code.empty() && !m_split.comment.empty()) m_comment += '\t';
@@ -161,13 +192,31 @@ void LineRenderer::RenderLine(std::string_view line) {
     settings.wrapMark = WrapBracketPoints;
   }
   if (!trimmed.empty()) KeepIndent(lead, at);
+  m_engine.MeasureParagraph(m_comment);
+  if (m_declarations.Starts()) {
+    // A declaration keeps the lines after it on its page: never the last
+    // line of a page (unless it and they take half a page).
+    const int bottom = m_engine.BodyBottom();
+    const int block = m_engine.ParaBottom() - m_engine.ParaTop() + followingHeight;
+    if (m_engine.ParaBottom() + followingHeight > bottom && block <= (bottom - settings.marginTop) / 2) {
+      m_engine.NewPage();
+      m_engine.MeasureParagraph(m_comment);
+    }
+  }
+  const int measuredPage = m_engine.CurrentPage();
+  const int measuredTop = m_engine.ParaTop();
   if (m_options.lineNumbers) {
     settings.marginLabel = std::to_string(m_lineNumber);
     settings.marginLabelSize = LineNumberSize(m_options.codeSize);
   }
   m_engine.Paragraph(m_comment);
-  // The page the declaration was printed on: read after any page break.
-  if (declared && m_index != nullptr) m_index->Add(*declared, m_engine.CurrentPage());
+  // The page the declaration was printed on: read after any page break; its
+  // place there, unless the engine broke the page itself (then its top).
+  if (m_declarations.Starts()) {
+    m_declarationPage = m_engine.CurrentPage();
+    m_declarationTop = m_declarationPage == measuredPage ? measuredTop : 0;
+  }
+  if (declared && m_index != nullptr) m_index->Add(*declared, m_declarationPage, m_declarationTop);
 
   settings.fontBold = false;
   settings.fontItalic = false;

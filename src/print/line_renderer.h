@@ -15,13 +15,16 @@
 // line that wraps onto more than one printed line (its measured height over
 // 1.5 line heights) is marked with a bracket in the right margin on each
 // page it covers and, when it would pass the body's bottom, starts a new
-// page so that it stays together (unless it is taller than a page). The
+// page so that it stays together (unless it is taller than a page). A
+// declaration's first line never ends a page: with the KeptLines after it
+// it moves to the next page (unless they take more than half a page). The
 // comment part (from SplitCodeLine) follows the code after a tab, in bold
-// and/or italic as chosen; Sub and Function declarations print bold. With
-// line numbers asked for, each line's number in the file stands
-// right-aligned in the left margin on its first printed line, in the code
-// font at LineNumberSize, and every line prints (a blank one may start a
-// page); without them a blank line never starts a page.
+// and/or italic as chosen; procedure declarations (procedure_index.h) print
+// bold, each of their lines. With line numbers asked for, each line's
+// number in the file stands right-aligned in the left margin on its first
+// printed line, in the code font at LineNumberSize, and every line prints
+// (a blank one may start a page); without them a blank line never starts a
+// page.
 //
 // Form files: unless form definitions are asked for, the definition section
 // at the top of a form file (from its first "Begin" line to the "End" that
@@ -35,6 +38,7 @@
 //
 // Lines are UTF-8 (decoded from the source's code page) without line ends.
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,12 +83,18 @@ DefinitionSection DefinitionSectionOf(std::string_view entry, bool formDefinitio
 // right margin: from just right of the edge at the top out, down, and back.
 std::vector<int> WrapBracketPoints(int right, int top, int bottom);
 
+// KeptLines: how many lines after a declaration stay on its page with it.
+inline constexpr std::size_t KeptLines = 2;
+
 class LineRenderer {
  public:
   // index (may be null) gets every declaration with the page it printed on.
   LineRenderer(PrintEngine& engine, const ListingOptions& options, DefinitionSection section, ProcedureIndex* index);
 
-  void RenderLine(std::string_view line);
+  // RenderLine prints line; following are the lines after it in the file
+  // (as many as are known, KeptLines are enough), which a declaration keeps
+  // on its page.
+  void RenderLine(std::string_view line, std::span<const std::string> following = {});
 
  private:
   PrintEngine& m_engine;
@@ -116,6 +126,14 @@ class LineRenderer {
   std::string m_expanded;  // the line with its leading tabs expanded
   CodeLine m_split;
   std::string m_comment;
+  DeclarationReader m_declarations;
+  int m_declarationPage = 0;  // where the last declaration started
+  int m_declarationTop = 0;
+  std::string m_followingExpanded;  // buffers of FollowingHeight
+  CodeLine m_followingSplit;
+  std::string m_followingText;
+  // FollowingHeight: the printed height of following together.
+  int FollowingHeight(std::span<const std::string> following);
 };
 
 }  // namespace lw

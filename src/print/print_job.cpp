@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "common/text.h"
 #include "components/print_engine.h"
@@ -83,11 +86,23 @@ Status RenderDocument(PrintEngine& engine, const PrintJob& job, int source, cons
   engine.Settings().layoutOnly = counting;
   engine.StartDoc();
   LineRenderer renderer(engine, job.options, omit, &index);
-  std::string text;
-  while (more) {
-    decode.Decode(line, text);
-    renderer.RenderLine(text);
-    more = reader.Next(line);
+  // The line printed and the KeptLines after it, decoded: a declaration
+  // keeps those on its page.
+  std::vector<std::string> window;
+  std::size_t used = 0;  // of window's strings, kept to reuse their storage
+  const auto fill = [&] {
+    while (more && used < KeptLines + 1) {
+      if (used == window.size()) window.emplace_back();
+      decode.Decode(line, window[used++]);
+      more = reader.Next(line);
+    }
+  };
+  fill();
+  while (used > 0) {
+    renderer.RenderLine(window[0], std::span<const std::string>(window).subspan(1, used - 1));
+    std::rotate(window.begin(), window.begin() + 1, window.end());
+    --used;
+    fill();
   }
   if (!reader.status()) {
     engine.AbandonDocument();

@@ -23,7 +23,7 @@ void PdfBookStation::Printed(std::size_t /*k*/, const ListingOutcome& outcome) {
   if (!outcome.status || outcome.report.pages == 0) return;
   PdfBookmark bookmark{outcome.report.listedName, m_firstPage, {}};
   for (const Procedure& procedure : outcome.report.procedures) {
-    bookmark.children.push_back(PdfBookmark{procedure.name, m_firstPage + procedure.page - 1, {}});
+    bookmark.children.push_back(PdfBookmark{procedure.name, m_firstPage + procedure.page - 1, {}, procedure.top});
   }
   m_outline.push_back(std::move(bookmark));
 }

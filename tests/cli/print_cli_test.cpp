@@ -109,7 +109,7 @@ TEST_F(PrintCliTest, WritesOneListingPerFile) {
          {" [AP]M"}}}},
       {"index",
        "-o out --index " + Vbp() + " MainFrm.frm",
-       {{"mainfrm.frm.pdf", 2, {"INDEX", "cmdTotal_Click\\s+1\n", "Form_Load\\s+1\n"}, {}}}},
+       {{"mainfrm.frm.pdf", 2, {"INDEX", "cmdTotal_Click \\.+ 1 +Form_Load \\.+ 1\n"}, {}}}},
       {"one file to a PDF path, landscape Letter",
        "-o out/orders.pdf --paper letter --landscape " + Vbp() + " orders.bas",
        {{"orders.pdf", 1, {"orders\\.bas \\(OrderDesk\\.vbp\\)"}, {}}},
@@ -335,6 +335,62 @@ std::vector<PageWords> Words(const std::string& pdf) {
     }
   }
   return pages;
+}
+
+// A class of property, Friend and Static procedures, some declared over
+// continued lines: each is in the outline and the index, and Declare is not.
+TEST_F(PrintCliTest, PropertyAndFriendProceduresAreInTheOutlineAndTheIndex) {
+  if (std::system("command -v qpdf >/dev/null") != 0) GTEST_SKIP() << "qpdf is not installed";
+  const fs::path proj = m_root / "props";
+  fs::create_directories(proj);
+  WriteBytes((proj / "cProps.cls").string(),
+             "VERSION 1.0 CLASS\r\nBEGIN\r\n  MultiUse = -1  'True\r\nEND\r\nAttribute VB_Name = \"cProps\"\r\n"
+             "Private Declare Function GetTickCount Lib \"kernel32\" () As Long\r\n"
+             "Public Property Get Value() As Long\r\nEnd Property\r\n"
+             "Public Property Let Value(ByVal v As Long)\r\nEnd Property\r\n"
+             "Friend Property Set Owner(ByVal o As Object)\r\nEnd Property\r\n"
+             "Friend Sub Attach(ByVal o As Object)\r\nExit Sub\r\nEnd Sub\r\n"
+             "Private Static Function Counter%()\r\nEnd Function\r\n"
+             "Friend Function Wide(ByVal a As Long, _\r\n    ByVal b As Long) As Long\r\nEnd Function\r\n"
+             "Private Sub _\r\n    Spread()\r\nEnd Sub\r\n");
+  WriteBytes((proj / "P.vbp").string(), "Class=cProps; cProps.cls\r\n");
+  const Outcome o = Run("--index -o out/props.pdf " + ShellQuoted((proj / "P.vbp").string()));
+  ASSERT_EQ(o.code, 0) << o.err;
+  const std::string pdf = Out("props.pdf");
+  EXPECT_EQ(std::system(("qpdf --check " + ShellQuoted(pdf) + " >/dev/null 2>&1").c_str()), 0);
+  const std::string outline = CaptureOutput("qpdf --json=2 --json-key=outlines " + ShellQuoted(pdf));
+  std::vector<std::string> titles;
+  const std::regex title("\"title\": \"([^\"]*)\"");
+  for (std::sregex_iterator it(outline.begin(), outline.end(), title), end; it != end; ++it) titles.push_back((*it)[1]);
+  EXPECT_EQ(titles, (std::vector<std::string>{"Value (Get)", "Value (Let)", "Owner (Set)", "Attach", "Counter%", "Wide",
+                                              "Spread", "cprops.cls"}))
+      << outline;
+  const std::string index = CaptureOutput("pdftotext -f 2 -l 2 -layout " + ShellQuoted(pdf) + " -");
+  for (const char* entry : {"Attach", "Counter%", "Owner \\(Set\\)", "Spread", "Value \\(Get\\)", "Value \\(Let\\)",
+                            "Wide"}) {
+    EXPECT_TRUE(std::regex_search(index, std::regex(std::string("(^|\\s)") + entry + " \\.+ 1(\\s|$)"))) << entry << "\n" << index;
+  }
+  EXPECT_EQ(index.find("GetTickCount"), std::string::npos);
+
+  // Each procedure's bookmark opens its page at the declaration's line (the
+  // file's at the page's top): the top of a word that starts the line.
+  std::vector<double> tops;
+  const std::regex dest("\"/XYZ\",\\s*[-0-9.]+,\\s*([-0-9.]+)");
+  for (std::sregex_iterator it(outline.begin(), outline.end(), dest), end; it != end; ++it) tops.push_back(std::stod((*it)[1]));
+  ASSERT_EQ(tops.size(), 8u) << outline;
+  const std::vector<PageWords> pages = Words(pdf);
+  ASSERT_FALSE(pages.empty());
+  EXPECT_DOUBLE_EQ(tops[0], pages[0].height);
+  for (std::size_t i = 1; i < tops.size(); ++i) {
+    SCOPED_TRACE(titles[i - 1]);
+    const double y = pages[0].height - tops[i];
+    EXPECT_TRUE(std::any_of(pages[0].words.begin(), pages[0].words.end(), [y](const Word& w) {
+      return std::abs(w.yMin - y) < 0.5 && (w.text == "Public" || w.text == "Private" || w.text == "Friend");
+    })) << y;
+    if (i > 1) {
+      EXPECT_GT(tops[i - 1], tops[i]);
+    }
+  }
 }
 
 // Listings that never break, read back from the PDF: header and footer

@@ -66,6 +66,33 @@ TEST_F(LineBuilderTest, BreaksAfterBlanksBetweenCharactersOfLongWordsAndAtTabsPa
   }
 }
 
+// Where a wrapped line breaks: never inside a name while the word has a
+// place where a name ends (a long word's first part stays with the words
+// before it), and never right after a comment marker.
+TEST_F(LineBuilderTest, BreaksWhereANameEndsAndNeverAfterACommentMarker) {
+  struct Case {
+    std::vector<std::string> pieces;
+    std::vector<std::vector<std::string>> lines;
+  };
+  const std::vector<Case> cases = {
+      {{"Sub Abc(defghijklm)"}, {{"1000:Sub Abc("}, {"1000:defghijklm"}, {"1000:)"}}},
+      {{"Sub Ab_Cd(e)"}, {{"1000:Sub"}, {"1000:Ab_Cd(e)"}}},  // a word a line holds moves whole
+      {{"Sub Abcdefghij(x)"}, {{"1000:Sub"}, {"1000:Abcdefghij"}, {"1000:(x)"}}},  // no end of a name fits
+      {{"a = Bcdefghijklmn"}, {{"1000:a ="}, {"1000:Bcdefghijk"}, {"1000:lmn"}}},   // a name longer than a line
+      {{"ab.cdefghijkl"}, {{"1000:ab"}, {"1000:.cdefghijk"}, {"1000:l"}}},
+      {{"abcd ' efghij"}, {{"1000:abcd"}, {"1000:' efghij"}}},
+      {{"abcdef", "\t' abc"}, {{"1000:abcdef"}, {"1000:' abc"}}},
+      {{"' abcdefghij"}, {{"1000:'"}, {"1000:abcdefghij"}}},  // the marker starts its line already
+      {{"ab ' cdefghijklmnop"}, {{"1000:ab"}, {"1000:' cdefghij"}, {"1000:klmnop"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pieces.front());
+    std::vector<ParagraphPiece> pieces;
+    for (const std::string& text : c.pieces) pieces.push_back(ParagraphPiece{0, TextAlign::Left, text});
+    EXPECT_EQ(Lines(Build(pieces)), c.lines);
+  }
+}
+
 TEST_F(LineBuilderTest, PiecesKeepTheirFontAndAlignmentAndLinesAreAsTallAsTheirFonts) {
   const std::vector<PrintedLine> lines = Build({ParagraphPiece{0, TextAlign::Left, "ab"},
                                                 ParagraphPiece{1, TextAlign::Right, "cd efghijk"}});

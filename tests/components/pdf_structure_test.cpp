@@ -304,6 +304,16 @@ TEST(AddPdfStructure, AddsTheOutlineAndLinksWhereThePagesSay) {
        {},
        {"page 2 /Link [72 511 216 523] -> page 0 at 0 842, border 0 0 0",
         "page 2 /Link [0.5 581 100.55 593.5] -> page 3 at 0 842, border 0 0 0"}},
+      // Bookmarks and links that lead to a line of their page: its top in
+      // twips below the page's top edge (landscape: below 595 points).
+      {"destinations at a line of the page",
+       Input::Listing,
+       {{{"Orders.bas", 0, {{"Sub Main", 0, {}, 2000}}, 0}, {"Report.bas", 2, {{"Sub PrintAll", 2, {}, 1010}}}},
+        {{0, 1440, 1440, 2880, 240, 2, 4000}}},
+       "",
+       {"Orders.bas -> page 0 at 0 842", "  Sub Main -> page 0 at 0 742", "Report.bas -> page 2 at 0 595",
+        "  Sub PrintAll -> page 2 at 0 544.5"},
+       {"page 0 /Link [72 758 216 770] -> page 2 at 0 395, border 0 0 0"}},
       {"an empty structure", Input::Listing, {}, "", {}, {}},
       {"a bookmark past the last page",
        Input::Listing,

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -46,7 +48,10 @@ class Listing {
   void Print(const std::vector<std::string>& lines, DefinitionSection section = DefinitionSection::Printed) {
     engine.StartDoc();
     LineRenderer renderer(engine, options, section, &index);
-    for (const std::string& line : lines) renderer.RenderLine(line);
+    // Each line with the lines after it, as a listing reads them.
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      renderer.RenderLine(lines[i], std::span<const std::string>(lines).subspan(i + 1, std::min(KeptLines, lines.size() - i - 1)));
+    }
     if (options.index) PrintIndex(engine, index);
     engine.EndDoc();
   }
@@ -450,14 +455,90 @@ TEST(RenderLine, DeclarationsAreBoldAndIndexedWithThePageTheyArePrintedOn) {
   EXPECT_EQ(listing.Runs(1)[0], (PrintedRun{1440, 1000, "Private Function Calc (x) As Long", true, false}));
   EXPECT_EQ(listing.index.Entries(), (std::vector<std::string>{"Calc\t2", "Init\t3", "Main\t1"}));
 
-  // The index page: an empty line, the heading, then name and page per line.
+  // The index page: an empty line, the heading, then the entries in columns
+  // a tab step apart (the widest, "Calc 2" and two dots, fits in one).
   EXPECT_EQ(listing.Runs(3), (std::vector<PrintedRun>{{1440 + (9360 - 500) / 2, 1200, "INDEX", true, false},
-                                               {1440, 1400, "Calc"},
-                                               {10700, 1400, "2"},
-                                               {1440, 1600, "Init"},
-                                               {10700, 1600, "3"},
-                                               {1440, 1800, "Main"},
-                                               {10700, 1800, "1"}}));
+                                               {1440, 1400, "Calc ...... 2"},
+                                               {2880, 1400, "Init ...... 3"},
+                                               {4320, 1400, "Main ...... 1"}}));
+}
+
+// The index fills each column down and then the next, in as many columns
+// as the widest entry allows, each entry's dots ending where its column
+// does; a name wider than a line prints one entry a line.
+TEST(PrintIndex, FillsColumnsDownAndAcrossWithLeaderDots) {
+  Listing listing;
+  listing.options.index = true;
+  std::vector<std::string> lines;
+  for (int i = 0; i < 150; ++i) lines.push_back("Sub P" + std::string(i < 10 ? "00" : i < 100 ? "0" : "") + std::to_string(i) + "()");
+  listing.Print(lines);
+  const std::vector<PrintedRun> runs = listing.Runs(listing.engine.HeldPages().size() - 1);
+  ASSERT_EQ(runs.size(), 1u + 150u);  // the heading, 25 rows of 6 columns, a run each
+  EXPECT_EQ(runs[1].x, 1440);
+  EXPECT_EQ(runs[1].top, 1400);
+  EXPECT_TRUE(runs[1].text.starts_with("P000 ...... ")) << runs[1].text;
+  EXPECT_EQ(runs[2].x, 2880);
+  EXPECT_TRUE(runs[2].text.starts_with("P025 ")) << runs[2].text;  // 25 down the first column
+  EXPECT_EQ(runs[7].top, 1600);
+  EXPECT_TRUE(runs[7].text.starts_with("P001 ")) << runs[7].text;
+  EXPECT_EQ(runs[150].x, 1440 + 5 * 1440);
+  EXPECT_TRUE(runs[150].text.starts_with("P149 ")) << runs[150].text;
+  EXPECT_LE(runs[150].x + static_cast<int>(runs[150].text.size()) * 100, 1440 + 9360);  // 100 twips a character
+  ASSERT_EQ(listing.engine.HeldPages().back().links.size(), 150u);
+  const LinkArea second = listing.engine.HeldPages().back().links[1];  // the second column's first
+  EXPECT_EQ(second.x, 1440 + 1440);
+  EXPECT_EQ(second.top, 1400);
+  EXPECT_EQ(second.width, 1340);
+
+  Listing wide;
+  wide.options.index = true;
+  wide.Print({"Sub " + std::string(100, 'W') + "()", "Sub Short()"});
+  const std::vector<PrintedRun> index = wide.Runs(1);
+  ASSERT_EQ(index.size(), 6u);
+  EXPECT_EQ(index[1], (PrintedRun{1440, 1400, "Short"}));
+  EXPECT_EQ(index[2], (PrintedRun{10700, 1400, "1"}));
+  EXPECT_EQ(index[3], (PrintedRun{1440, 1600, std::string(93, 'W')}));  // as much as a line holds
+  EXPECT_EQ(index[5], (PrintedRun{10700, 1800, "1"}));
+}
+
+// A page holds 69 lines (tops 1000 to 14600). A declaration keeps the two
+// lines after it on its page; at the end of the file it needs none.
+TEST(RenderLine, ADeclarationNeverEndsItsPage) {
+  struct Case {
+    std::string name;
+    int before;                      // filler lines before the declaration
+    std::vector<std::string> after;  // the lines after it
+    int page;                        // where it prints, from 1
+    int top;
+  };
+  const std::vector<Case> cases = {
+      {"room for it and two lines", 66, {"x = 1", "End Sub"}, 1, 1000 + 66 * 200},
+      {"room for one line after it", 67, {"x = 1", "End Sub"}, 2, 1000},
+      {"the page's last line", 68, {"x = 1", "End Sub"}, 2, 1000},
+      {"a wrapping line after it", 66, {std::string(150, 'w') + " = 1", "End Sub"}, 2, 1000},
+      {"the file's last line", 68, {}, 1, 1000 + 68 * 200},
+      {"continued over two lines", 67, {"    ByVal b As Long)", "End Sub"}, 2, 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Listing listing;
+    listing.options.index = true;
+    std::vector<std::string> lines = Filler(c.before);
+    lines.push_back(c.name == "continued over two lines" ? "Private Sub Widow(ByVal a As Long, _" : "Private Sub Widow()");
+    lines.insert(lines.end(), c.after.begin(), c.after.end());
+    listing.Print(lines);
+    ASSERT_EQ(listing.index.InFileOrder().size(), 1u);
+    EXPECT_EQ(listing.index.InFileOrder()[0], (Procedure{"Widow", c.page, c.top}));
+    bool found = false;
+    for (const PrintedRun& run : listing.Runs(static_cast<std::size_t>(c.page - 1))) {
+      if (run.text.starts_with("Private Sub Widow")) {
+        found = true;
+        EXPECT_EQ(run.top, c.top);
+        EXPECT_TRUE(run.bold);
+      }
+    }
+    EXPECT_TRUE(found);
+  }
 }
 
 TEST(RenderLine, OneLineProceduresAreBoldAndIndexed) {
@@ -480,12 +561,24 @@ TEST(RenderLine, WithoutTheIndexOptionDeclarationsStillPrintBold) {
   listing.Print({"Static Function F (x)", "Public Property Get P ()", "Declare Function T Lib \"K\" () As Long"});
   EXPECT_EQ(listing.engine.HeldPages().size(), 1u);  // no index page
   // The declarations are still known, for the outline of a PDF.
-  EXPECT_EQ(listing.index.InFileOrder(), (std::vector<Procedure>{{"F", 1}}));
+  EXPECT_EQ(listing.index.InFileOrder(), (std::vector<Procedure>{{"F", 1, 1000}, {"P (Get)", 1, 1200}}));
   const std::vector<PrintedRun> runs = listing.Runs(0);
   ASSERT_EQ(runs.size(), 3u);
   EXPECT_TRUE(runs[0].bold);
-  EXPECT_FALSE(runs[1].bold);
+  EXPECT_TRUE(runs[1].bold);
   EXPECT_FALSE(runs[2].bold);
+}
+
+TEST(RenderLine, EveryLineOfAContinuedDeclarationIsBoldAndIndexedOnce) {
+  Listing listing;
+  listing.options.index = true;
+  listing.Print({"Friend Property Let Value(ByVal a As Long, _", "    ByVal b As Long)", "m = a", "End Property",
+                 "Private Static Function _", "    Count%()", "End Function"});
+  EXPECT_EQ(listing.index.InFileOrder(), (std::vector<Procedure>{{"Value (Let)", 1, 1000}, {"Count%", 1, 1800}}));
+  const std::vector<PrintedRun> runs = listing.Runs(0);
+  ASSERT_GE(runs.size(), 7u);
+  const std::vector<bool> bold = {true, true, false, false, true, true, false};
+  for (std::size_t i = 0; i < bold.size(); ++i) EXPECT_EQ(runs[i].bold, bold[i]) << runs[i].text;
 }
 
 TEST(IsModuleEntry, ModulesEndInBasOrNameAModule) {

@@ -140,14 +140,20 @@ TEST_F(PrintJobTest, PageOfPagesCountsFirstAndPrintsOnce) {
   EXPECT_FALSE(engine.Settings().layoutOnly);
   EXPECT_EQ(report.listedName, "a.bas");
   EXPECT_EQ(report.pages, 3);
-  EXPECT_EQ(report.procedures, (std::vector<Procedure>{{"Main", 1}, {"Calc", 2}}));
+  // Each with the top of its line: Calc follows 34 lines of page 2.
+  EXPECT_EQ(report.procedures, (std::vector<Procedure>{{"Main", 1, 1000}, {"Calc", 2, 1000 + 33 * 200}}));
   // The index page's lines lead to the pages they name.
   const std::vector<LinkArea>& links = output.pages[2].links;
   ASSERT_EQ(links.size(), 2u);
   EXPECT_EQ(links[0].targetPage, 2);  // Calc, sorted first
   EXPECT_EQ(links[1].targetPage, 1);
+  EXPECT_EQ(links[0].targetTop, 1000 + 33 * 200);  // the declaration's line, not the page's top
+  EXPECT_EQ(links[1].targetTop, 1000);
+  // Two columns of one line: each link covers its cell.
   EXPECT_EQ(links[0].x, 1440);
-  EXPECT_EQ(links[0].width, test::Letter.width - 2 * 1440);
+  EXPECT_EQ(links[1].x, 1440 + 1440);
+  EXPECT_EQ(links[0].width, 1440 - 100);
+  EXPECT_EQ(links[0].top, links[1].top);
   EXPECT_TRUE(output.pages[0].links.empty());
 }
 
@@ -306,7 +312,7 @@ TEST_F(PrintJobTest, AByteOrderMarkIsNotPrinted) {
   const std::vector<std::string> texts = Texts(0);
   EXPECT_EQ(texts[texts.size() - 2], "Sub Main()");
   EXPECT_TRUE(output.fonts[output.pages[0].runs[texts.size() - 2].font].bold);
-  EXPECT_EQ(Texts(1).back(), "1");  // Main, on page 1
+  EXPECT_EQ(Texts(1).back(), "Main ...... 1");  // on page 1
 }
 
 TEST_F(PrintJobTest, AnUnknownCodePageStartsNoDocument) {

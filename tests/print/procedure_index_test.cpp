@@ -46,7 +46,7 @@ TEST(SplitWords, FillsFromTheFirstAndStopsAtTheFirstEmptyWord) {
   EXPECT_EQ(words, (std::array<std::string, 3>{"Sub", "", "z"}));
 }
 
-TEST(DeclaredProcedure, NamesSubsAndFunctionsOnly) {
+TEST(DeclaredProcedure, NamesEveryKindOfProcedure) {
   struct Case {
     std::string line;
     std::optional<std::string> name;
@@ -67,7 +67,35 @@ TEST(DeclaredProcedure, NamesSubsAndFunctionsOnly) {
       {"Public Enum E: X = 1: End Enum", std::nullopt},
       {"Public Type T: X As Integer: End Type", std::nullopt},
       {"x = 1: End Sub", std::nullopt},
-      {"Public Property Get P ()", std::nullopt},
+      // Every kind and every order of modifiers.
+      {"Public Property Get P ()", "P (Get)"},
+      {"Property Let Value(ByVal v As Long)", "Value (Let)"},
+      {"Friend Property Set Font(f As StdFont)", "Font (Set)"},
+      {"private static property get Count() As Long", "Count (get)"},
+      {"Friend Sub Attach(ByVal o As Object)", "Attach"},
+      {"Friend Function Owner() As Object", "Owner"},
+      {"Private Static Function X%()", "X%"},
+      {"Static Private Sub Y()", "Y"},
+      {"Public Static Function Name$ (ByVal i%)", "Name$"},
+      {"Global Function G&()", "G&"},
+      {"Friend Static Function Z#()", "Z#"},
+      {"Public Function Long_ _", "Long_"},
+      {"Private Sub Wide(a As Long, _", "Wide"},
+      {"Property P ()", std::nullopt},
+      {"Property Get", std::nullopt},
+      {"Public Property Let = 5", std::nullopt},
+      {"Public Sub", std::nullopt},
+      {"Private Sub _", std::nullopt},  // the name comes on the next line
+      {"Public Sub (x)", std::nullopt},
+      {"Private Declare Function GetTickCount Lib \"kernel32\" () As Long", std::nullopt},
+      {"Friend Declare Sub S Lib \"k\" ()", std::nullopt},
+      {"Exit Function", std::nullopt},
+      {"Exit Property", std::nullopt},
+      {"End Property", std::nullopt},
+      {"Public Event Changed(ByVal v As Long)", std::nullopt},
+      {"Private m_Value As Long", std::nullopt},
+      {"Static Count As Integer", std::nullopt},
+      {"Property = 1", std::nullopt},
       {"Declare Function GetTickCount Lib \"User\" () As Long", std::nullopt},
       {"Public Declare Sub Beep Lib \"User\" ()", std::nullopt},
       {"End Sub", std::nullopt},
@@ -82,6 +110,39 @@ TEST(DeclaredProcedure, NamesSubsAndFunctionsOnly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     EXPECT_EQ(DeclaredProcedure(c.line), c.name);
+  }
+}
+
+// Lines in file order: which print bold and which name a declaration.
+TEST(DeclarationReader, EveryLineOfAContinuedDeclarationIsBold) {
+  struct Line {
+    std::string text;
+    bool bold;
+    std::optional<std::string> name;
+  };
+  const std::vector<Line> lines = {
+      {"Private Function Wide(ByVal a As Long, _", true, "Wide"},
+      {"ByVal b As Long, _", true, std::nullopt},
+      {"ByVal c As Long) As Long", true, std::nullopt},
+      {"Wide = a + b + c", false, std::nullopt},
+      {"End Function", false, std::nullopt},
+      {"Friend Property Get _", true, std::nullopt},
+      {"Total() As Long", true, "Total (Get)"},
+      {"x = Call(1, _", false, std::nullopt},
+      {"2)", false, std::nullopt},
+      {"Private _", false, std::nullopt},
+      {"m_x As Long", false, std::nullopt},
+      {"Public Sub _", true, std::nullopt},
+      {"_", true, std::nullopt},
+      {"Spaced()", true, "Spaced"},
+      {"Sub Last()", true, "Last"},
+      {"End Sub", false, std::nullopt},
+  };
+  DeclarationReader reader;
+  for (const Line& line : lines) {
+    SCOPED_TRACE(line.text);
+    EXPECT_EQ(reader.Read(line.text), line.name);
+    EXPECT_EQ(reader.Bold(), line.bold);
   }
 }
 
