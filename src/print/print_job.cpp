@@ -126,12 +126,12 @@ Status PrintListing(PrintEngine& engine, const PrintJob& job, const ProjectEntry
 
   CodePageDecoder& decode = decoder.value();
   // The header's parts come from different places: the listed name is the
-  // project's text, in the sources' code page; the project file name (a name
-  // on disk) and the title (the options file's text, or UTF-8 typed on a
-  // command line) are taken as UTF-8 where they are valid UTF-8.
+  // project's text, in the sources' code page, with its file name as the
+  // file on disk spells it; the project file name (a name on disk) and the
+  // title (the options file's text, or UTF-8 typed on a command line) are
+  // taken as UTF-8 where they are valid UTF-8.
   PrintJob shown = job;
-  std::string listedText;
-  decode.Decode(listed.value(), listedText);
+  const std::string listedText = ShownAsOnDisk(entry, found.value(), page->number, true);
   if (!IsValidUtf8(job.options.projectTitle)) decode.Decode(job.options.projectTitle, shown.options.projectTitle);
   if (!IsValidUtf8(job.projectFileName)) decode.Decode(job.projectFileName, shown.projectFileName);
 
@@ -154,6 +154,7 @@ Status PrintListing(PrintEngine& engine, const PrintJob& job, const ProjectEntry
   }
   if (report != nullptr) {
     report->listedName = listedText;
+    report->projectName = shown.projectFileName;
     report->pages = engine.CurrentPage();
     report->procedures = index.InFileOrder();
   }

@@ -93,12 +93,12 @@ TEST_F(PrintCliTest, WritesOneListingPerFile) {
        "-o out " + Vbp(),
        {{"mainfrm.frm.pdf",
          1,
-         {"mainfrm\\.frm \\(OrderDesk\\.vbp\\)\\s+Saved: \\d\\d-[A-Z][a-z][a-z]-\\d\\d at \\d\\d:\\d\\d [AP]M",
+         {"MainFrm\\.frm \\(OrderDesk\\.vbp\\)\\s+Saved: \\d\\d-[A-Z][a-z][a-z]-\\d\\d at \\d\\d:\\d\\d [AP]M",
           "\\d\\d-[A-Z][a-z][a-z]-\\d\\d at \\d\\d:\\d\\d [AP]M\\s+Page 1", "Private Sub cmdTotal_Click\\(\\)",
           "Attribute VB_Name = \"MainFrm\""},
          {"Begin VB\\.Form", "INDEX", "Caption\\s+=\\s+\"Order Desk\""}},
-        {"orders.bas.pdf", 1, {"orders\\.bas \\(OrderDesk\\.vbp\\)", "Function UnitPrice"}, {}},
-        {"report.bas.pdf", 1, {"report\\.bas \\(OrderDesk\\.vbp\\)"}, {}}}},
+        {"orders.bas.pdf", 1, {"Orders\\.bas \\(OrderDesk\\.vbp\\)", "Function UnitPrice"}, {}},
+        {"report.bas.pdf", 1, {"Report\\.bas \\(OrderDesk\\.vbp\\)"}, {}}}},
       {"form definitions, title and 24-hour clock",
        "-o out --form-definitions --title ' Order Desk ' --24h " + Vbp() + " mainfrm.frm",
        {{"mainfrm.frm.pdf",
@@ -111,13 +111,13 @@ TEST_F(PrintCliTest, WritesOneListingPerFile) {
        {{"mainfrm.frm.pdf", 2, {"INDEX", "cmdTotal_Click\\s+1\n", "Form_Load\\s+1\n"}, {}}}},
       {"one file to a PDF path, landscape Letter",
        "-o out/orders.pdf --paper letter --landscape " + Vbp() + " orders.bas",
-       {{"orders.pdf", 1, {"orders\\.bas \\(OrderDesk\\.vbp\\)"}, {}}},
+       {{"orders.pdf", 1, {"Orders\\.bas \\(OrderDesk\\.vbp\\)"}, {}}},
        "792 x 612"},
       // Every code member of a VB6 project; each leaves its definition
       // section out (a class its BEGIN ... END header).
       {"VB6 classes, user controls and property pages",
        "-o out " + ShellQuoted((m_root / "vb6" / "Controls" / "GridCtl.vbp").string()),
-       {{"ccell.cls.pdf", 1, {"ccell\\.cls \\(GridCtl\\.vbp\\)", "Attribute VB_Name = \"cCell\"", "Public Function Width"},
+       {{"ccell.cls.pdf", 1, {"cCell\\.cls \\(GridCtl\\.vbp\\)", "Attribute VB_Name = \"cCell\"", "Public Function Width"},
          {"VERSION 1\\.0 CLASS", "MultiUse", "BEGIN"}},
         {"ctlgrid.ctl.pdf", 1, {"Attribute VB_Name = \"ctlGrid\"", "Public Property Get Rows"},
          {"Begin VB\\.UserControl", "MS Sans Serif", "EndProperty"}},
@@ -127,7 +127,7 @@ TEST_F(PrintCliTest, WritesOneListingPerFile) {
        {{"cstock.cls.pdf", 1, {"VERSION 1\\.0 CLASS", "BEGIN", "MultiUse = -1", "Public Property Let Quantity"}, {}}}},
       {"VB3 project",
        "-o out " + ShellQuoted((m_root / "vb3" / "TALLY.MAK").string()),
-       {{"main.frm.pdf", 1, {"main\\.frm \\(TALLY\\.MAK\\)"}, {"Begin Form"}}, {"util.bas.pdf", 1, {"util\\.bas \\(TALLY\\.MAK\\)"}, {}}}},
+       {{"main.frm.pdf", 1, {"MAIN\\.FRM \\(TALLY\\.MAK\\)"}, {"Begin Form"}}, {"util.bas.pdf", 1, {"UTIL\\.BAS \\(TALLY\\.MAK\\)"}, {}}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -271,12 +271,12 @@ TEST_F(PrintCliTest, OneFileHoldsEveryListingWithAnOutline) {
   const Outcome o = Run("--index -o out/desk.pdf " + Vbp());
   ASSERT_EQ(o.code, 0) << o.err;
   const std::string pdf = Out("desk.pdf");
-  EXPECT_EQ(o.out, "mainfrm.frm: 2 pages to out/desk.pdf\norders.bas: 2 pages to out/desk.pdf\n"
-                   "report.bas: 2 pages to out/desk.pdf\n");
+  EXPECT_EQ(o.out, "MainFrm.frm: 2 pages to out/desk.pdf\nOrders.bas: 2 pages to out/desk.pdf\n"
+                   "Report.bas: 2 pages to out/desk.pdf\n");
   ASSERT_EQ(Pages(pdf), 6);
   EXPECT_EQ(std::system(("qpdf --check " + ShellQuoted(pdf) + " >/dev/null 2>&1").c_str()), 0);
   const std::string third = CaptureOutput("pdftotext -f 3 -l 3 -layout " + ShellQuoted(pdf) + " -");
-  EXPECT_TRUE(std::regex_search(third, std::regex("orders\\.bas \\(OrderDesk\\.vbp\\)")));
+  EXPECT_TRUE(std::regex_search(third, std::regex("Orders\\.bas \\(OrderDesk\\.vbp\\)")));
   EXPECT_TRUE(std::regex_search(third, std::regex("Page 1\n"))) << third;
 
   // The outline as qpdf reads it back: each file after its procedures (JSON
@@ -290,8 +290,8 @@ TEST_F(PrintCliTest, OneFileHoldsEveryListingWithAnOutline) {
   for (std::sregex_iterator it(outline.begin(), outline.end(), page), end; it != end; ++it) {
     pages.push_back(std::stoi((*it)[1]));
   }
-  EXPECT_EQ(titles, (std::vector<std::string>{"cmdTotal_Click", "Form_Load", "mainfrm.frm", "UnitPrice", "AddOrder",
-                                              "OrderTotal", "orders.bas", "ShowOrders", "Percent", "report.bas"}))
+  EXPECT_EQ(titles, (std::vector<std::string>{"cmdTotal_Click", "Form_Load", "MainFrm.frm", "UnitPrice", "AddOrder",
+                                              "OrderTotal", "Orders.bas", "ShowOrders", "Percent", "Report.bas"}))
       << outline;
   EXPECT_EQ(pages, (std::vector<int>{1, 1, 1, 3, 3, 3, 3, 5, 5, 5}));
   const std::string objects = CaptureOutput("qpdf --json=2 --json-key=qpdf " + ShellQuoted(pdf));
