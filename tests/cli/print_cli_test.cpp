@@ -10,6 +10,7 @@
 #include <ctime>
 #include <set>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -300,6 +301,69 @@ TEST_F(PrintCliTest, OneFileHoldsEveryListingWithAnOutline) {
     ++links;
   }
   EXPECT_EQ(links, 7u);  // one per index line
+}
+
+// Outline: the bookmarks of pdf as qpdf reads them back, each
+// "DEPTH TITLE @PAGE" (DEPTH 0 at the top), a parent after its kids.
+std::vector<std::string> Outline(const std::string& pdf) {
+  const std::string json = CaptureOutput("qpdf --json=2 --json-key=outlines " + ShellQuoted(pdf));
+  std::vector<std::string> bookmarks;
+  std::map<std::size_t, std::string> pages;  // by indentation: the page last read there
+  const std::regex field("\n( *)\"(title|destpageposfrom1)\": \"?([^\"\n,]*)");
+  for (std::sregex_iterator it(json.begin(), json.end(), field), end; it != end; ++it) {
+    const std::size_t indent = (*it)[1].length();
+    if ((*it)[2] == "destpageposfrom1") {
+      pages[indent] = (*it)[3];
+    } else {
+      bookmarks.push_back(std::to_string((indent - 6) / 4) + " " + std::string((*it)[3]) + " @" + pages[indent]);
+    }
+  }
+  return bookmarks;
+}
+
+std::string Title(const std::string& pdf) {
+  std::smatch match;
+  const std::string info = CaptureOutput("pdfinfo " + ShellQuoted(pdf) + " 2>/dev/null");
+  if (!std::regex_search(info, match, std::regex("Title:\\s+([^\\n]*)"))) return "";
+  return match[1];
+}
+
+// A project's one file is titled as the project (or as --title says); a
+// group's has a bookmark per project, at its first page, above its files.
+TEST_F(PrintCliTest, OneFileIsTitledAsItsProjectAndAGroupsHasABookmarkPerProject) {
+  if (std::system("command -v qpdf >/dev/null") != 0) GTEST_SKIP() << "qpdf is not installed";
+  const std::string group = ShellQuoted((m_root / "vb6" / "Inventory.vbg").string());
+  struct Case {
+    std::string args;
+    std::string title;
+    std::vector<std::string> outline;  // the levels of projects and files (the procedures' left out)
+  };
+  const std::vector<std::string> desk = {"0 MainFrm.frm @1", "0 Orders.bas @2", "0 Report.bas @3"};
+  // Listed with their files first: a parent follows its kids.
+  const std::vector<std::string> inventory = {
+      "1 cStock.cls @1", "1 frmMain.frm @2", "1 modMain.bas @3", "1 docStock.dob @4", "0 Inventory.vbp @1",
+      "1 cCell.cls @5",  "1 ppGrid.pag @6",  "1 ctlGrid.ctl @7",  "0 GridCtl.vbp @5"};
+  const std::vector<Case> cases = {
+      {Vbp(), "OrderDesk.vbp", desk},
+      {"--title 'Order Desk' " + Vbp(), "Order Desk", desk},
+      {group, "Inventory.vbg", inventory},
+      {"--title Stock " + group, "Stock", inventory},
+      // One project's files of a group: no project level.
+      {group + " cCell.cls ctlGrid.ctl", "Inventory.vbg", {"0 cCell.cls @1", "0 ctlGrid.ctl @2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    fs::remove_all(Out());
+    const Outcome o = Run("-o out/one.pdf " + c.args);
+    ASSERT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(Title(Out("one.pdf")), c.title);
+    std::vector<std::string> files;
+    const char deepest = c.outline.front()[0];
+    for (const std::string& bookmark : Outline(Out("one.pdf"))) {
+      if (bookmark[0] <= deepest) files.push_back(bookmark);
+    }
+    EXPECT_EQ(files, c.outline);
+  }
 }
 
 // Word: a word of a PDF page with its box, in points from the top left.
