@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "common/text.h"
 #include "components/print_engine.h"
 #include "platform/code_page.h"
@@ -37,6 +39,7 @@ void SetUp(PrintEngine& engine, const PrintJob& job, const std::string& listed, 
   s.fontSize = job.options.codeSize;
   s.fontBold = false;
   s.fontItalic = false;
+  s.codePage = job.options.codePage;
   s.textAlign = TextAlign::Left;
   s.indentLeft = 0;
   s.indentFirst = 0;
@@ -62,6 +65,27 @@ std::string ListingFooter(const PrintJob& job, int pages) {
 
 namespace {
 
+// Control: a control character that a line may hold but no font draws
+// (tabs are the layout's).
+bool Control(char c) { return (c >= 0 && c < 0x20 && c != '\t') || c == 0x7F; }
+
+// ShowControls makes the control characters of a decoded line visible, as
+// "^A" for U+0001 and "^?" for U+007F: drawn as they are, they would vanish.
+void ShowControls(std::string& text) {
+  if (std::none_of(text.begin(), text.end(), Control)) return;
+  std::string shown;
+  shown.reserve(text.size() + 8);
+  for (char c : text) {
+    if (Control(c)) {
+      shown += '^';
+      shown += static_cast<char>(c ^ 0x40);
+    } else {
+      shown += c;
+    }
+  }
+  text.swap(shown);
+}
+
 // RenderDocument reads the open source (from its start; path names it) and
 // lays it out as one document (counting: only its pages are counted), and
 // returns why the document failed, if it did (the engine's too); index
@@ -84,6 +108,7 @@ Status RenderDocument(PrintEngine& engine, const PrintJob& job, int source, cons
   std::string text;
   while (more) {
     decode.Decode(line, text);
+    ShowControls(text);
     renderer.RenderLine(text);
     more = reader.Next(line);
   }

@@ -11,7 +11,8 @@
 // The source lines, and the file name as the project lists it, are decoded
 // with the code page of the job's options (ListingOptions::codePage); the
 // header names the file as the file on disk spells it (ShownAsOnDisk); the
-// layout and the procedure index work on the decoded text. A UTF-8
+// layout and the procedure index work on the decoded text, in which a
+// control character but the tab shows as "^" and a letter ("^A"). A UTF-8
 // byte-order mark at the start of the file is not printed.
 //
 // The source file is checked before the document is started: a file that
