@@ -67,10 +67,15 @@ class GlyphPainter {
   QRawFont m_raw;
 };
 
+// MostWidened: how much wider than its own a glyph is drawn to fill its
+// cells: a CJK glyph of one em fills the two cells (1.2 em) of Courier New,
+// and a text extractor then reads the characters as one word.
+constexpr double MostWidened = 1.25;
+
 // CellPainter: the text of a fixed-pitch font kept to its cells. Runs of
 // characters the font's own advances place (FromAdvances) are drawn as one;
 // every other grapheme gets its cells (CharacterCells of each of its
-// characters), its glyph centred in them, or narrowed to them when wider.
+// characters), its glyph scaled across to fill them (MostWidened at most).
 class CellPainter {
  public:
   CellPainter(const QFont& font, GlyphPainter& glyphs) : m_metrics(font), m_cell(CellWidth(m_metrics)), m_glyphs(glyphs) {}
@@ -96,12 +101,15 @@ class CellPainter {
         room += FromAdvances(c) ? m_metrics.horizontalAdvance(QChar(static_cast<char16_t>(c))) : CharacterCells(c) * m_cell;
       }
       const double natural = m_metrics.horizontalAdvance(grapheme);
-      if (natural <= room || room <= 0) {
-        painter.drawText(QPointF(x + std::max(0.0, (room - natural) / 2), origin.y()), grapheme);
+      if (natural <= 0 || room <= 0 || std::abs(room - natural) < 0.5) {
+        painter.drawText(QPointF(x, origin.y()), grapheme);
       } else {
+        // Widened a little at most (a narrow glyph of a proportional font
+        // keeps its shape, centred); narrowed as much as it takes.
+        const double scale = std::min(room / natural, MostWidened);
         painter.save();
-        painter.translate(x, origin.y());
-        painter.scale(room / natural, 1);
+        painter.translate(x + (room - natural * scale) / 2, origin.y());
+        painter.scale(scale, 1);
         painter.drawText(QPointF(0, 0), grapheme);
         painter.restore();
       }

@@ -12,8 +12,8 @@
 //
 // In a fixed-pitch font the text keeps to its cells: each character takes
 // CharacterCells cells of the font's width of a blank (two for a CJK
-// character, whose glyph is centred in them, or narrowed to them when it is
-// wider), so that the code after it stays in its columns. The measurer and
+// character, whose glyph is scaled across to fill them), so that the code
+// after it stays in its columns. The measurer and
 // the painter place characters alike.
 
 #include <QFont>
