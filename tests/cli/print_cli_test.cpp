@@ -792,7 +792,7 @@ TEST_F(PrintCliTest, FilesThatNeedAFallbackFontAreToldOfOnce) {
 TEST_F(PrintCliTest, UnknownCodePagesAreRefused) {
   WriteBytes((m_root / "437.ini").string(), "[Options]\r\nCodePage=437\r\n");
   const std::string choices = "1252 Windows-1252 (Western), 932 Shift-JIS (Japanese), 936 GBK (Simplified Chinese), "
-                              "950 Big5 (Traditional Chinese), 1251 Windows-1251 (Cyrillic), "
+                              "950 Big5 (Traditional Chinese), 949 UHC (Korean), 1251 Windows-1251 (Cyrillic), "
                               "1250 Windows-1250 (Central European), 65001 UTF-8";
   struct Case {
     std::string name;
@@ -818,6 +818,41 @@ TEST_F(PrintCliTest, UnknownCodePagesAreRefused) {
   }
   const Outcome given = Run("-o out --codepage 1251 " + Vbp() + " orders.bas", (m_root / "437.ini").string());
   EXPECT_EQ(given.code, 0) << given.err;
+}
+
+// CJK text of each code page prints in a font of its language, each of its
+// characters two cells wide: the code after it keeps the columns of an
+// ASCII line of as many cells. A control character shows as "^A".
+TEST_F(PrintCliTest, CjkTextKeepsToItsColumnsInAFontOfItsLanguage) {
+  struct Case {
+    std::string codePage;
+    std::string wide;  // four wide characters in the code page: eight cells
+    std::string font;  // the fallback font pdffonts names
+  };
+  const std::vector<Case> cases = {
+      {"932", "\x93\xfa\x96\x7b\x8c\xea\x82\xc5", "IPAGothic"},               // 日本語で
+      {"936", "\xd6\xd0\xce\xc4\xb2\xe2\xca\xd4", "WenQuanYiMicroHeiMono"},   // 中文测试
+      {"949", "\xc7\xd1\xb1\xb9\xbe\xee\xc0\xd4", "NanumGothicCoding"},       // 한국어입
+      {"950", "\xa4\xa4\xa4\xe5\xb4\xfa\xb8\xd5", "DroidSansFallback"},       // 中文測試
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.codePage);
+    WriteBytes((m_root / "Wide.bas").string(), "Sub Main ()\r\n    s = \"" + c.wide + "\" & x ' wide\r\n"
+                                               "    t = \"abcdefgh\" & x ' narrow\r\n    u = \"a\x01z\"\r\nEnd Sub\r\n");
+    WriteBytes((m_root / "Wide.vbp").string(), "Module=Wide; Wide.bas\r\n");
+    fs::remove_all(Out());
+    const Outcome o = Run("-o out --codepage " + c.codePage + " " + ShellQuoted((m_root / "Wide.vbp").string()));
+    ASSERT_EQ(o.code, 0) << o.err;
+    const std::string pdf = Out("wide.bas.pdf");  // named as the project lists it
+    std::map<std::string, std::vector<double>> lefts;  // of each word, in reading order
+    for (const Word& word : Words(pdf).at(0).words) lefts[word.text].push_back(word.xMin);
+    for (const char* after : {"&", "x", "'"}) {
+      ASSERT_EQ(lefts[after].size(), 2u) << after;
+      EXPECT_NEAR(lefts[after][0], lefts[after][1], 0.2) << after;
+    }
+    EXPECT_NE(Text(pdf).find("u = \"a^Az\""), std::string::npos) << Text(pdf);
+    EXPECT_NE(CaptureOutput("pdffonts " + ShellQuoted(pdf)).find(c.font + " "), std::string::npos) << c.font;
+  }
 }
 
 }  // namespace
