@@ -255,6 +255,15 @@ int PrintCommand(const PrintRequest& request, std::ostream& out, std::ostream& e
     err << ProgramName << ": the chosen fonts lack characters of " << JoinedList(outcome.lacking)
         << "; they print in a fallback font\n";
   }
+  // One note per code page the listings' text looks like.
+  std::map<int, std::vector<std::string>> likely;
+  for (const auto& [name, codePage] : outcome.otherCodePage) likely[codePage].push_back(EscapeControls(name));
+  for (const auto& [codePage, files] : likely) {
+    const CodePageInfo* page = FindCodePage(codePage);
+    err << ProgramName << ": " << JoinedList(files) << (files.size() == 1 ? " looks" : " look") << " like "
+        << (page != nullptr ? std::string(page->label) : std::to_string(codePage)) << " text; try --codepage "
+        << codePage << '\n';
+  }
   return anyFailed ? ExitFailure : ExitOk;
 }
 

@@ -7,6 +7,7 @@
 #include "common/text.h"
 #include "components/print_engine.h"
 #include "platform/code_page.h"
+#include "platform/code_page_guess.h"
 #include "platform/date_time.h"
 #include "platform/fault_point.h"
 #include "platform/file_system.h"
@@ -86,12 +87,23 @@ void ShowControls(std::string& text) {
   text.swap(shown);
 }
 
+// SampleSize: how much of a source's text past ASCII the guess of its code
+// page looks at.
+constexpr std::size_t SampleSize = 64 * 1024;
+
+// HasHighBytes: a line holds a byte past ASCII.
+bool HasHighBytes(std::string_view line) {
+  return std::any_of(line.begin(), line.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) != 0; });
+}
+
 // RenderDocument reads the open source (from its start; path names it) and
 // lays it out as one document (counting: only its pages are counted), and
 // returns why the document failed, if it did (the engine's too); index
-// gets its declarations.
+// gets its declarations, sample (may be null) the first SampleSize bytes
+// of its lines that hold bytes past ASCII.
 Status RenderDocument(PrintEngine& engine, const PrintJob& job, int source, const std::string& path,
-                      DefinitionSection omit, CodePageDecoder& decode, ProcedureIndex& index, bool counting) {
+                      DefinitionSection omit, CodePageDecoder& decode, ProcedureIndex& index, bool counting,
+                      std::string* sample = nullptr) {
   if (::lseek(source, 0, SEEK_SET) != 0) return SystemError("cannot read", path);
   LineReader reader;
   reader.OpenFd(source, path);
@@ -107,6 +119,10 @@ Status RenderDocument(PrintEngine& engine, const PrintJob& job, int source, cons
   LineRenderer renderer(engine, job.options, omit, &index);
   std::string text;
   while (more) {
+    if (sample != nullptr && sample->size() < SampleSize && HasHighBytes(line)) {
+      sample->append(line.substr(0, SampleSize - sample->size()));
+      *sample += '\n';
+    }
     decode.Decode(line, text);
     ShowControls(text);
     renderer.RenderLine(text);
@@ -174,7 +190,11 @@ Status PrintListing(PrintEngine& engine, const PrintJob& job, const ProjectEntry
     if (job.options.pageOfPages) engine.Settings().footer = ListingFooter(job, engine.CurrentPage());
     index.Clear();
   }
-  if (Status rendered = RenderDocument(engine, job, source.get(), path, omit, decode, index, false); !rendered) {
+  // Text read in Windows-1252 that looks like another code page is told of.
+  std::string sample;
+  std::string* sampled = report != nullptr && page->number == DefaultCodePage ? &sample : nullptr;
+  if (Status rendered = RenderDocument(engine, job, source.get(), path, omit, decode, index, false, sampled);
+      !rendered) {
     return rendered;
   }
   if (report != nullptr) {
@@ -182,6 +202,7 @@ Status PrintListing(PrintEngine& engine, const PrintJob& job, const ProjectEntry
     report->projectName = shown.projectFileName;
     report->pages = engine.CurrentPage();
     report->procedures = index.InFileOrder();
+    report->likelyCodePage = sampled != nullptr ? LikelyCodePage(sample, page->number) : 0;
   }
   return {};
 }

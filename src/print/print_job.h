@@ -64,6 +64,9 @@ struct ListingReport {
   std::string projectName;            // the project file as the header names it (UTF-8)
   int pages = 0;                      // the document's pages
   std::vector<Procedure> procedures;  // its declarations in file order, with their pages
+  // likelyCodePage: printed in Windows-1252, its text looks like this other
+  // code page (LikelyCodePage); 0: it does not.
+  int likelyCodePage = 0;
 };
 
 // PrintListing prints the listing of entry as one engine document. With the

@@ -29,13 +29,14 @@ class Gathering : public PrintObserver {
   void Starting(std::size_t k, std::size_t count) override { m_observer.Starting(k, count); }
   bool PageDone(std::size_t k, int page) override { return m_observer.PageDone(k, page); }
   void Done(std::size_t k, const ListingOutcome& outcome) override {
-    if (outcome.status && outcome.missingGlyphs) {
-      lacking.push_back(outcome.report.listedName.empty() ? m_items[k].shownName : outcome.report.listedName);
-    }
+    const std::string& name = outcome.report.listedName.empty() ? m_items[k].shownName : outcome.report.listedName;
+    if (outcome.status && outcome.missingGlyphs) lacking.push_back(name);
+    if (outcome.status && outcome.report.likelyCodePage != 0) otherCodePage.emplace_back(name, outcome.report.likelyCodePage);
     m_observer.Done(k, outcome);
   }
 
   std::vector<std::string> lacking;
+  std::vector<std::pair<std::string, int>> otherCodePage;
 
  private:
   PrintObserver& m_observer;
@@ -126,6 +127,7 @@ PrintPlanOutcome PrintPlan::Run(PrintObserver& observer) {
   // A cancelled command leaves no file.
   if (book && !outcome.summary.cancelled) outcome.finished = book->Finish();
   outcome.lacking = std::move(gathering.lacking);
+  outcome.otherCodePage = std::move(gathering.otherCodePage);
   return outcome;
 }
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/result.h"
@@ -52,6 +53,9 @@ struct PrintPlanOutcome {
   PrintRunSummary summary;
   Status finished;                   // why the book could not be put in place, if it could not
   std::vector<std::string> lacking;  // shown names of the listings printed partly in a fallback font
+  // otherCodePage: the listings whose text looks like another code page
+  // than the one they printed in (shown name, that code page's number).
+  std::vector<std::pair<std::string, int>> otherCodePage;
 };
 
 class PrintPlan {
