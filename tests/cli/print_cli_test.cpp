@@ -704,6 +704,41 @@ std::string Warning(const std::string& files) {
   return "linewright: the chosen fonts lack characters of " + files + "; they print in a fallback font\n";
 }
 
+// Printed in Windows-1252, a source in another code page gets a note that
+// names the one to try; one in Windows-1252, or one printed in its own code
+// page, none.
+TEST_F(PrintCliTest, SourcesThatLookLikeAnotherCodePageSaySo) {
+  const std::map<std::string, std::string> notes = {
+      {"japanese", "Shift-JIS (Japanese) text; try --codepage 932"},
+      {"simplified", "GBK (Simplified Chinese) text; try --codepage 936"},
+      {"traditional", "Big5 (Traditional Chinese) text; try --codepage 950"},
+      {"cyrillic", "Windows-1251 (Cyrillic) text; try --codepage 1251"},
+      {"unicode", "UTF-8 text; try --codepage 65001"},
+  };
+  for (const CodePageFixture& f : CodePageFixtures()) {
+    SCOPED_TRACE(f.name);
+    const std::string file = f.name + ".bas";
+    WriteBytes((m_root / file).string(), FixtureSource(f));
+    WriteBytes((m_root / (f.name + ".vbp")).string(), "Module=M; " + file + "\r\n");
+    const std::string project = ShellQuoted((m_root / (f.name + ".vbp")).string());
+    fs::remove_all(Out());
+    const Outcome read = Run("-o out --codepage 1252 " + project);
+    ASSERT_EQ(read.code, 0) << read.err;
+    const auto note = notes.find(f.name);
+    const std::string said = "linewright: " + file + " looks like ";
+    if (f.name == "western") {
+      EXPECT_EQ(read.err.find(said), std::string::npos) << read.err;
+    } else if (note != notes.end()) {  // Windows-1250 is too close to Windows-1252 for a guess
+      EXPECT_NE(read.err.find(said + note->second + "\n"), std::string::npos) << read.err;
+    }
+    if (f.codePage.empty()) continue;
+    fs::remove_all(Out());
+    const Outcome own = Run("-o out --codepage " + ShellQuoted(f.codePage) + " " + project);
+    ASSERT_EQ(own.code, 0) << own.err;
+    EXPECT_EQ(own.err.find(said), std::string::npos) << own.err;
+  }
+}
+
 TEST_F(PrintCliTest, SourcesPrintInTheirCodePage) {
   for (const CodePageFixture& f : CodePageFixtures()) {
     SCOPED_TRACE(f.name);
