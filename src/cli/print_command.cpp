@@ -143,8 +143,10 @@ class CommandObserver : public PrintObserver {
       return;
     }
     // The name as the listing's header spells it.
+    const std::string name =
+        outcome.report.listedName.empty() ? item.shownName : EscapeControls(outcome.report.listedName);
     std::ostringstream line;
-    line << (outcome.report.listedName.empty() ? item.shownName : EscapeControls(outcome.report.listedName)) << ": " << outcome.pages << (outcome.pages == 1 ? " page" : " pages") << " to "
+    line << name << ": " << outcome.pages << (outcome.pages == 1 ? " page" : " pages") << " to "
          << EscapeControls(m_where.empty() ? item.file : m_where) << '\n';
     // The one file exists only once it is finished: its lines wait for it.
     if (!m_request.output.empty() && !m_where.empty()) {

@@ -78,7 +78,8 @@ constexpr double MostWidened = 1.25;
 // characters), its glyph scaled across to fill them (MostWidened at most).
 class CellPainter {
  public:
-  CellPainter(const QFont& font, GlyphPainter& glyphs) : m_metrics(font), m_cell(CellWidth(m_metrics)), m_glyphs(glyphs) {}
+  CellPainter(const QFont& font, GlyphPainter& glyphs)
+      : m_metrics(font), m_cell(CellWidth(m_metrics)), m_glyphs(glyphs) {}
 
   void Draw(QPainter& painter, QPointF origin, const QString& text) {
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
@@ -98,7 +99,8 @@ class CellPainter {
       const QString grapheme = text.mid(start, end - start);
       double room = 0;
       for (char32_t c : grapheme.toUcs4()) {
-        room += FromAdvances(c) ? m_metrics.horizontalAdvance(QChar(static_cast<char16_t>(c))) : CharacterCells(c) * m_cell;
+        room += FromAdvances(c) ? m_metrics.horizontalAdvance(QChar(static_cast<char16_t>(c)))
+                                : CharacterCells(c) * m_cell;
       }
       const double natural = m_metrics.horizontalAdvance(grapheme);
       if (natural <= 0 || room <= 0 || std::abs(room - natural) < 0.5) {
@@ -155,7 +157,8 @@ constexpr std::array<Fallbacks, 4> FallbackTable = {{
     {949, QFontDatabase::Korean,
      {"NanumGothicCoding", "Noto Sans Mono CJK KR", "NanumGothic", "Noto Sans CJK KR", "UnDotum"}},
     {950, QFontDatabase::TraditionalChinese,
-     {"Noto Sans Mono CJK TC", "AR PL UMing TW", "Noto Sans CJK TC", "Droid Sans Fallback", "WenQuanYi Micro Hei Mono"}},
+     {"Noto Sans Mono CJK TC", "AR PL UMing TW", "Noto Sans CJK TC", "Droid Sans Fallback",
+      "WenQuanYi Micro Hei Mono"}},
 }};
 
 QString ChooseFallback(const Fallbacks& fallbacks) {

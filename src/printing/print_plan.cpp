@@ -31,7 +31,9 @@ class Gathering : public PrintObserver {
   void Done(std::size_t k, const ListingOutcome& outcome) override {
     const std::string& name = outcome.report.listedName.empty() ? m_items[k].shownName : outcome.report.listedName;
     if (outcome.status && outcome.missingGlyphs) lacking.push_back(name);
-    if (outcome.status && outcome.report.likelyCodePage != 0) otherCodePage.emplace_back(name, outcome.report.likelyCodePage);
+    if (outcome.status && outcome.report.likelyCodePage != 0) {
+      otherCodePage.emplace_back(name, outcome.report.likelyCodePage);
+    }
     m_observer.Done(k, outcome);
   }
 

@@ -880,7 +880,9 @@ TEST_F(PrintCliTest, CjkTextKeepsToItsColumnsInAFontOfItsLanguage) {
     ASSERT_EQ(o.code, 0) << o.err;
     const std::string pdf = Out("wide.bas.pdf");  // named as the project lists it
     std::map<std::string, std::vector<double>> lefts;  // of each word, in reading order
-    for (const Word& word : Words(pdf).at(0).words) lefts[word.text].push_back(word.xMin);
+    const std::vector<PageWords> pages = Words(pdf);
+    ASSERT_FALSE(pages.empty());
+    for (const Word& word : pages[0].words) lefts[word.text].push_back(word.xMin);
     for (const char* after : {"&", "x", "'"}) {
       ASSERT_EQ(lefts[after].size(), 2u) << after;
       EXPECT_NEAR(lefts[after][0], lefts[after][1], 0.2) << after;
