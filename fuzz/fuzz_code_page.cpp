@@ -5,7 +5,9 @@
 //  - a single-byte code page gives other than one character per byte;
 //  - a multi-byte code page gives no character for some bytes, or more
 //    characters than bytes;
-//  - text of plain ASCII does not come back unchanged.
+//  - text of plain ASCII does not come back unchanged;
+//  - the guess of the bytes' code page (LikelyCodePage) names one that is
+//    not among SourceCodePages, or the code page they were read in.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +17,7 @@
 
 #include "common/text.h"
 #include "platform/code_page.h"
+#include "platform/code_page_guess.h"
 
 namespace {
 
@@ -60,5 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     decoder.value().Decode(part, text);
     CheckDecoded(page, part, text);
   }
+  const int likely = lw::LikelyCodePage(bytes, page.number);
+  Check(likely == 0 || (likely != page.number && lw::FindCodePage(likely) != nullptr));
   return 0;
 }

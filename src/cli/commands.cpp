@@ -21,6 +21,7 @@
 #include "platform/code_page.h"
 #include "platform/file_system.h"
 #include "platform/profile.h"
+#include "project/entry_file.h"
 #include "project/project_group.h"
 #include "project/project_reader.h"
 
@@ -167,7 +168,12 @@ int ListCommand(const ListRequest& request, std::ostream& out, std::ostream& err
   bool failed = false;
   const auto entries = CommandEntries(request.project, names, err, failed);
   if (!entries) return ExitFailure;
-  for (const ProjectEntry& entry : *entries) out << EscapeControls(names.Shown(entry)) << '\n';
+  // Each entry's file name as the file on disk spells it, where it is found.
+  ProjectFolders folders(PlaceOf(request.project).dir, names);
+  for (const ProjectEntry& entry : *entries) {
+    auto file = FindEntryFile(folders, entry);
+    out << EscapeControls(file ? ShownAsOnDisk(entry, file.value(), names.codePage()) : names.Shown(entry)) << '\n';
+  }
   out.flush();
   return failed ? ExitFailure : ExitOk;
 }

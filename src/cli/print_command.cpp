@@ -142,8 +142,11 @@ class CommandObserver : public PrintObserver {
       m_failed = true;
       return;
     }
+    // The name as the listing's header spells it.
+    const std::string name =
+        outcome.report.listedName.empty() ? item.shownName : EscapeControls(outcome.report.listedName);
     std::ostringstream line;
-    line << item.shownName << ": " << outcome.pages << (outcome.pages == 1 ? " page" : " pages") << " to "
+    line << name << ": " << outcome.pages << (outcome.pages == 1 ? " page" : " pages") << " to "
          << EscapeControls(m_where.empty() ? item.file : m_where) << '\n';
     // The one file exists only once it is finished: its lines wait for it.
     if (!m_request.output.empty() && !m_where.empty()) {
@@ -207,6 +210,11 @@ int PrintCommand(const PrintRequest& request, std::ostream& out, std::ostream& e
     return ExitFailure;
   }
   engine.SetPageOrientation(request.landscape ? 1 : 0);
+  // A group's one file is titled as the group, unless the user titled it.
+  if (projects->group && Trim(options.value().projectTitle, " ").empty()) {
+    const std::string group = FileNameOf(request.project);
+    destination.value().bookTitle = IsValidUtf8(group) ? group : names.Shown(group);
+  }
   // A job per project: where its files are and how its headers name it;
   // one print time for the whole command.
   const std::tm printTime = LocalNow();
@@ -248,6 +256,15 @@ int PrintCommand(const PrintRequest& request, std::ostream& out, std::ostream& e
     // (a title in Japanese): the note names no font.
     err << ProgramName << ": the chosen fonts lack characters of " << JoinedList(outcome.lacking)
         << "; they print in a fallback font\n";
+  }
+  // One note per code page the listings' text looks like.
+  std::map<int, std::vector<std::string>> likely;
+  for (const auto& [name, codePage] : outcome.otherCodePage) likely[codePage].push_back(EscapeControls(name));
+  for (const auto& [codePage, files] : likely) {
+    const CodePageInfo* page = FindCodePage(codePage);
+    err << ProgramName << ": " << JoinedList(files) << (files.size() == 1 ? " looks" : " look") << " like "
+        << (page != nullptr ? std::string(page->label) : std::to_string(codePage)) << " text; try --codepage "
+        << codePage << '\n';
   }
   return anyFailed ? ExitFailure : ExitOk;
 }

@@ -24,6 +24,10 @@ struct FontSpec {
   double pointSize = 10;
   bool bold = false;
   bool italic = false;
+  // codePage: the Windows code page the text was written in (932, 936, 949,
+  // 950: Japanese, Simplified and Traditional Chinese, Korean), which chooses
+  // the font that draws characters the family lacks; 0: the system's choice.
+  int codePage = 0;
 
   bool operator==(const FontSpec&) const = default;
 };

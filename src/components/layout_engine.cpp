@@ -30,11 +30,12 @@ LayoutEngine::LayoutEngine(TextMeasurer& measurer, PageOutput& output, PageCopie
 FontIndex LayoutEngine::FontFor(const std::string& family, double pointSize, bool bold, bool italic) {
   for (std::size_t i = 0; i < m_fonts.size(); ++i) {
     const FontSpec& font = m_fonts[i];
-    if (font.bold == bold && font.italic == italic && font.pointSize == pointSize && font.family == family) {
+    if (font.bold == bold && font.italic == italic && font.pointSize == pointSize && font.family == family &&
+        font.codePage == Settings().codePage) {
       return static_cast<FontIndex>(i);
     }
   }
-  m_fonts.push_back(FontSpec{family, pointSize, bold, italic});
+  m_fonts.push_back(FontSpec{family, pointSize, bold, italic, Settings().codePage});
   m_metrics.push_back(m_measurer.Metrics(m_fonts.back()));
   return static_cast<FontIndex>(m_fonts.size() - 1);
 }

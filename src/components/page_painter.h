@@ -6,8 +6,19 @@
 // the point size in twips (20 per point) and hinting is off, so widths do not
 // depend on the device. The measurer and the painter both use it; painting
 // on a device of any resolution only scales twips to the device's pixels.
+// Characters the family lacks are drawn in a font of the spec's code page's
+// language where one is installed (FallbackFamily): Chinese in a Chinese
+// font, not in whichever font of Han characters the system prefers.
+//
+// In a fixed-pitch font the text keeps to its cells: each character takes
+// CharacterCells cells of the font's width of a blank (two for a CJK
+// character, whose glyph is scaled across to fill them), so that the code
+// after it stays in its columns. The measurer and
+// the painter place characters alike.
 
 #include <QFont>
+#include <QFontMetricsF>
+#include <QString>
 #include <QImage>
 #include <vector>
 
@@ -19,6 +30,15 @@ class QPaintDevice;
 namespace lw {
 
 QFont ListingFont(const FontSpec& spec);
+
+// FallbackFamily: the installed family that draws the characters of
+// codePage's language (932, 936, 949, 950) that a listing's fonts lack: a
+// known good one (fixed-pitch first), else any family fontconfig says covers
+// the language; empty for other code pages or when none is installed.
+QString FallbackFamily(int codePage);
+
+// CellWidth: the width of a cell of a fixed-pitch font, in twips: its blank.
+double CellWidth(const QFontMetricsF& metrics);
 
 // FromAdvances: a character that the measurer adds up, and the painter
 // places, from a fixed-pitch font's own glyph advances, without shaping:

@@ -8,8 +8,8 @@
 
 namespace lw {
 
-PdfBookOutput::PdfBookOutput(std::string path, QPageSize pageSize)
-    : m_path(std::move(path)), m_pageSize(std::move(pageSize)) {}
+PdfBookOutput::PdfBookOutput(std::string path, QPageSize pageSize, std::string title)
+    : m_path(std::move(path)), m_pageSize(std::move(pageSize)), m_title(std::move(title)) {}
 
 PdfBookOutput::~PdfBookOutput() { Discard(); }
 
@@ -24,7 +24,8 @@ Status PdfBookOutput::Begin(const std::string& documentName, Orientation orienta
   if (!m_status) return m_status;
   if (!m_pdf.IsActive()) {
     // Written to a temporary file beside the file, which it replaces whole.
-    if (Status started = m_pdf.Start(m_path, m_pageSize, orientation, documentName); !started) {
+    const std::string& title = m_title.empty() ? documentName : m_title;
+    if (Status started = m_pdf.Start(m_path, m_pageSize, orientation, title); !started) {
       return Fail(started.error());
     }
   } else {

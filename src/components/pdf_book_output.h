@@ -31,7 +31,8 @@ namespace lw {
 
 class PdfBookOutput : public PageOutput {
  public:
-  PdfBookOutput(std::string path, QPageSize pageSize);
+  // title: the file's title (its information); empty: the first document's name.
+  PdfBookOutput(std::string path, QPageSize pageSize, std::string title = {});
   ~PdfBookOutput() override;
   PdfBookOutput(const PdfBookOutput&) = delete;
   PdfBookOutput& operator=(const PdfBookOutput&) = delete;
@@ -56,6 +57,7 @@ class PdfBookOutput : public PageOutput {
 
   std::string m_path;
   QPageSize m_pageSize;
+  std::string m_title;
   PdfPainting m_pdf;
   int m_pages = 0;          // pages painted into the file
   int m_documentStart = 0;  // the first page of the document being added

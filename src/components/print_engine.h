@@ -84,6 +84,7 @@ struct EngineSettings {
   double fontSize = 10;
   bool fontBold = false;
   bool fontItalic = false;
+  int codePage = 0;  // the text's code page, for the fallback font (FontSpec::codePage)
 
   TextAlign textAlign = TextAlign::Left;
   int indentLeft = 0;

@@ -6,6 +6,7 @@
 
 #include "common/text.h"
 #include "components/page_painter.h"
+#include "platform/character_cells.h"
 
 namespace lw {
 namespace {
@@ -70,8 +71,11 @@ QtTextMeasurer::Entry& QtTextMeasurer::EntryFor(const FontSpec& font) {
     }
   }
   const QFont qfont = ListingFont(font);
-  Entry entry{font, QFontMetricsF(qfont), QFontInfo(qfont).fixedPitch(), {}, QRawFont(), false, {}};
-  if (entry.fixedPitch) entry.advances.assign(TableSize, -1);
+  Entry entry{font, QFontMetricsF(qfont), QFontInfo(qfont).fixedPitch(), 0, {}, QRawFont(), false, {}};
+  if (entry.fixedPitch) {
+    entry.advances.assign(TableSize, -1);
+    entry.cell = CellWidth(entry.metrics);
+  }
   m_entries.push_back(std::move(entry));
   m_last = m_entries.size() - 1;
   return m_entries.back();
@@ -80,22 +84,21 @@ QtTextMeasurer::Entry& QtTextMeasurer::EntryFor(const FontSpec& font) {
 double QtTextMeasurer::Advance(const FontSpec& font, std::string_view utf8) {
   if (utf8.empty()) return 0;
   Entry& entry = EntryFor(font);
-  if (entry.fixedPitch) {
-    double width = 0;
-    bool tabled = true;
-    for (std::size_t i = 0; i < utf8.size();) {
-      const char32_t c = NextCodePoint(utf8, i);
-      if (!FromAdvances(c)) {
-        tabled = false;
-        break;
-      }
-      double& advance = entry.advances[c];
-      if (advance < 0) advance = entry.metrics.horizontalAdvance(QString(QChar(static_cast<char16_t>(c))));
-      width += advance;
+  if (!entry.fixedPitch) return Shaped(entry.metrics, utf8);
+  // In cells, as the painter places them (components/page_painter.h).
+  double width = 0;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const char32_t c = NextCodePoint(utf8, i);
+    if (!FromAdvances(c)) {
+      // A malformed sequence is drawn as U+FFFD, as QString::fromUtf8 reads it.
+      width += CharacterCells(c == 0x10FFFF ? 0xFFFD : c) * entry.cell;
+      continue;
     }
-    if (tabled) return width;
+    double& advance = entry.advances[c];
+    if (advance < 0) advance = entry.metrics.horizontalAdvance(QString(QChar(static_cast<char16_t>(c))));
+    width += advance;
   }
-  return Shaped(entry.metrics, utf8);
+  return width;
 }
 
 LineMetrics QtTextMeasurer::Metrics(const FontSpec& font) {

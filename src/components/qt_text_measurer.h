@@ -5,9 +5,10 @@
 // Needs a QGuiApplication.
 //
 // Design note: shaping every measured piece is most of the time a listing
-// takes. In a fixed-pitch font (the code fonts) the width of text without
-// combining marks is the sum of its characters' widths, so those come from
-// a per-font table; other fonts and other characters are shaped. A text of
+// takes. In a fixed-pitch font (the code fonts) text keeps to its cells
+// (components/page_painter.h): its width is the sum of its characters'
+// widths, those of FromAdvances from a per-font table, the others' their
+// CharacterCells in cells; text of other fonts is shaped. A text of
 // more than a few thousand characters is shaped in pieces whose advances are
 // added up: Qt's own sum overflows on one wider than some 300,000 characters.
 //
@@ -40,6 +41,7 @@ class QtTextMeasurer : public TextMeasurer {
     FontSpec spec;
     QFontMetricsF metrics;
     bool fixedPitch = false;
+    double cell = 0;               // a fixed-pitch font's cell
     std::vector<double> advances;  // per character below TableSize; < 0: not measured yet
     QRawFont raw;                  // the matched font itself; made when first asked
     bool rawMade = false;

@@ -14,11 +14,12 @@ namespace {
 
 // The iconv names are glibc's Microsoft variants (CP932 rather than SJIS),
 // so that the vendor characters of Windows files decode too.
-constexpr std::array<CodePageInfo, 7> Pages = {{
+constexpr std::array<CodePageInfo, 8> Pages = {{
     {1252, "Windows-1252 (Western)", "CP1252"},
     {932, "Shift-JIS (Japanese)", "CP932"},
     {936, "GBK (Simplified Chinese)", "CP936"},
     {950, "Big5 (Traditional Chinese)", "CP950"},
+    {949, "UHC (Korean)", "CP949"},
     {1251, "Windows-1251 (Cyrillic)", "CP1251"},
     {1250, "Windows-1250 (Central European)", "CP1250"},
     {65001, "UTF-8", "UTF-8"},
@@ -30,13 +31,15 @@ struct Alias {
 };
 
 // Names besides "N", "cpN", "windows-N" and "msN".
-constexpr std::array<Alias, 8> Aliases = {{
+constexpr std::array<Alias, 10> Aliases = {{
     {"shift-jis", 932},
     {"shift_jis", 932},
     {"sjis", 932},
     {"windows-31j", 932},
     {"gbk", 936},
     {"big5", 950},
+    {"uhc", 949},
+    {"euc-kr", 949},
     {"utf-8", 65001},
     {"utf8", 65001},
 }};
@@ -209,6 +212,7 @@ bool IsLeadByte(int codePage, unsigned char byte) {
     case 932:
       return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
     case 936:
+    case 949:
     case 950:
       return byte >= 0x81 && byte <= 0xFE;
     default:

@@ -28,7 +28,7 @@ inline constexpr std::string_view Windows1252 = "CP1252";
 
 // CodePageInfo: one code page that sources may be printed in.
 struct CodePageInfo {
-  int number;                  // Windows code page number: 1252, 932, 936, 950, 1251, 1250, 65001 (UTF-8)
+  int number;                  // Windows code page number: 1252, 932, 936, 950, 949, 1251, 1250, 65001 (UTF-8)
   std::string_view label;      // for a list, e.g. "Shift-JIS (Japanese)"
   std::string_view iconvName;  // what CodePageDecoder::Open takes
 };
@@ -36,20 +36,20 @@ struct CodePageInfo {
 inline constexpr int DefaultCodePage = 1252;
 
 // SourceCodePages: the code pages sources may be printed in, the default
-// first: Windows-1252, Shift-JIS (932), GBK (936), Big5 (950), Windows-1251,
-// Windows-1250, UTF-8 (65001).
+// first: Windows-1252, Shift-JIS (932), GBK (936), Big5 (950), UHC (949,
+// Korean), Windows-1251, Windows-1250, UTF-8 (65001).
 std::span<const CodePageInfo> SourceCodePages();
 
 // FindCodePage: the code page named by its number ("932", "65001"), by the
 // number with a prefix "cp", "windows-" or "ms" ("cp1251", "windows-1250"),
 // or by a common name ("shift-jis", "shift_jis", "sjis", "windows-31j",
-// "gbk", "big5", "utf-8", "utf8"); letter case and blanks at either end are
+// "gbk", "big5", "uhc", "euc-kr", "utf-8", "utf8"); letter case and blanks at either end are
 // ignored. nullptr when it names none of SourceCodePages.
 const CodePageInfo* FindCodePage(std::string_view name);
 const CodePageInfo* FindCodePage(int number);
 
 // IsLeadByte: byte starts a two-byte character of the code page (Shift-JIS,
-// GBK, Big5), so that the byte after it is part of that character even when
+// GBK, Big5, UHC), so that the byte after it is part of that character even when
 // it reads as an ASCII letter or "\\". Never so in single-byte code pages and
 // UTF-8, whose bytes after the first are never ASCII.
 bool IsLeadByte(int codePage, unsigned char byte);

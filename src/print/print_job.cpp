@@ -10,6 +10,7 @@
 #include "common/text.h"
 #include "components/print_engine.h"
 #include "platform/code_page.h"
+#include "platform/code_page_guess.h"
 #include "platform/date_time.h"
 #include "platform/fault_point.h"
 #include "platform/file_system.h"
@@ -42,6 +43,7 @@ void SetUp(PrintEngine& engine, const PrintJob& job, const std::string& listed, 
   s.fontSize = job.options.codeSize;
   s.fontBold = false;
   s.fontItalic = false;
+  s.codePage = job.options.codePage;
   s.textAlign = TextAlign::Left;
   s.indentLeft = 0;
   s.indentFirst = 0;
@@ -67,12 +69,44 @@ std::string ListingFooter(const PrintJob& job, int pages) {
 
 namespace {
 
+// Control: a control character that a line may hold but no font draws
+// (tabs are the layout's).
+bool Control(char c) { return (c >= 0 && c < 0x20 && c != '\t') || c == 0x7F; }
+
+// ShowControls makes the control characters of a decoded line visible, as
+// "^A" for U+0001 and "^?" for U+007F: drawn as they are, they would vanish.
+void ShowControls(std::string& text) {
+  if (std::none_of(text.begin(), text.end(), Control)) return;
+  std::string shown;
+  shown.reserve(text.size() + 8);
+  for (char c : text) {
+    if (Control(c)) {
+      shown += '^';
+      shown += static_cast<char>(c ^ 0x40);
+    } else {
+      shown += c;
+    }
+  }
+  text.swap(shown);
+}
+
+// SampleSize: how much of a source's text past ASCII the guess of its code
+// page looks at.
+constexpr std::size_t SampleSize = 64 * 1024;
+
+// HasHighBytes: a line holds a byte past ASCII.
+bool HasHighBytes(std::string_view line) {
+  return std::any_of(line.begin(), line.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) != 0; });
+}
+
 // RenderDocument reads the open source (from its start; path names it) and
 // lays it out as one document (counting: only its pages are counted), and
 // returns why the document failed, if it did (the engine's too); index
-// gets its declarations.
+// gets its declarations, sample (may be null) the first SampleSize bytes
+// of its lines that hold bytes past ASCII.
 Status RenderDocument(PrintEngine& engine, const PrintJob& job, int source, const std::string& path,
-                      DefinitionSection omit, CodePageDecoder& decode, ProcedureIndex& index, bool counting) {
+                      DefinitionSection omit, CodePageDecoder& decode, ProcedureIndex& index, bool counting,
+                      std::string* sample = nullptr) {
   if (::lseek(source, 0, SEEK_SET) != 0) return SystemError("cannot read", path);
   LineReader reader;
   reader.OpenFd(source, path);
@@ -92,8 +126,14 @@ Status RenderDocument(PrintEngine& engine, const PrintJob& job, int source, cons
   std::size_t used = 0;  // of window's strings, kept to reuse their storage
   const auto fill = [&] {
     while (more && used < KeptLines + 1) {
+      if (sample != nullptr && sample->size() < SampleSize && HasHighBytes(line)) {
+        sample->append(line.substr(0, SampleSize - sample->size()));
+        *sample += '\n';
+      }
       if (used == window.size()) window.emplace_back();
-      decode.Decode(line, window[used++]);
+      decode.Decode(line, window[used]);
+      ShowControls(window[used]);
+      ++used;
       more = reader.Next(line);
     }
   };
@@ -143,12 +183,12 @@ Status PrintListing(PrintEngine& engine, const PrintJob& job, const ProjectEntry
 
   CodePageDecoder& decode = decoder.value();
   // The header's parts come from different places: the listed name is the
-  // project's text, in the sources' code page; the project file name (a name
-  // on disk) and the title (the options file's text, or UTF-8 typed on a
-  // command line) are taken as UTF-8 where they are valid UTF-8.
+  // project's text, in the sources' code page, with its file name as the
+  // file on disk spells it; the project file name (a name on disk) and the
+  // title (the options file's text, or UTF-8 typed on a command line) are
+  // taken as UTF-8 where they are valid UTF-8.
   PrintJob shown = job;
-  std::string listedText;
-  decode.Decode(listed.value(), listedText);
+  const std::string listedText = ShownAsOnDisk(entry, found.value(), page->number, true);
   if (!IsValidUtf8(job.options.projectTitle)) decode.Decode(job.options.projectTitle, shown.options.projectTitle);
   if (!IsValidUtf8(job.projectFileName)) decode.Decode(job.projectFileName, shown.projectFileName);
 
@@ -180,13 +220,19 @@ Status PrintListing(PrintEngine& engine, const PrintJob& job, const ProjectEntry
     }
     if (job.options.pageOfPages) engine.Settings().footer = ListingFooter(job, guess);
   }
-  if (Status rendered = RenderDocument(engine, job, source.get(), path, omit, decode, index, false); !rendered) {
+  // Text read in Windows-1252 that looks like another code page is told of.
+  std::string sample;
+  std::string* sampled = report != nullptr && page->number == DefaultCodePage ? &sample : nullptr;
+  if (Status rendered = RenderDocument(engine, job, source.get(), path, omit, decode, index, false, sampled);
+      !rendered) {
     return rendered;
   }
   if (report != nullptr) {
     report->listedName = listedText;
+    report->projectName = shown.projectFileName;
     report->pages = engine.CurrentPage();
     report->procedures = index.InFileOrder();
+    report->likelyCodePage = sampled != nullptr ? LikelyCodePage(sample, page->number) : 0;
   }
   return {};
 }

@@ -10,7 +10,9 @@
 //
 // The source lines, and the file name as the project lists it, are decoded
 // with the code page of the job's options (ListingOptions::codePage); the
-// layout and the procedure index work on the decoded text. A UTF-8
+// header names the file as the file on disk spells it (ShownAsOnDisk); the
+// layout and the procedure index work on the decoded text, in which a
+// control character but the tab shows as "^" and a letter ("^A"). A UTF-8
 // byte-order mark at the start of the file is not printed.
 //
 // The source file is checked before the document is started: a file that
@@ -59,8 +61,12 @@ std::string ListingFooter(const PrintJob& job, int pages = 0);
 // ListingReport: what a listing came out as, for outlines of it.
 struct ListingReport {
   std::string listedName;             // as the header shows it (UTF-8)
+  std::string projectName;            // the project file as the header names it (UTF-8)
   int pages = 0;                      // the document's pages
   std::vector<Procedure> procedures;  // its declarations in file order, with their pages
+  // likelyCodePage: printed in Windows-1252, its text looks like this other
+  // code page (LikelyCodePage); 0: it does not.
+  int likelyCodePage = 0;
 };
 
 // PrintListing prints the listing of entry as one engine document. With the

@@ -3,9 +3,11 @@
 #include <optional>
 #include <utility>
 
+#include "common/text.h"
 #include "components/held_pdf_output.h"
 #include "components/layout_engine.h"
 #include "format/format_run.h"
+#include "platform/code_page.h"
 #include "print/pdf_names.h"
 #include "printing/print_stations.h"
 
@@ -27,16 +29,38 @@ class Gathering : public PrintObserver {
   void Starting(std::size_t k, std::size_t count) override { m_observer.Starting(k, count); }
   bool PageDone(std::size_t k, int page) override { return m_observer.PageDone(k, page); }
   void Done(std::size_t k, const ListingOutcome& outcome) override {
-    if (outcome.status && outcome.missingGlyphs) lacking.push_back(m_items[k].shownName);
+    const std::string& name = outcome.report.listedName.empty() ? m_items[k].shownName : outcome.report.listedName;
+    if (outcome.status && outcome.missingGlyphs) lacking.push_back(name);
+    if (outcome.status && outcome.report.likelyCodePage != 0) {
+      otherCodePage.emplace_back(name, outcome.report.likelyCodePage);
+    }
     m_observer.Done(k, outcome);
   }
 
   std::vector<std::string> lacking;
+  std::vector<std::pair<std::string, int>> otherCodePage;
 
  private:
   PrintObserver& m_observer;
   const std::vector<PrintItem>& m_items;
 };
+
+// BookTitle: the title a book of job's listings has unless the user named
+// one: its title option, else its project file name (UTF-8 where either is
+// valid UTF-8, else decoded from its code page).
+std::string BookTitle(const PrintJob& job) {
+  const std::string_view title = Trim(job.options.projectTitle, " ");
+  const std::string text(title.empty() ? std::string_view(job.projectFileName) : title);
+  return IsValidUtf8(text) ? text : DecodedText(text, job.options.codePage);
+}
+
+// ManyProjects: items are listings of more than one project.
+bool ManyProjects(const std::vector<PrintItem>& items) {
+  for (const PrintItem& item : items) {
+    if (item.job != items.front().job || item.projectFileName != items.front().projectFileName) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -85,7 +109,9 @@ PrintPlanOutcome PrintPlan::Run(PrintObserver& observer) {
   PrintRunSettings settings;
   settings.station = &station;
   if (m_target == PrintTarget::PdfBook) {
-    book.emplace(m_engine, m_destination.pdfBook, m_destination.paper);
+    std::string title = m_destination.bookTitle;
+    if (title.empty() && !m_jobs.empty()) title = BookTitle(m_jobs.front());
+    book.emplace(m_engine, m_destination.pdfBook, m_destination.paper, std::move(title), ManyProjects(m_items));
     settings.station = &*book;
   } else if (m_target == PrintTarget::PdfFiles) {
     const std::tm printTime = m_jobs.empty() ? std::tm{} : m_jobs.front().printTime;
@@ -103,6 +129,7 @@ PrintPlanOutcome PrintPlan::Run(PrintObserver& observer) {
   // A cancelled command leaves no file.
   if (book && !outcome.summary.cancelled) outcome.finished = book->Finish();
   outcome.lacking = std::move(gathering.lacking);
+  outcome.otherCodePage = std::move(gathering.otherCodePage);
   return outcome;
 }
 

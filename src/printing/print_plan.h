@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/result.h"
@@ -42,6 +43,9 @@ struct PrintDestination {
   int jobs = 0;     // workers laying out PDF files; 0: DefaultJobs()
   // written: told the path of each file a preview's print command wrote.
   std::function<void(const std::string& path)> written;
+  // bookTitle: the book's title (its information); empty: the first job's
+  // title option, else its project file name.
+  std::string bookTitle;
 };
 
 // PrintPlanOutcome: what the run came to.
@@ -49,6 +53,9 @@ struct PrintPlanOutcome {
   PrintRunSummary summary;
   Status finished;                   // why the book could not be put in place, if it could not
   std::vector<std::string> lacking;  // shown names of the listings printed partly in a fallback font
+  // otherCodePage: the listings whose text looks like another code page
+  // than the one they printed in (shown name, that code page's number).
+  std::vector<std::pair<std::string, int>> otherCodePage;
 };
 
 class PrintPlan {
@@ -82,7 +89,9 @@ class PrintPlan {
   HeldPdfOutput* HeldPdf() const { return m_heldPdf.get(); }
 
   // Run prints the listings and tells observer of each. A book is put in
-  // place at the end unless the user cancelled.
+  // place at the end unless the user cancelled; when its listings come from
+  // more than one project (a group's), its outline has a bookmark per
+  // project above the project's listings.
   PrintPlanOutcome Run(PrintObserver& observer);
 
  private:

@@ -10,14 +10,19 @@
 
 namespace lw {
 
-PdfBookStation::PdfBookStation(LayoutEngine& engine, std::string path, QPageSize paper)
-    : m_engine(engine), m_previousOutput(engine.Output()), m_book(std::move(path), std::move(paper)) {
+PdfBookStation::PdfBookStation(LayoutEngine& engine, std::string path, QPageSize paper, std::string title,
+                               bool byProject)
+    : m_engine(engine), m_previousOutput(engine.Output()), m_book(std::move(path), std::move(paper), std::move(title)),
+      m_byProject(byProject) {
   m_engine.SetOutput(m_book);
 }
 
 PdfBookStation::~PdfBookStation() { m_engine.SetOutput(m_previousOutput); }
 
-void PdfBookStation::Begin(std::size_t /*k*/, const PrintItem& /*item*/) { m_firstPage = m_book.PagesWritten(); }
+void PdfBookStation::Begin(std::size_t /*k*/, const PrintItem& item) {
+  m_firstPage = m_book.PagesWritten();
+  m_project = {item.job, item.projectFileName};
+}
 
 void PdfBookStation::Printed(std::size_t /*k*/, const ListingOutcome& outcome) {
   if (!outcome.status || outcome.report.pages == 0) return;
@@ -25,7 +30,15 @@ void PdfBookStation::Printed(std::size_t /*k*/, const ListingOutcome& outcome) {
   for (const Procedure& procedure : outcome.report.procedures) {
     bookmark.children.push_back(PdfBookmark{procedure.name, m_firstPage + procedure.page - 1, {}, procedure.top});
   }
-  m_outline.push_back(std::move(bookmark));
+  if (!m_byProject) {
+    m_outline.push_back(std::move(bookmark));
+    return;
+  }
+  if (m_outline.empty() || m_project != m_lastProject) {
+    m_outline.push_back(PdfBookmark{outcome.report.projectName, m_firstPage, {}});
+    m_lastProject = m_project;
+  }
+  m_outline.back().children.push_back(std::move(bookmark));
 }
 
 Status PdfBookStation::Finish() { return m_book.Finish(std::move(m_outline)); }

@@ -31,14 +31,18 @@ class EngineStation : public PrintStation {
   PrintEngine& m_engine;
 };
 
-// PdfBookStation: every listing into the one PDF file at path, on the
-// caller's engine (its output is the book while the station lives). The
-// file's outline has a bookmark per listing and below it its procedures.
+// PdfBookStation: every listing into the one PDF file at path, titled title
+// (empty: its first listing's name), on the caller's engine (its output is
+// the book while the station lives). The file's outline has a bookmark per
+// listing and below it its procedures; byProject puts a bookmark per project
+// (its project file, as the headers name it) above its listings, at the first
+// page of the first of them.
 // The jobs must lay each listing out once first (PrintJob::checkFirst), so
 // that none stops halfway in the file. Finish puts the file in place.
 class PdfBookStation : public PrintStation {
  public:
-  PdfBookStation(LayoutEngine& engine, std::string path, QPageSize paper);
+  PdfBookStation(LayoutEngine& engine, std::string path, QPageSize paper, std::string title = {},
+                 bool byProject = false);
   ~PdfBookStation() override;
   PdfBookStation(const PdfBookStation&) = delete;
   PdfBookStation& operator=(const PdfBookStation&) = delete;
@@ -52,7 +56,10 @@ class PdfBookStation : public PrintStation {
   LayoutEngine& m_engine;
   PageOutput& m_previousOutput;
   PdfBookOutput m_book;
+  const bool m_byProject;
   int m_firstPage = 0;
+  std::pair<const PrintJob*, std::string> m_project;         // the listing's, as Begin was told
+  std::pair<const PrintJob*, std::string> m_lastProject;     // of the outline's last project bookmark
   std::vector<PdfBookmark> m_outline;
 };
 

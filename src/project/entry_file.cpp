@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "common/text.h"
 #include "platform/code_page.h"
 #include "project/project_reader.h"
 
@@ -157,6 +158,20 @@ Result<EntryFile> FindEntryFile(ProjectFolders& folders, std::string_view entry)
   file.name = end.value().name;
   file.info = end.value().info;
   return file;
+}
+
+std::string ShownAsOnDisk(std::string_view entry, const EntryFile& file, int codePage, bool listedOnly) {
+  // The listed name ends the entry; its file name follows its last
+  // separator, found with every "\\" a "/" (the same length), never in the
+  // second byte of a two-byte character.
+  auto listed = ListedFileName(entry);
+  if (!listed) return DecodedText(entry, codePage);
+  const std::size_t from = listedOnly ? entry.size() - listed.value().size() : 0;
+  const std::size_t slash = EntryRelativePath(listed.value(), codePage).find_last_of('/');
+  const std::size_t name = entry.size() - listed.value().size() + (slash == std::string::npos ? 0 : slash + 1);
+  const std::string spelled = FileNameOf(file.path);
+  return DecodedText(entry.substr(from, name - from), codePage) +
+         (IsValidUtf8(spelled) ? spelled : DecodedText(spelled, codePage));
 }
 
 Result<int> OpenEntryFile(const EntryFile& file, struct stat* opened) {

@@ -98,6 +98,15 @@ Result<std::string> FindName(const HeldFolder& folder, const std::string& name, 
 // errors are decoded from the code page of folders.names().
 Result<EntryFile> FindEntryFile(ProjectFolders& folders, std::string_view entry);
 
+// ShownAsOnDisk: entry as UTF-8, with the name of the file it lists spelled
+// as file's name in its folder (the link's own name where the entry names a
+// link): entries are lower-cased when read, the name on disk is the user's
+// spelling. listedOnly: only the name the entry lists (ListedFileName), folders
+// and all. The rest is decoded from codePage; a name on disk that is valid
+// UTF-8 is taken as it is, else it is decoded from codePage too. file must be
+// the one found for entry.
+std::string ShownAsOnDisk(std::string_view entry, const EntryFile& file, int codePage, bool listedOnly = false);
+
 // OpenEntryFile opens the file found for reading; it must still be the one
 // checked (OpenRegularFileAt with its identity). opened (may be null) gets
 // what the open file is. The caller closes it.

@@ -103,8 +103,8 @@ TEST_F(CliTest, ListPrintsEntriesInListOrder) {
     fs::path project;
     const char* expected;
   };
-  for (const Case& c : {Case{Vb4() / "OrderDesk.vbp", "form=mainfrm.frm\nmodule=orders; orders.bas\nmodule=report; report.bas\n"},
-                        Case{Vb3() / "TALLY.MAK", "main.frm\nutil.bas\n"}}) {
+  for (const Case& c : {Case{Vb4() / "OrderDesk.vbp", "form=MainFrm.frm\nmodule=orders; Orders.bas\nmodule=report; Report.bas\n"},
+                        Case{Vb3() / "TALLY.MAK", "MAIN.FRM\nUTIL.BAS\n"}}) {
     SCOPED_TRACE(c.project);
     const Outcome o = Invoke({"list", c.project.string()});
     EXPECT_EQ(o.code, 0);
@@ -362,7 +362,7 @@ TEST_F(CliTest, AProjectWithoutFilesAloneAndInAGroup) {
       {{"print", "-o", pdfs, empty}, "linewright: " + empty + ": the project names no source files\n", ""},
       {{"format", "--check", group}, "linewright: There are no files to format!\n", "Orders.bas\n"},
       {{"print", "-o", pdfs, group}, "linewright: " + empty + ": the project names no source files\n",
-       "orders.bas: 1 page to " + pdfs + "/orders.bas.pdf\n"},
+       "Orders.bas: 1 page to " + pdfs + "/orders.bas.pdf\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args.back());
@@ -383,7 +383,7 @@ TEST_F(CliTest, EveryCodeMemberOfAVb6ProjectIsTaken) {
   const fs::path app = m_root / "vb6" / "App";
   const fs::path controls = m_root / "vb6" / "Controls";
   const Outcome listed = Invoke({"list", (controls / "GridCtl.vbp").string()});
-  EXPECT_EQ(listed.out, "class=ccell; ccell.cls\npropertypage=ppgrid.pag\nusercontrol=ctlgrid.ctl\n");
+  EXPECT_EQ(listed.out, "class=ccell; cCell.cls\npropertypage=ppGrid.pag\nusercontrol=ctlGrid.ctl\n");
 
   // A binary designer beside them is refused, and nothing of it is touched.
   const std::string designer = "VB5!\x01\x00\x02\x00designer"s;
@@ -635,7 +635,7 @@ TEST_F(ProgramTest, OnlyTheWindowAndPrintNeedTheQtModule) {
   const std::string noIni = "env LINEWRIGHT_INI=" + ShellQuoted(m_noIni) + " ";
   const Outcome listed = testing::RunCommand(noIni + program + " list " + vbp, m_root);
   EXPECT_EQ(listed.code, 0) << listed.err;
-  EXPECT_NE(listed.out.find("orders.bas"), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("Orders.bas"), std::string::npos) << listed.out;
   const Outcome checked = testing::RunCommand(noIni + program + " format --check " + vbp, m_root);
   EXPECT_NE(checked.code, 2) << checked.err;
   EXPECT_EQ(checked.err.find("cannot load"), std::string::npos) << checked.err;

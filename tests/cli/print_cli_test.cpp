@@ -11,6 +11,7 @@
 #include <ctime>
 #include <set>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -94,12 +95,12 @@ TEST_F(PrintCliTest, WritesOneListingPerFile) {
        "-o out " + Vbp(),
        {{"mainfrm.frm.pdf",
          1,
-         {"mainfrm\\.frm \\(OrderDesk\\.vbp\\)\\s+Saved: \\d\\d-[A-Z][a-z][a-z]-\\d\\d at \\d\\d:\\d\\d [AP]M",
+         {"MainFrm\\.frm \\(OrderDesk\\.vbp\\)\\s+Saved: \\d\\d-[A-Z][a-z][a-z]-\\d\\d at \\d\\d:\\d\\d [AP]M",
           "\\d\\d-[A-Z][a-z][a-z]-\\d\\d at \\d\\d:\\d\\d [AP]M\\s+Page 1", "Private Sub cmdTotal_Click\\(\\)",
           "Attribute VB_Name = \"MainFrm\""},
          {"Begin VB\\.Form", "INDEX", "Caption\\s+=\\s+\"Order Desk\""}},
-        {"orders.bas.pdf", 1, {"orders\\.bas \\(OrderDesk\\.vbp\\)", "Function UnitPrice"}, {}},
-        {"report.bas.pdf", 1, {"report\\.bas \\(OrderDesk\\.vbp\\)"}, {}}}},
+        {"orders.bas.pdf", 1, {"Orders\\.bas \\(OrderDesk\\.vbp\\)", "Function UnitPrice"}, {}},
+        {"report.bas.pdf", 1, {"Report\\.bas \\(OrderDesk\\.vbp\\)"}, {}}}},
       {"form definitions, title and 24-hour clock",
        "-o out --form-definitions --title ' Order Desk ' --24h " + Vbp() + " mainfrm.frm",
        {{"mainfrm.frm.pdf",
@@ -112,13 +113,13 @@ TEST_F(PrintCliTest, WritesOneListingPerFile) {
        {{"mainfrm.frm.pdf", 2, {"INDEX", "cmdTotal_Click \\.+ 1 +Form_Load \\.+ 1\n"}, {}}}},
       {"one file to a PDF path, landscape Letter",
        "-o out/orders.pdf --paper letter --landscape " + Vbp() + " orders.bas",
-       {{"orders.pdf", 1, {"orders\\.bas \\(OrderDesk\\.vbp\\)"}, {}}},
+       {{"orders.pdf", 1, {"Orders\\.bas \\(OrderDesk\\.vbp\\)"}, {}}},
        "792 x 612"},
       // Every code member of a VB6 project; each leaves its definition
       // section out (a class its BEGIN ... END header).
       {"VB6 classes, user controls and property pages",
        "-o out " + ShellQuoted((m_root / "vb6" / "Controls" / "GridCtl.vbp").string()),
-       {{"ccell.cls.pdf", 1, {"ccell\\.cls \\(GridCtl\\.vbp\\)", "Attribute VB_Name = \"cCell\"", "Public Function Width"},
+       {{"ccell.cls.pdf", 1, {"cCell\\.cls \\(GridCtl\\.vbp\\)", "Attribute VB_Name = \"cCell\"", "Public Function Width"},
          {"VERSION 1\\.0 CLASS", "MultiUse", "BEGIN"}},
         {"ctlgrid.ctl.pdf", 1, {"Attribute VB_Name = \"ctlGrid\"", "Public Property Get Rows"},
          {"Begin VB\\.UserControl", "MS Sans Serif", "EndProperty"}},
@@ -128,7 +129,7 @@ TEST_F(PrintCliTest, WritesOneListingPerFile) {
        {{"cstock.cls.pdf", 1, {"VERSION 1\\.0 CLASS", "BEGIN", "MultiUse = -1", "Public Property Let Quantity"}, {}}}},
       {"VB3 project",
        "-o out " + ShellQuoted((m_root / "vb3" / "TALLY.MAK").string()),
-       {{"main.frm.pdf", 1, {"main\\.frm \\(TALLY\\.MAK\\)"}, {"Begin Form"}}, {"util.bas.pdf", 1, {"util\\.bas \\(TALLY\\.MAK\\)"}, {}}}},
+       {{"main.frm.pdf", 1, {"MAIN\\.FRM \\(TALLY\\.MAK\\)"}, {"Begin Form"}}, {"util.bas.pdf", 1, {"UTIL\\.BAS \\(TALLY\\.MAK\\)"}, {}}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -272,12 +273,12 @@ TEST_F(PrintCliTest, OneFileHoldsEveryListingWithAnOutline) {
   const Outcome o = Run("--index -o out/desk.pdf " + Vbp());
   ASSERT_EQ(o.code, 0) << o.err;
   const std::string pdf = Out("desk.pdf");
-  EXPECT_EQ(o.out, "mainfrm.frm: 2 pages to out/desk.pdf\norders.bas: 2 pages to out/desk.pdf\n"
-                   "report.bas: 2 pages to out/desk.pdf\n");
+  EXPECT_EQ(o.out, "MainFrm.frm: 2 pages to out/desk.pdf\nOrders.bas: 2 pages to out/desk.pdf\n"
+                   "Report.bas: 2 pages to out/desk.pdf\n");
   ASSERT_EQ(Pages(pdf), 6);
   EXPECT_EQ(std::system(("qpdf --check " + ShellQuoted(pdf) + " >/dev/null 2>&1").c_str()), 0);
   const std::string third = CaptureOutput("pdftotext -f 3 -l 3 -layout " + ShellQuoted(pdf) + " -");
-  EXPECT_TRUE(std::regex_search(third, std::regex("orders\\.bas \\(OrderDesk\\.vbp\\)")));
+  EXPECT_TRUE(std::regex_search(third, std::regex("Orders\\.bas \\(OrderDesk\\.vbp\\)")));
   EXPECT_TRUE(std::regex_search(third, std::regex("Page 1\n"))) << third;
 
   // The outline as qpdf reads it back: each file after its procedures (JSON
@@ -291,8 +292,8 @@ TEST_F(PrintCliTest, OneFileHoldsEveryListingWithAnOutline) {
   for (std::sregex_iterator it(outline.begin(), outline.end(), page), end; it != end; ++it) {
     pages.push_back(std::stoi((*it)[1]));
   }
-  EXPECT_EQ(titles, (std::vector<std::string>{"cmdTotal_Click", "Form_Load", "mainfrm.frm", "UnitPrice", "AddOrder",
-                                              "OrderTotal", "orders.bas", "ShowOrders", "Percent", "report.bas"}))
+  EXPECT_EQ(titles, (std::vector<std::string>{"cmdTotal_Click", "Form_Load", "MainFrm.frm", "UnitPrice", "AddOrder",
+                                              "OrderTotal", "Orders.bas", "ShowOrders", "Percent", "Report.bas"}))
       << outline;
   EXPECT_EQ(pages, (std::vector<int>{1, 1, 1, 3, 3, 3, 3, 5, 5, 5}));
   const std::string objects = CaptureOutput("qpdf --json=2 --json-key=qpdf " + ShellQuoted(pdf));
@@ -301,6 +302,69 @@ TEST_F(PrintCliTest, OneFileHoldsEveryListingWithAnOutline) {
     ++links;
   }
   EXPECT_EQ(links, 7u);  // one per index line
+}
+
+// Outline: the bookmarks of pdf as qpdf reads them back, each
+// "DEPTH TITLE @PAGE" (DEPTH 0 at the top), a parent after its kids.
+std::vector<std::string> Outline(const std::string& pdf) {
+  const std::string json = CaptureOutput("qpdf --json=2 --json-key=outlines " + ShellQuoted(pdf));
+  std::vector<std::string> bookmarks;
+  std::map<std::size_t, std::string> pages;  // by indentation: the page last read there
+  const std::regex field("\n( *)\"(title|destpageposfrom1)\": \"?([^\"\n,]*)");
+  for (std::sregex_iterator it(json.begin(), json.end(), field), end; it != end; ++it) {
+    const std::size_t indent = (*it)[1].length();
+    if ((*it)[2] == "destpageposfrom1") {
+      pages[indent] = (*it)[3];
+    } else {
+      bookmarks.push_back(std::to_string((indent - 6) / 4) + " " + std::string((*it)[3]) + " @" + pages[indent]);
+    }
+  }
+  return bookmarks;
+}
+
+std::string Title(const std::string& pdf) {
+  std::smatch match;
+  const std::string info = CaptureOutput("pdfinfo " + ShellQuoted(pdf) + " 2>/dev/null");
+  if (!std::regex_search(info, match, std::regex("Title:\\s+([^\\n]*)"))) return "";
+  return match[1];
+}
+
+// A project's one file is titled as the project (or as --title says); a
+// group's has a bookmark per project, at its first page, above its files.
+TEST_F(PrintCliTest, OneFileIsTitledAsItsProjectAndAGroupsHasABookmarkPerProject) {
+  if (std::system("command -v qpdf >/dev/null") != 0) GTEST_SKIP() << "qpdf is not installed";
+  const std::string group = ShellQuoted((m_root / "vb6" / "Inventory.vbg").string());
+  struct Case {
+    std::string args;
+    std::string title;
+    std::vector<std::string> outline;  // the levels of projects and files (the procedures' left out)
+  };
+  const std::vector<std::string> desk = {"0 MainFrm.frm @1", "0 Orders.bas @2", "0 Report.bas @3"};
+  // Listed with their files first: a parent follows its kids.
+  const std::vector<std::string> inventory = {
+      "1 cStock.cls @1", "1 frmMain.frm @2", "1 modMain.bas @3", "1 docStock.dob @4", "0 Inventory.vbp @1",
+      "1 cCell.cls @5",  "1 ppGrid.pag @6",  "1 ctlGrid.ctl @7",  "0 GridCtl.vbp @5"};
+  const std::vector<Case> cases = {
+      {Vbp(), "OrderDesk.vbp", desk},
+      {"--title 'Order Desk' " + Vbp(), "Order Desk", desk},
+      {group, "Inventory.vbg", inventory},
+      {"--title Stock " + group, "Stock", inventory},
+      // One project's files of a group: no project level.
+      {group + " cCell.cls ctlGrid.ctl", "Inventory.vbg", {"0 cCell.cls @1", "0 ctlGrid.ctl @2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    fs::remove_all(Out());
+    const Outcome o = Run("-o out/one.pdf " + c.args);
+    ASSERT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(Title(Out("one.pdf")), c.title);
+    std::vector<std::string> files;
+    const char deepest = c.outline.front()[0];
+    for (const std::string& bookmark : Outline(Out("one.pdf"))) {
+      if (bookmark[0] <= deepest) files.push_back(bookmark);
+    }
+    EXPECT_EQ(files, c.outline);
+  }
 }
 
 // Word: a word of a PDF page with its box, in points from the top left.
@@ -363,7 +427,7 @@ TEST_F(PrintCliTest, PropertyAndFriendProceduresAreInTheOutlineAndTheIndex) {
   const std::regex title("\"title\": \"([^\"]*)\"");
   for (std::sregex_iterator it(outline.begin(), outline.end(), title), end; it != end; ++it) titles.push_back((*it)[1]);
   EXPECT_EQ(titles, (std::vector<std::string>{"Value (Get)", "Value (Let)", "Owner (Set)", "Attach", "Counter%", "Wide",
-                                              "Spread", "cprops.cls"}))
+                                              "Spread", "cProps.cls"}))
       << outline;
   const std::string index = CaptureOutput("pdftotext -f 2 -l 2 -layout " + ShellQuoted(pdf) + " -");
   for (const char* entry : {"Attach", "Counter%", "Owner \\(Set\\)", "Spread", "Value \\(Get\\)", "Value \\(Let\\)",
@@ -725,6 +789,41 @@ std::string Warning(const std::string& files) {
   return "linewright: the chosen fonts lack characters of " + files + "; they print in a fallback font\n";
 }
 
+// Printed in Windows-1252, a source in another code page gets a note that
+// names the one to try; one in Windows-1252, or one printed in its own code
+// page, none.
+TEST_F(PrintCliTest, SourcesThatLookLikeAnotherCodePageSaySo) {
+  const std::map<std::string, std::string> notes = {
+      {"japanese", "Shift-JIS (Japanese) text; try --codepage 932"},
+      {"simplified", "GBK (Simplified Chinese) text; try --codepage 936"},
+      {"traditional", "Big5 (Traditional Chinese) text; try --codepage 950"},
+      {"cyrillic", "Windows-1251 (Cyrillic) text; try --codepage 1251"},
+      {"unicode", "UTF-8 text; try --codepage 65001"},
+  };
+  for (const CodePageFixture& f : CodePageFixtures()) {
+    SCOPED_TRACE(f.name);
+    const std::string file = f.name + ".bas";
+    WriteBytes((m_root / file).string(), FixtureSource(f));
+    WriteBytes((m_root / (f.name + ".vbp")).string(), "Module=M; " + file + "\r\n");
+    const std::string project = ShellQuoted((m_root / (f.name + ".vbp")).string());
+    fs::remove_all(Out());
+    const Outcome read = Run("-o out --codepage 1252 " + project);
+    ASSERT_EQ(read.code, 0) << read.err;
+    const auto note = notes.find(f.name);
+    const std::string said = "linewright: " + file + " looks like ";
+    if (f.name == "western") {
+      EXPECT_EQ(read.err.find(said), std::string::npos) << read.err;
+    } else if (note != notes.end()) {  // Windows-1250 is too close to Windows-1252 for a guess
+      EXPECT_NE(read.err.find(said + note->second + "\n"), std::string::npos) << read.err;
+    }
+    if (f.codePage.empty()) continue;
+    fs::remove_all(Out());
+    const Outcome own = Run("-o out --codepage " + ShellQuoted(f.codePage) + " " + project);
+    ASSERT_EQ(own.code, 0) << own.err;
+    EXPECT_EQ(own.err.find(said), std::string::npos) << own.err;
+  }
+}
+
 TEST_F(PrintCliTest, SourcesPrintInTheirCodePage) {
   for (const CodePageFixture& f : CodePageFixtures()) {
     SCOPED_TRACE(f.name);
@@ -813,7 +912,7 @@ TEST_F(PrintCliTest, FilesThatNeedAFallbackFontAreToldOfOnce) {
 TEST_F(PrintCliTest, UnknownCodePagesAreRefused) {
   WriteBytes((m_root / "437.ini").string(), "[Options]\r\nCodePage=437\r\n");
   const std::string choices = "1252 Windows-1252 (Western), 932 Shift-JIS (Japanese), 936 GBK (Simplified Chinese), "
-                              "950 Big5 (Traditional Chinese), 1251 Windows-1251 (Cyrillic), "
+                              "950 Big5 (Traditional Chinese), 949 UHC (Korean), 1251 Windows-1251 (Cyrillic), "
                               "1250 Windows-1250 (Central European), 65001 UTF-8";
   struct Case {
     std::string name;
@@ -839,6 +938,43 @@ TEST_F(PrintCliTest, UnknownCodePagesAreRefused) {
   }
   const Outcome given = Run("-o out --codepage 1251 " + Vbp() + " orders.bas", (m_root / "437.ini").string());
   EXPECT_EQ(given.code, 0) << given.err;
+}
+
+// CJK text of each code page prints in a font of its language, each of its
+// characters two cells wide: the code after it keeps the columns of an
+// ASCII line of as many cells. A control character shows as "^A".
+TEST_F(PrintCliTest, CjkTextKeepsToItsColumnsInAFontOfItsLanguage) {
+  struct Case {
+    std::string codePage;
+    std::string wide;  // four wide characters in the code page: eight cells
+    std::string font;  // the fallback font pdffonts names
+  };
+  const std::vector<Case> cases = {
+      {"932", "\x93\xfa\x96\x7b\x8c\xea\x82\xc5", "IPAGothic"},               // 日本語で
+      {"936", "\xd6\xd0\xce\xc4\xb2\xe2\xca\xd4", "WenQuanYiMicroHeiMono"},   // 中文测试
+      {"949", "\xc7\xd1\xb1\xb9\xbe\xee\xc0\xd4", "NanumGothicCoding"},       // 한국어입
+      {"950", "\xa4\xa4\xa4\xe5\xb4\xfa\xb8\xd5", "DroidSansFallback"},       // 中文測試
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.codePage);
+    WriteBytes((m_root / "Wide.bas").string(), "Sub Main ()\r\n    s = \"" + c.wide + "\" & x ' wide\r\n"
+                                               "    t = \"abcdefgh\" & x ' narrow\r\n    u = \"a\x01z\"\r\nEnd Sub\r\n");
+    WriteBytes((m_root / "Wide.vbp").string(), "Module=Wide; Wide.bas\r\n");
+    fs::remove_all(Out());
+    const Outcome o = Run("-o out --codepage " + c.codePage + " " + ShellQuoted((m_root / "Wide.vbp").string()));
+    ASSERT_EQ(o.code, 0) << o.err;
+    const std::string pdf = Out("wide.bas.pdf");  // named as the project lists it
+    std::map<std::string, std::vector<double>> lefts;  // of each word, in reading order
+    const std::vector<PageWords> pages = Words(pdf);
+    ASSERT_FALSE(pages.empty());
+    for (const Word& word : pages[0].words) lefts[word.text].push_back(word.xMin);
+    for (const char* after : {"&", "x", "'"}) {
+      ASSERT_EQ(lefts[after].size(), 2u) << after;
+      EXPECT_NEAR(lefts[after][0], lefts[after][1], 0.2) << after;
+    }
+    EXPECT_NE(Text(pdf).find("u = \"a^Az\""), std::string::npos) << Text(pdf);
+    EXPECT_NE(CaptureOutput("pdffonts " + ShellQuoted(pdf)).find(c.font + " "), std::string::npos) << c.font;
+  }
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ TEST_F(WholeProjectsTest, AGroupWorksOnEachOfItsProjects) {
   const CommandOutcome listed = Run("list All.vbg");
   EXPECT_EQ(listed.code, 0) << listed.err;
   // As the window lists a group: each entry a path below the group's folder.
-  EXPECT_EQ(listed.out, "class=citem; app\\citem.cls\nform=app\\main.frm\nmodule=util; lib\\util.bas\n");
+  EXPECT_EQ(listed.out, "class=citem; app\\cItem.cls\nform=app\\Main.frm\nmodule=util; lib\\Util.bas\n");
 
   const CommandOutcome check = Run("format --check All.vbg");
   EXPECT_EQ(check.code, 1) << check.err;
@@ -103,13 +103,13 @@ TEST_F(WholeProjectsTest, AGroupWorksOnEachOfItsProjects) {
   const CommandOutcome printed = Run("print -o out/all.pdf All.vbg");
   EXPECT_EQ(printed.code, 2);  // the missing project
   EXPECT_EQ(printed.out,
-            "citem.cls: 1 page to out/all.pdf\nmain.frm: 1 page to out/all.pdf\nutil.bas: 1 page to out/all.pdf\n");
+            "cItem.cls: 1 page to out/all.pdf\nMain.frm: 1 page to out/all.pdf\nUtil.bas: 1 page to out/all.pdf\n");
   const CommandOutcome pages = testing::RunCommand("pdfinfo " + ShellQuoted((m_root / "out/all.pdf").string()), m_root);
   EXPECT_NE(pages.out.find("Pages:           3"), std::string::npos) << pages.out;
   const CommandOutcome text =
       testing::RunCommand("pdftotext " + ShellQuoted((m_root / "out/all.pdf").string()) + " -", m_root);
-  EXPECT_NE(text.out.find("citem.cls (App.vbp)"), std::string::npos);
-  EXPECT_NE(text.out.find("util.bas (Lib.vbp)"), std::string::npos);
+  EXPECT_NE(text.out.find("cItem.cls (App.vbp)"), std::string::npos);
+  EXPECT_NE(text.out.find("Util.bas (Lib.vbp)"), std::string::npos);
 }
 
 // Projects that share a folder, and a module, keep every backup: formatted
@@ -161,7 +161,7 @@ TEST_F(WholeProjectsTest, Windows1252NamesFindTheirUtf8Files) {
   Write("Es/M\u00D3DULO1.BAS", Messy);
   const CommandOutcome listed = Run("list Es/Ventas.vbp");
   EXPECT_EQ(listed.code, 0) << listed.err;
-  EXPECT_EQ(listed.out, "class=se\u00F1al; se\u00F1al.cls\nform=pedido.frm\nmodule=m\u00F3dulo1; m\u00F3dulo1.bas\n");
+  EXPECT_EQ(listed.out, "class=se\u00F1al; se\u00F1al.cls\nform=PEDIDO.FRM\nmodule=m\u00F3dulo1; M\u00D3DULO1.BAS\n");
 
   const CommandOutcome o = Run("format Es/Ventas.vbp");
   EXPECT_EQ(o.code, 2);  // Señal.cls is missing
@@ -182,7 +182,7 @@ TEST_F(WholeProjectsTest, Windows1252NamesFindTheirUtf8Files) {
   if (!HavePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
   const CommandOutcome printed = Run("print -o out Es/Ventas.vbp m\u00F3dulo1.bas");
   EXPECT_EQ(printed.code, 0) << printed.err;
-  EXPECT_EQ(printed.out, "m\u00F3dulo1.bas: 1 page to out/m\u00F3dulo1.bas.pdf\n");
+  EXPECT_EQ(printed.out, "M\u00D3DULO1.BAS: 1 page to out/m\u00F3dulo1.bas.pdf\n");
   EXPECT_TRUE(fs::exists(m_root / "out/m\u00F3dulo1.bas.pdf"));
 }
 
@@ -198,7 +198,7 @@ TEST_F(WholeProjectsTest, ShiftJisNamesKeepTheirSecondBytes) {
 
   const CommandOutcome listed = Run("list --codepage 932 Jp/Jp.vbp");
   EXPECT_EQ(listed.code, 0) << listed.err;
-  EXPECT_EQ(listed.out, "form=\u30A2\u30D7\u30EA.frm\nmodule=main; \u8868\u793A\\\u30BD\u30FC\u30B9.bas\n");
+  EXPECT_EQ(listed.out, "form=\u30A2\u30D7\u30EA.frm\nmodule=main; \u8868\u793A\\\u30BD\u30FC\u30B9.BAS\n");
 
   const CommandOutcome o = Run("format --codepage shift-jis Jp/Jp.vbp");
   EXPECT_EQ(o.code, 0) << o.err << o.out;
@@ -216,7 +216,7 @@ TEST_F(WholeProjectsTest, ShiftJisNamesKeepTheirSecondBytes) {
   ASSERT_TRUE(fs::exists(pdf)) << printed.out;
   EXPECT_TRUE(fs::exists(m_root / "out/\u30A2\u30D7\u30EA.frm.pdf")) << printed.out;
   const CommandOutcome text = testing::RunCommand("pdftotext " + ShellQuoted(pdf) + " -", m_root);
-  EXPECT_NE(text.out.find("\u8868\u793A\\\u30BD\u30FC\u30B9.bas (Jp.vbp)"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("\u8868\u793A\\\u30BD\u30FC\u30B9.BAS (Jp.vbp)"), std::string::npos) << text.out;
 }
 
 TEST_F(WholeProjectsTest, NamesThatMatchTwoFilesAreAnError) {

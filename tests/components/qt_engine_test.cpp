@@ -46,11 +46,12 @@ TEST(ListingFonts, WindowsNamesResolveToMetricCompatibleFonts) {
 }
 
 // Fixed-pitch fonts are measured from a table of character widths: the sum
-// must be what shaping the whole text gives.
+// must be what shaping the whole text gives, where the font's own glyphs
+// draw it (wide characters keep to two cells instead: below).
 TEST(ListingFonts, TableWidthsOfFixedPitchFontsEqualShapedWidths) {
   const std::vector<std::string> texts = {
       "Private Sub cmdTotal_Click()", "x = \"it's\" ' caf\u00E9 \u00AB\u00BB", "WWWW iiii ....",
-      "\u20AC \u65E5\u672C", "e\u0301t\u00E9", "", " "};
+      "\u20AC \u00E9", "e\u0301t\u00E9", "", " "};
   QtTextMeasurer measurer;
   for (bool bold : {false, true}) {
     for (bool italic : {false, true}) {
@@ -61,6 +62,53 @@ TEST(ListingFonts, TableWidthsOfFixedPitchFontsEqualShapedWidths) {
         EXPECT_NEAR(measurer.Advance(font, text), shaped.horizontalAdvance(QString::fromStdString(text)), 0.01);
       }
     }
+  }
+}
+
+// In a fixed-pitch font a wide character takes two cells, whichever font
+// draws it, so that the text after it keeps its columns; in another font
+// text is as wide as its glyphs.
+TEST(ListingFonts, WideCharactersTakeTwoCellsOfAFixedPitchFont) {
+  struct Case {
+    std::string text;
+    int cells;
+  };
+  const std::vector<Case> cases = {
+      {"\u65E5\u672C\u8A9E", 6}, {"\u4E2D\u6587\u6D4B\u8BD5", 8}, {"\uD55C\uAD6D\uC5B4", 6},
+      {"x\u65E5y", 4},  {"\uFF76\uFF80", 2},  {"\uFF21\uFF22", 4},  {"e\u0301", 1},  {"a\u200Bb", 2},
+  };
+  QtTextMeasurer measurer;
+  for (int codePage : {0, 932, 936, 949, 950}) {
+    const FontSpec font{"Courier New", 10, false, false, codePage};
+    const double cell = measurer.Advance(font, " ");
+    ASSERT_NEAR(cell, 120, 1);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(codePage) + " " + c.text);
+      EXPECT_NEAR(measurer.Advance(font, c.text), c.cells * cell, 0.01);
+    }
+  }
+  const FontSpec arial{"Arial", 10, false, false, 936};
+  const QString han = QString::fromUtf8("\u4E2D\u6587");
+  EXPECT_NEAR(measurer.Advance(arial, "\u4E2D\u6587"), QFontMetricsF(ListingFont(arial)).horizontalAdvance(han), 0.01);
+}
+
+// Characters the family lacks come from a font of the code page's language
+// (those test.sh installs); the family asked for stays the one that draws
+// the rest.
+TEST(ListingFonts, TheFallbackFontIsOneOfTheCodePagesLanguage) {
+  struct Case {
+    int codePage;
+    const char* fallback;
+  } const cases[] = {
+      {932, "IPAGothic"}, {936, "WenQuanYi Micro Hei Mono"}, {949, "NanumGothicCoding"},
+      {950, "Droid Sans Fallback"}, {1252, ""}, {65001, ""}, {0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.codePage);
+    EXPECT_EQ(FallbackFamily(c.codePage).toStdString(), c.fallback);
+    const QFont font = ListingFont(FontSpec{"Courier New", 10, false, false, c.codePage});
+    EXPECT_EQ(QFontInfo(font).family().toStdString(), "Liberation Mono");
+    EXPECT_TRUE(QFontInfo(font).fixedPitch());
   }
 }
 

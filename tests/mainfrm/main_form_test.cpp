@@ -698,7 +698,7 @@ TEST_F(MainFormTest, PrintSendsEachSelectedEntryAsItsOwnDocumentInListOrder) {
   ASSERT_TRUE(form->OpenPath(Vb4Project()));
   SelectRows(Find<QListWidget>(*form, "List1"), {2, 0});
   Find<QPushButton>(*form, "print_btn_0")->click();
-  EXPECT_EQ(Documents(), (std::vector<std::string>{"mainfrm.frm", "report.bas"}));
+  EXPECT_EQ(Documents(), (std::vector<std::string>{"MainFrm.frm", "Report.bas"}));
   EXPECT_EQ(output.events.back(), "end");
   EXPECT_TRUE(messages.failures.empty());
   EXPECT_TRUE(Find<QPushButton>(*form, "print_btn_0")->isEnabled());  // on again afterwards
@@ -720,7 +720,7 @@ TEST_F(MainFormTest, PrintToAPdfFileWritesOneFileWithAnOutline) {
   EXPECT_TRUE(output.events.empty());
   const std::string bytes = ReadBytes(pdf);
   EXPECT_TRUE(bytes.starts_with("%PDF"));
-  for (const char* title : {"/Title (mainfrm.frm)", "/Title (orders.bas)", "/Title (report.bas)", "/Outlines"}) {
+  for (const char* title : {"/Title (MainFrm.frm)", "/Title (Orders.bas)", "/Title (Report.bas)", "/Outlines"}) {
     EXPECT_NE(bytes.find(title), std::string::npos) << title;
   }
   // Afterwards the engine prints to the window's printer again.
@@ -735,7 +735,7 @@ TEST_F(MainFormTest, APrintThatFailsSaysWhyAndTheOtherFilesStillPrint) {
   Find<QPushButton>(*form, "print_btn_0")->click();
   ASSERT_EQ(messages.failures.size(), 1u);
   EXPECT_NE(messages.failures[0].find("mainfrm.frm"), std::string::npos) << messages.failures[0];
-  EXPECT_EQ(Documents(), std::vector<std::string>{"orders.bas"});
+  EXPECT_EQ(Documents(), std::vector<std::string>{"Orders.bas"});
 }
 
 // Every file is tried; the failures that share a reason make one message.
@@ -748,7 +748,7 @@ TEST_F(MainFormTest, APrinterThatFailsIsReportedOnceForTheWholeCommand) {
   ASSERT_EQ(messages.failures.size(), 1u);
   EXPECT_EQ(messages.failures[0],
             "Cannot print mainfrm.frm, orders.bas and report.bas:\nQueue: cannot open the printer: refused");
-  EXPECT_EQ(Documents(), (std::vector<std::string>{"mainfrm.frm", "orders.bas", "report.bas"}));
+  EXPECT_EQ(Documents(), (std::vector<std::string>{"MainFrm.frm", "Orders.bas", "Report.bas"}));
 }
 
 TEST_F(MainFormTest, ListingsWithCharactersTheFontsLackSaySoOncePerCommand) {
@@ -759,10 +759,10 @@ TEST_F(MainFormTest, ListingsWithCharactersTheFontsLackSaySoOncePerCommand) {
   ASSERT_TRUE(form->OpenPath(Vb4Project()));
   SelectRows(Find<QListWidget>(*form, "List1"), {0, 1, 2});
   Find<QPushButton>(*form, "print_btn_0")->click();
-  EXPECT_EQ(messages.notes, std::vector<std::string>{"The chosen fonts lack characters of orders.bas and report.bas; "
+  EXPECT_EQ(messages.notes, std::vector<std::string>{"The chosen fonts lack characters of Orders.bas and Report.bas; "
                                                      "they print in a fallback font."});
   // Printed all the same.
-  EXPECT_EQ(Documents(), (std::vector<std::string>{"mainfrm.frm", "orders.bas", "report.bas"}));
+  EXPECT_EQ(Documents(), (std::vector<std::string>{"MainFrm.frm", "Orders.bas", "Report.bas"}));
 }
 
 TEST_F(MainFormTest, PreviewShowsTheListingInThePreviewWindow) {
@@ -985,7 +985,7 @@ TEST_F(MainFormTest, CancelInThePrintingWindowStopsThePrintCommand) {
   EXPECT_EQ(caption, "Printing orders.bas");
   ASSERT_FALSE(output.events.empty());
   EXPECT_EQ(output.events.back(), "abandon");
-  EXPECT_EQ(Documents(), std::vector<std::string>{"orders.bas"});  // report.bas is not started
+  EXPECT_EQ(Documents(), std::vector<std::string>{"Orders.bas"});  // report.bas is not started
   EXPECT_TRUE(messages.failures.empty());  // the user's own cancel needs no message
   EXPECT_TRUE(Find<QPushButton>(*form, "print_btn_0")->isEnabled());
 

@@ -247,7 +247,7 @@ TEST_F(PrintCommandTest, MessagesAboutManyFilesCountThem) {
   rig.measurer.coversOnlyAscii = true;
   form->findChild<QPushButton*>("print_btn_0")->click();
   std::vector<std::string> names;
-  for (int i = 1; i <= Files; ++i) names.push_back("mod" + std::to_string(i) + ".bas");
+  for (int i = 1; i <= Files; ++i) names.push_back("MOD" + std::to_string(i) + ".BAS");
   EXPECT_EQ(rig.messages.notes,
             std::vector<std::string>{"The chosen fonts lack characters of 8 files; they print in a fallback font."});
   EXPECT_EQ(rig.messages.details, std::vector<std::string>{JoinedLines(names)});

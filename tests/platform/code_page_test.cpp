@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/text.h"
+#include "platform/character_cells.h"
 
 namespace lw {
 namespace {
@@ -41,7 +42,7 @@ TEST(CodePages, TheListStartsWithTheDefaultAndEveryPageOpens) {
     EXPECT_TRUE(CodePageDecoder::Open(page.iconvName)) << page.iconvName;
     EXPECT_EQ(FindCodePage(page.number), &page);
   }
-  EXPECT_EQ(numbers, (std::vector<int>{1252, 932, 936, 950, 1251, 1250, 65001}));
+  EXPECT_EQ(numbers, (std::vector<int>{1252, 932, 936, 950, 949, 1251, 1250, 65001}));
 }
 
 TEST(CodePages, FoundByNumberOrNameInAnyCase) {
@@ -54,6 +55,7 @@ TEST(CodePages, FoundByNumberOrNameInAnyCase) {
       {"WINDOWS-1250", 1250}, {"ms932", 932},       {"cp932", 932},         {"shift-jis", 932},
       {"Shift_JIS", 932},    {"SJIS", 932},         {"windows-31j", 932},   {"gbk", 936},
       {"GBK", 936},          {"cp936", 936},        {"big5", 950},          {"Big5", 950},
+      {"949", 949},          {"UHC", 949},          {"euc-kr", 949},        {"cp949", 949},
       {"cp950", 950},        {"utf-8", 65001},      {"UTF8", 65001},        {"cp65001", 65001},
       {"", 0},               {"0", 0},              {"437", 0},             {"1253", 0},
       {"cp", 0},             {"windows-", 0},       {"utf-16", 0},          {"latin1", 0},
@@ -92,6 +94,8 @@ TEST(CodePageDecoder, DecodesTextOfEveryCodePage) {
        "s = \"\xA7" "A\xA6n\xA1" "A\xA5@\xAC\xC9\xA1I\xC1" "c\xC5\xE9\xA4\xA4\xA4\xE5\" ' \xADp\xBA\xE2\xC1`\xBC\xC6\xA8"
        "\xC3\xC5\xE3\xA5\xDC\xB5\xB2\xAAG\xA1]\xB3\\\xA5\\\xBB\\\xA1^",
        "s = \"你好，世界！繁體中文\" ' 計算總數並顯示結果（許功蓋）"},
+      // UHC: 똠 has a "c" as its second byte.
+      {949, "s = \"\x8C\x63\xB9\xE6\" ' \xC7\xD1\xB1\xB9\xBE\xEE", "s = \"똠방\" ' 한국어"},
       {1251,
        "s = \"\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0! \xA8\xE6\xE8\xEA \xE2 \xF2\xF3\xEC\xE0\xED\xE5\" ' \xCF\xEE\xE4\xF1"
        "\xF7\xE8\xF2\xE0\xF2\xFC \xE8\xF2\xEE\xE3",
@@ -208,6 +212,23 @@ TEST(CodePageDecoder, UnknownCodePageIsAnError) {
   ASSERT_FALSE(decoder);
   EXPECT_EQ(decoder.error().what, "cannot decode code page");
   EXPECT_EQ(decoder.error().path, "NO-SUCH-CODE-PAGE");
+}
+
+// A listing's cells: two for the wide characters of East Asian scripts, none
+// for what joins the character before it or draws nothing.
+TEST(CharacterCells, AsATerminalShowsThem) {
+  struct Case {
+    char32_t c;
+    int cells;
+  } const cases[] = {
+      {U'a', 1},      {U' ', 1},      {U'\u00E9', 1}, {U'\u0416', 1},   // Latin, Cyrillic
+      {U'\u65E5', 2}, {U'\u4E2D', 2}, {U'\u3042', 2}, {U'\u30A2', 2},   // Han, hiragana, katakana
+      {U'\uAC00', 2}, {U'\u1100', 2}, {U'\u1161', 0}, {U'\u11A8', 0},   // Hangul: syllable, jamo
+      {U'\uFF21', 2}, {U'\uFF0C', 2}, {U'\u3000', 2}, {U'\uFF76', 1},   // full-width forms, half-width katakana
+      {U'\u0301', 0}, {U'\u200B', 0}, {U'\uFEFF', 0}, {U'\u0001', 0},   // marks, format, control
+      {U'\U00020000', 2}, {U'\uFFFD', 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CharacterCells(c.c), c.cells) << std::hex << static_cast<unsigned>(c.c);
 }
 
 }  // namespace

@@ -96,13 +96,14 @@ TEST_F(PrintJobTest, SetsUpTheEngineForEveryJob) {
   EXPECT_TRUE(s.headerFontBold);
   EXPECT_EQ(s.fontName, "Lucida Console");
   EXPECT_EQ(s.fontSize, 9);
+  EXPECT_EQ(s.codePage, 1252);  // chooses the fallback font
   EXPECT_EQ(s.marginTop, 1000);
   EXPECT_EQ(s.marginBottom, 1000);
   EXPECT_EQ(s.marginLeft, 1440);
   EXPECT_EQ(s.marginRight, 1440);
   EXPECT_TRUE(s.header.starts_with("sub\\dlg.frm (demo.vbp)|"));
   EXPECT_EQ(Texts(0).back(), "Sub Form_Load ()");
-  EXPECT_EQ(output.fonts[output.pages[0].runs.back().font], (FontSpec{"Lucida Console", 9, true, false}));
+  EXPECT_EQ(output.fonts[output.pages[0].runs.back().font], (FontSpec{"Lucida Console", 9, true, false, 1252}));
 
   ASSERT_TRUE(PrintListing(engine, job, "form=sub\\dlg.frm", PrintMode::Preview));
   EXPECT_TRUE(s.preview);

@@ -206,11 +206,11 @@ wait_for_jobs() {
 
 # A line of code of each listing, to find in its PDF.
 declare -A code_line=(
-  [mainfrm.frm]='Private Sub cmdTotal_Click()'
-  [orders.bas]='Public OrderCount As Integer'
-  [report.bas]='Public Sub ShowOrders()'
-  [main.frm]='Sub cmdAdd_Click ()'
-  [util.bas]='Global Total As Long'
+  [MainFrm.frm]='Private Sub cmdTotal_Click()'
+  [Orders.bas]='Public OrderCount As Integer'
+  [Report.bas]='Public Sub ShowOrders()'
+  [MAIN.FRM]='Sub cmdAdd_Click ()'
+  [UTIL.BAS]='Global Total As Long'
 )
 
 # print_case PRINTER ARGS LISTINGS: `linewright print [--printer PRINTER]
@@ -299,12 +299,13 @@ skip_case() {
 
 # --- cases ------------------------------------------------------------------
 
-# 1, 2: label | arguments | the listings printed, in order.
+# 1, 2: label | arguments | the listings printed, in order, named as the
+# files on disk spell them.
 print_cases=(
-  "1 whole project (VB4)|vb4/OrderDesk.vbp|mainfrm.frm orders.bas report.bas"
-  "1 whole project (VB3, CRLF)|vb3/TALLY.MAK|main.frm util.bas"
-  "2 one file|vb4/OrderDesk.vbp orders.bas|orders.bas"
-  "2 one file, named in other case|vb3/TALLY.MAK UTIL.BAS|util.bas"
+  "1 whole project (VB4)|vb4/OrderDesk.vbp|MainFrm.frm Orders.bas Report.bas"
+  "1 whole project (VB3, CRLF)|vb3/TALLY.MAK|MAIN.FRM UTIL.BAS"
+  "2 one file|vb4/OrderDesk.vbp orders.bas|Orders.bas"
+  "2 one file, named in other case|vb3/TALLY.MAK UTIL.BAS|UTIL.BAS"
 )
 for row in "${print_cases[@]}"; do
   IFS='|' read -r label args listings <<<"$row"
@@ -342,7 +343,7 @@ else
   if [[ "$(lpstat -d 2>/dev/null)" != "system default destination: $queue" ]]; then
     skip_case "case 4 default printer" "lpadmin -d did not make $queue the default ($(lpstat -d 2>&1))"
   else
-    report "case 4 default printer" print_case "" "vb4/OrderDesk.vbp report.bas" report.bas
+    report "case 4 default printer" print_case "" "vb4/OrderDesk.vbp report.bas" Report.bas
   fi
 fi
 

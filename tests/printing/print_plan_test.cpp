@@ -119,8 +119,8 @@ TEST_F(PrintPlanTest, PdfTargetsWriteTheirFilesAndGiveTheEngineBackItsOutput) {
     PrintDestination destination;
   };
   const std::vector<Case> cases = {
-      {"a book", PrintDestination{"", dir.path() + "/all.pdf", QPageSize(QPageSize::A4), 2, {}}},
-      {"PDF files", PrintDestination{dir.path() + "/out", "", QPageSize(QPageSize::A4), 2, {}}},
+      {"a book", PrintDestination{"", dir.path() + "/all.pdf", QPageSize(QPageSize::A4), 2, {}, {}}},
+      {"PDF files", PrintDestination{dir.path() + "/out", "", QPageSize(QPageSize::A4), 2, {}, {}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

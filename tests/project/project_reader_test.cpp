@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "platform/line_reader.h"
+#include "project/entry_file.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 
@@ -278,6 +280,38 @@ TEST_F(EntryPath, EntriesThatCannotBeLocatedAreErrors) {
     ASSERT_FALSE(path.ok()) << entry << " gave " << path.value();
     EXPECT_EQ(path.error().what, "cannot locate source file") << entry;
     EXPECT_FALSE(path.error().Message().empty());
+  }
+}
+
+// Entries are lower-cased when read; what is shown of them names the file
+// as the disk spells it, the rest as the entry reads. A Shift-JIS name's
+// second byte "\\" (表 is 95 5C) is no separator.
+TEST_F(EntryPath, ShownAsTheFilesOnDiskSpellThem) {
+  ::mkdir((dir / "Proj/\u8868").c_str(), 0755);
+  WriteBytes(dir / "Proj/\u8868/\u30BD.BAS", "x\r\n");
+  ASSERT_EQ(::symlink("MainFrm.frm", (dir / "Proj/LinkFrm.frm").c_str()), 0);
+  struct Case {
+    std::string entry;
+    int codePage;
+    const char* whole;
+    const char* listed;
+  } const cases[] = {
+      {"module=module1; module1.bas", 1252, "module=module1; Module1.BAS", "Module1.BAS"},
+      {"form=sub\\dlg.frm", 1252, "form=sub\\Dlg.frm", "sub\\Dlg.frm"},
+      {"mainfrm.frm", 1252, "MainFrm.frm", "MainFrm.frm"},
+      {"..\\common\\about.frm", 1252, "..\\common\\About.FRM", "..\\common\\About.FRM"},
+      {"class=dlg; sub/dlg.frm", 1252, "class=dlg; sub/Dlg.frm", "sub/Dlg.frm"},
+      {"linkfrm.frm", 1252, "LinkFrm.frm", "LinkFrm.frm"},  // the link's own name, not its target's
+      {"module=m; \x95\x5C\\\x83\x5C.bas", 932, "module=m; \u8868\\\u30BD.BAS", "\u8868\\\u30BD.BAS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    FolderNames names(c.codePage);
+    ProjectFolders folders(proj, names);
+    auto file = FindEntryFile(folders, c.entry);
+    ASSERT_TRUE(file.ok()) << file.error().Message();
+    EXPECT_EQ(ShownAsOnDisk(c.entry, file.value(), c.codePage), c.whole);
+    EXPECT_EQ(ShownAsOnDisk(c.entry, file.value(), c.codePage, true), c.listed);
   }
 }
 
