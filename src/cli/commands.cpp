@@ -158,13 +158,24 @@ Result<int> StoredCodePageOf(std::string_view text, const std::string& path) {
   return page->number;
 }
 
-int ListCommand(const ListRequest& request, std::ostream& out, std::ostream& err) {
-  const auto codePage = SourceCodePage(request.codePage, request.ini);
+namespace {
+
+// CommandCodePage: SourceCodePage for a command; its error said on err.
+std::optional<int> CommandCodePage(std::optional<int> requested, const std::string& ini, std::ostream& err) {
+  auto codePage = SourceCodePage(requested, ini);
   if (!codePage) {
     PrintError(err, codePage.error());
-    return ExitFailure;
+    return std::nullopt;
   }
-  FolderNames names(codePage.value());
+  return codePage.value();
+}
+
+}  // namespace
+
+int ListCommand(const ListRequest& request, std::ostream& out, std::ostream& err) {
+  const std::optional<int> codePage = CommandCodePage(request.codePage, request.ini, err);
+  if (!codePage) return ExitFailure;
+  FolderNames names(*codePage);
   bool failed = false;
   const auto entries = CommandEntries(request.project, names, err, failed);
   if (!entries) return ExitFailure;
@@ -179,12 +190,9 @@ int ListCommand(const ListRequest& request, std::ostream& out, std::ostream& err
 }
 
 int CleanCommand(const CleanRequest& request, std::ostream& out, std::ostream& err) {
-  const auto codePage = SourceCodePage(request.codePage, request.ini);
-  if (!codePage) {
-    PrintError(err, codePage.error());
-    return ExitFailure;
-  }
-  FolderNames names(codePage.value());
+  const std::optional<int> codePage = CommandCodePage(request.codePage, request.ini, err);
+  if (!codePage) return ExitFailure;
+  FolderNames names(*codePage);
   bool failed = false;
   const auto entries = CommandEntries(request.project, names, err, failed);
   if (!entries) return ExitFailure;
@@ -313,14 +321,11 @@ int FormatTogether(const FormatRequest& request, const std::vector<const Project
 }  // namespace
 
 int FormatCommand(const FormatRequest& request, std::ostream& out, std::ostream& err) {
-  const auto codePage = SourceCodePage(request.codePage, request.ini);
-  if (!codePage) {
-    PrintError(err, codePage.error());
-    return ExitFailure;
-  }
+  const std::optional<int> codePage = CommandCodePage(request.codePage, request.ini, err);
+  if (!codePage) return ExitFailure;
   // Each folder is read once for the whole command (to find names whatever
   // their letter case).
-  FolderNames names(codePage.value());
+  FolderNames names(*codePage);
   const auto projects = ProjectsOf(request.project, names, err);
   if (!projects) return ExitFailure;
 

@@ -6,7 +6,7 @@
 // the point size in twips (20 per point) and hinting is off, so widths do not
 // depend on the device. The measurer and the painter both use it; painting
 // on a device of any resolution only scales twips to the device's pixels.
-// Characters the family lacks are drawn in a font of the spec's code page's
+// Characters the family lacks are drawn in a font of the FontSpec's code page's
 // language where one is installed (FallbackFamily): Chinese in a Chinese
 // font, not in whichever font of Han characters the system prefers.
 //
