@@ -1,5 +1,6 @@
 #include "common/result.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace lw {
@@ -21,6 +22,11 @@ Error SystemError(std::string what, std::string path, int err) {
   // strerror_r: formatting runs may report errors from several threads.
   char buffer[256];
   return Error{std::move(what), std::move(path), ::strerror_r(err, buffer, sizeof buffer)};
+}
+
+bool IsAbsent(const Error& error) {
+  char buffer[256];
+  return error.reason == ::strerror_r(ENOENT, buffer, sizeof buffer);
 }
 
 }  // namespace lw

@@ -24,6 +24,9 @@ struct Error {
 
 // An Error whose reason is strerror(err).
 Error SystemError(std::string what, std::string path, int err = errno);
+// IsAbsent: error says that its file, or a folder on its way, does not
+// exist (the reason SystemError gives ENOENT).
+bool IsAbsent(const Error& error);
 
 class Status {
  public:

@@ -320,10 +320,6 @@ struct Deletion {
   }
 };
 
-// IsAbsent: the error of finding a file says that it, or a folder on its
-// way, does not exist.
-bool IsAbsent(const Error& error) { return error.reason == std::strerror(ENOENT); }
-
 // DeleteLeftoversOf deletes the leftovers of one member's file (see
 // DeleteLeftovers); shown: the member as the log shows it.
 void DeleteLeftoversOf(const std::string& dir, const std::string& shown, const EntryFile& file, Deletion& run) {

@@ -3,8 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 #include "common/text.h"
 #include "platform/held_folder.h"
@@ -12,12 +10,6 @@
 
 namespace lw {
 namespace {
-
-bool EndsWithNoCase(std::string_view name, std::string_view suffix) {
-  return name.size() > suffix.size() && ToLowerAscii(name.substr(name.size() - suffix.size())) == suffix;
-}
-
-bool IsNotFound(const Error& error) { return error.reason == std::strerror(ENOENT); }
 
 // NamesSource: entries holds one whose file below dir is source's.
 bool NamesSource(const std::string& dir, const std::vector<ProjectEntry>& entries, const struct stat& source,
@@ -42,7 +34,7 @@ std::vector<EntryProblem> EntryProblems(const std::string& dir, const std::vecto
       continue;
     }
     const auto listed = ListedFileName(entry);
-    if (listed && IsNotFound(path.error())) {
+    if (listed && IsAbsent(path.error())) {
       const std::string relative = EntryRelativePath(listed.value(), names.codePage());
       problems.push_back({true, "file not found: " + names.Shown(JoinName(dir, relative))});
     } else {
@@ -77,13 +69,13 @@ Result<std::vector<std::string>> ProjectsNaming(const std::string& folder, const
 
   std::vector<std::string> projects;
   for (const std::string& name : candidates) {
-    if (!EndsWithNoCase(name, ".mak") && !EndsWithNoCase(name, ".vbp")) continue;
+    if (!EndsWithIgnoreCase(name, ".mak") && !EndsWithIgnoreCase(name, ".vbp")) continue;
     auto entries = ReadProject(JoinName(folder, name), names.codePage());
     if (entries && NamesSource(folder, entries.value(), sourceInfo, names)) projects.push_back(name);
   }
   if (!projects.empty()) return projects;
   for (const std::string& name : candidates) {
-    if (!EndsWithNoCase(name, ".vbg")) continue;
+    if (!IsProjectGroup(name)) continue;
     std::vector<Error> errors;
     auto entries = GroupEntries(JoinName(folder, name), names, errors);
     if (entries && NamesSource(folder, entries.value(), sourceInfo, names)) projects.push_back(name);
