@@ -50,6 +50,7 @@ namespace lw {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Find;
 using testing::OnModal;
 using testing::ReadBytes;
 using testing::TempDir;
@@ -106,12 +107,6 @@ class MainFormTest : public ::testing::Test {
     return form;
   }
 
-  template <typename T>
-  static T* Find(const QWidget& parent, const char* name) {
-    T* child = parent.findChild<T*>(QString::fromUtf8(name));
-    EXPECT_NE(child, nullptr) << name;
-    return child;
-  }
   static QAction* MenuItem(const MainForm& form, const char* name) {
     return form.menuBar()->findChild<QAction*>(QString::fromUtf8(name));
   }

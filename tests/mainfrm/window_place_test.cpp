@@ -21,6 +21,7 @@
 namespace lw {
 namespace {
 
+using testing::Find;
 using testing::ReadBytes;
 using testing::TempDir;
 
@@ -86,12 +87,6 @@ class MainWindowPlaceTest : public ::testing::Test {
     auto form = std::make_unique<MainForm>(rig.services);
     form->show();
     return form;
-  }
-  template <typename T>
-  static T* Find(const QWidget& parent, const char* name) {
-    T* child = parent.findChild<T*>(QString::fromUtf8(name));
-    EXPECT_NE(child, nullptr) << name;
-    return child;
   }
 
   TempDir dir;

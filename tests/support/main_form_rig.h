@@ -5,6 +5,8 @@
 // options file in the test's folder. OnModal acts on a dialog the window
 // opens and waits for.
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
@@ -39,6 +41,14 @@ struct MainFormRig {
   HelpAccess help;
   MainFormServices services;
 };
+
+// Find: parent's child of that object name; a test failure when there is none.
+template <typename T>
+T* Find(const QWidget& parent, const char* name) {
+  T* child = parent.findChild<T*>(QString::fromUtf8(name));
+  EXPECT_NE(child, nullptr) << name;
+  return child;
+}
 
 // OnModal runs act on the next modal window that opens (a dialog the
 // command under test shows and waits for).
