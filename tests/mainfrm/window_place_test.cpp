@@ -5,10 +5,12 @@
 #include "mainfrm/window_place.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QScreen>
 #include <QTest>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -154,12 +156,16 @@ TEST_F(MainWindowPlaceTest, ThePlaceAndSizeComeBack) {
 // Two offscreen screens side by side, as the placement tests above expect.
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  const std::string config = std::string(::testing::TempDir()) + "/lw_two_screens.json";
+  // A file of this process's own: ctest runs each test as a process, side by
+  // side, and one must not read the file another is writing.
+  const std::string config =
+      std::string(::testing::TempDir()) + "/lw_two_screens." + std::to_string(::getpid()) + ".json";
   std::ofstream(config) << R"({"screens": [)"
                         << R"({"name": "left", "x": 0, "y": 0, "width": 1366, "height": 768, "logicalDpi": 96},)"
                         << R"({"name": "right", "x": 1366, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96}]})";
   const std::string platform = "offscreen:configfile=" + config;
   setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
   QApplication app(argc, argv);
+  std::remove(config.c_str());  // read once, as the application starts
   return RUN_ALL_TESTS();
 }
