@@ -80,7 +80,8 @@ const std::string Usage = std::string(
     "                        LINEWRIGHT_INI); the command line never writes the\n"
     "                        options file\n"
     "  --codepage CP         code page the project's names are written in, as for\n"
-    "                        print (also an option of list and clean)\n"
+    "                        print (also an option of list and clean); auto:\n"
+    "                        the one detected in the project file\n"
     "  --jobs N              format up to N files at once, 1 to 64 (default: one\n"
     "                        per processor); the output is the same for every N\n"
     "  --stdin               read one source file from standard input and write\n"
@@ -120,7 +121,10 @@ const std::string Usage = std::string(
     "                        (GBK), 950 (Big5), 949 (UHC, Korean), 1251, 1250 or\n"
     "                        65001 (UTF-8), by\n"
     "                        number or name (default: the CodePage option of\n"
-    "                        kavro.ini, else 1252)\n"
+    "                        kavro.ini, else 1252); auto: each source in the\n"
+    "                        code page detected in its text (ICU), the names in\n"
+    "                        the one detected in the project file, 1252 where\n"
+    "                        it cannot tell (said at the end)\n"
     "  --bold-comments, --italic-comments\n"
     "                        print comments in bold, in italic\n"
     "  --index               end each listing with an index of its procedures\n"
@@ -249,7 +253,7 @@ std::optional<int> ParseCodePage(std::string_view value, bool missing, std::stri
     problem = "--codepage needs one of " + CodePageChoices();
     return std::nullopt;
   }
-  const CodePageInfo* page = FindCodePage(value);
+  const CodePageInfo* page = FindCodePageChoice(value);
   if (page == nullptr) {
     problem = "--codepage: " + Quoted(value) + " is not a code page; use one of " + CodePageChoices() +
               " (by number or a name such as shift-jis, gbk, big5, windows-1251, utf-8)";

@@ -22,6 +22,7 @@
 #include "platform/file_system.h"
 #include "platform/profile.h"
 #include "project/entry_file.h"
+#include "project/names_code_page.h"
 #include "project/project_group.h"
 #include "project/project_reader.h"
 
@@ -160,20 +161,23 @@ Result<int> StoredCodePageOf(std::string_view text, const std::string& path) {
 
 namespace {
 
-// CommandCodePage: SourceCodePage for a command; its error said on err.
-std::optional<int> CommandCodePage(std::optional<int> requested, const std::string& ini, std::ostream& err) {
+// CommandCodePage: the code page of the names of project (a project or a
+// group): SourceCodePage, or the one detected in the project's files for
+// the choice "auto"; its error said on err.
+std::optional<int> CommandCodePage(std::optional<int> requested, const std::string& ini, const std::string& project,
+                                   std::ostream& err) {
   auto codePage = SourceCodePage(requested, ini);
   if (!codePage) {
     PrintError(err, codePage.error());
     return std::nullopt;
   }
-  return codePage.value();
+  return NamesCodePage(codePage.value(), project);
 }
 
 }  // namespace
 
 int ListCommand(const ListRequest& request, std::ostream& out, std::ostream& err) {
-  const std::optional<int> codePage = CommandCodePage(request.codePage, request.ini, err);
+  const std::optional<int> codePage = CommandCodePage(request.codePage, request.ini, request.project, err);
   if (!codePage) return ExitFailure;
   FolderNames names(*codePage);
   bool failed = false;
@@ -190,7 +194,7 @@ int ListCommand(const ListRequest& request, std::ostream& out, std::ostream& err
 }
 
 int CleanCommand(const CleanRequest& request, std::ostream& out, std::ostream& err) {
-  const std::optional<int> codePage = CommandCodePage(request.codePage, request.ini, err);
+  const std::optional<int> codePage = CommandCodePage(request.codePage, request.ini, request.project, err);
   if (!codePage) return ExitFailure;
   FolderNames names(*codePage);
   bool failed = false;
@@ -321,7 +325,7 @@ int FormatTogether(const FormatRequest& request, const std::vector<const Project
 }  // namespace
 
 int FormatCommand(const FormatRequest& request, std::ostream& out, std::ostream& err) {
-  const std::optional<int> codePage = CommandCodePage(request.codePage, request.ini, err);
+  const std::optional<int> codePage = CommandCodePage(request.codePage, request.ini, request.project, err);
   if (!codePage) return ExitFailure;
   // Each folder is read once for the whole command (to find names whatever
   // their letter case).

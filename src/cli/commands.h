@@ -18,8 +18,8 @@ namespace lw {
 // SourceCodePage: the code page of the project's names and sources: requested
 // (from --codepage) when given, else the CodePage option of the options file
 // ini (empty: the usual place), which is only read. A missing file or key
-// gives the default; a file that cannot be read, or a CodePage that names no
-// code page, is an error.
+// gives the default; "auto" gives AutoCodePage; a file that cannot be read,
+// or a CodePage that names no code page, is an error.
 Result<int> SourceCodePage(std::optional<int> requested, const std::string& ini);
 
 // StoredCodePageOf: the code page the CodePage option of an options file's

@@ -27,6 +27,7 @@
 #include "print/print_run.h"
 #include "printing/print_plan.h"
 #include "printing/print_stations.h"
+#include "project/names_code_page.h"
 #include "project/project_group.h"
 #include "project/project_reader.h"
 
@@ -184,7 +185,8 @@ int PrintCommand(const PrintRequest& request, std::ostream& out, std::ostream& e
     PrintError(err, options.error());
     return ExitFailure;
   }
-  FolderNames names(options.value().codePage);  // each folder read once for the whole command
+  // Each folder read once for the whole command.
+  FolderNames names(NamesCodePage(options.value().codePage, request.project));
   const auto projects = ProjectsOf(request.project, names, err);
   if (!projects) return ExitFailure;
 
@@ -265,6 +267,13 @@ int PrintCommand(const PrintRequest& request, std::ostream& out, std::ostream& e
     err << ProgramName << ": " << JoinedList(files) << (files.size() == 1 ? " looks" : " look") << " like "
         << (page != nullptr ? std::string(page->label) : std::to_string(codePage)) << " text; try --codepage "
         << codePage << '\n';
+  }
+  if (!outcome.undecided.empty()) {
+    std::vector<std::string> files;
+    for (const std::string& name : outcome.undecided) files.push_back(EscapeControls(name));
+    err << ProgramName << ": the code page of " << JoinedList(files)
+        << " could not be told from " << (files.size() == 1 ? "its" : "their")
+        << " text; printed in Windows-1252 (choose one with --codepage)\n";
   }
   return anyFailed ? ExitFailure : ExitOk;
 }

@@ -25,7 +25,7 @@ std::string CodePageChoices() {
     if (!text.empty()) text += ", ";
     text += std::to_string(page.number) + " " + std::string(page.label);
   }
-  return text;
+  return text + ", or auto (detected in each file)";
 }
 
 }  // namespace lw

@@ -50,6 +50,7 @@
 #include "printing/print_plan.h"
 #include "project/command_refusals.h"
 #include "project/entry_presence.h"
+#include "project/names_code_page.h"
 #include "project/project_group.h"
 #include "version.h"
 #include "windows/display_text.h"
@@ -425,8 +426,9 @@ void MainForm::BuildFormattingOptions(ControlMaker& make, ContentStretch& stretc
   QLabel* codePageLabel = make.Label(content, "Label5", "Source code pa&ge:", 360, 6300, 1935, 255);
   m_codePage = new QComboBox(content);
   m_codePage->setObjectName(QStringLiteral("code_page_cbo"));
-  SetTip(m_codePage, "Code page of the source files, for printing and preview");
+  SetTip(m_codePage, "Code page of the source files, for printing and preview; Automatic detects each file's");
   for (const CodePageInfo& page : SourceCodePages()) m_codePage->addItem(DisplayText(page.label), page.number);
+  m_codePage->addItem(DisplayText(AutoCodePageInfo().label), AutoCodePage);
   make.Place(m_codePage, 2400, 6270, 4575, 300);
   codePageLabel->setBuddy(m_codePage);
   for (QWidget* below : {static_cast<QWidget*>(m_formatting), static_cast<QWidget*>(codePageLabel),
@@ -608,6 +610,7 @@ bool MainForm::LoadProjectList() {
 }
 
 Result<std::vector<ProjectEntry>> MainForm::ReadEntries(const std::string& path) {
+  m_detectedCodePage = NamesCodePage(m_codePage->currentData().toInt(), path);
   const int codePage = CurrentCodePage();
   m_entryProjects.clear();
   if (!IsProjectGroup(path)) return ReadProject(path, codePage);
@@ -665,7 +668,10 @@ void MainForm::CodePageChosen() {
   }
 }
 
-int MainForm::CurrentCodePage() const { return m_codePage->currentData().toInt(); }
+int MainForm::CurrentCodePage() const {
+  const int chosen = m_codePage->currentData().toInt();
+  return chosen == AutoCodePage ? m_detectedCodePage : chosen;
+}
 
 bool MainForm::OpenPath(const QString& path) {
   const QFileInfo info(path);
@@ -782,9 +788,11 @@ void MainForm::PrintCommand(PrintMode mode) {
   job.projectFileName = DisplayBytes(m_projectFile);
   job.options = CurrentOptions();
   job.printTime = LocalNow();
-  FolderNames names(job.options.codePage);  // each folder read once for the whole command
+  // The listings' code page is the option's (Automatic: each file's own);
+  // the names' is the project's.
+  const int codePage = CurrentCodePage();
+  FolderNames names(codePage);  // each folder read once for the whole command
   job.names = &names;
-  const int codePage = job.options.codePage;
   const std::string folder = job.options.pdfFolder;
   MessageService& messages = *m_services.messages;
   LayoutEngine& engine = *m_services.engine;

@@ -112,11 +112,15 @@ class MainForm : public QMainWindow {
   // project and shows it; an error when it cannot be used.
   Status ShowProjectStyle();
   // ReadEntries: the entries of the project, or of every project of a group
-  // (rebased to the group's folder), read in the chosen code page.
+  // (rebased to the group's folder), read in the chosen code page (for
+  // Automatic, the one detected in the project's files, kept for
+  // CurrentCodePage).
   Result<std::vector<ProjectEntry>> ReadEntries(const std::string& path);
   // ShowEntries fills List1 from the entries, decoded, keeping the selection.
   void ShowEntries();
   void CodePageChosen();
+  // CurrentCodePage: the code page of the loaded project's names: the one
+  // chosen, or for Automatic the one detected when it was read.
   int CurrentCodePage() const;
   void SetAllSelected(bool selected);
   void DriveChosen(const QString& root);
@@ -133,6 +137,7 @@ class MainForm : public QMainWindow {
   QPageSize m_pdfPaper = DefaultPageSize();  // of the PDF files Printer Setup chose
   std::vector<ProjectEntry> m_entries;
   QString m_projectFile;  // the file List1 was read from
+  int m_detectedCodePage = DefaultCodePage;  // of the names, when the choice is Automatic
   std::vector<std::string> m_entryProjects;  // of a group: each entry's own project file; else empty
   bool m_saved = false;
   std::unique_ptr<FormatRun> m_run;

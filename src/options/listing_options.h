@@ -47,7 +47,7 @@ struct ListingOptions {
   bool formDescription = false;          // FormDescription: print form-definition lines
   int time = Time12Hour;                 // Time: Time24Hour (-1) or Time12Hour (0)
   int indent = DefaultStyle.indent;      // Indent: spaces per indentation level, never negative
-  int codePage = DefaultCodePage;        // CodePage: the sources' code page, a number of SourceCodePages
+  int codePage = DefaultCodePage;        // CodePage: the sources' code page, a number of SourceCodePages or AutoCodePage
   bool lineNumbers = false;              // LineNumbers: each line's number left of the code
   bool pageOfPages = false;              // PageOfPages: footers read "Page N of M"
   std::string pdfFolder;                 // PdfFolder: the window prints PDF files into it (empty: to the printer)

@@ -131,7 +131,7 @@ ListingOptions LoadOptionsFromText(std::string_view text) {
 
 const CodePageInfo* StoredCodePage(std::string_view value) {
   if (Trim(value, " \t").empty()) return nullptr;
-  if (const CodePageInfo* page = FindCodePage(value)) return page;
+  if (const CodePageInfo* page = FindCodePageChoice(value)) return page;
   return FindCodePage(NumericValue(value));
 }
 
@@ -166,7 +166,8 @@ std::string SaveOptionsToText(const ListingOptions& options, std::string_view te
   for (std::size_t i = 0; i < OptionKeys.size(); ++i)
     out = ProfileAssign(out, OptionsSection, OptionKeys[i], values[i]);
   if (options.codePage != DefaultCodePage || ProfileLookup(out, OptionsSection, CodePageKey)) {
-    out = ProfileAssign(out, OptionsSection, CodePageKey, Decimal(options.codePage));
+    out = ProfileAssign(out, OptionsSection, CodePageKey,
+                        options.codePage == AutoCodePage ? std::string("auto") : Decimal(options.codePage));
   }
   // Keys beyond the eleven: written when they differ from the default or the
   // file holds them already.

@@ -57,8 +57,9 @@ int NumericValue(std::string_view text);
 //  - Time: numeric value 0 is the 12-hour clock, any other the 24-hour clock;
 //  - Indent: an empty value gives DefaultStyle's (2), else its numeric value (0 stays 0; a
 //    negative value becomes 0);
-//  - CodePage: the code page StoredCodePage finds in it; an empty value, or
-//    one that names no code page of SourceCodePages, gives DefaultCodePage;
+//  - CodePage: the code page StoredCodePage finds in it ("auto" gives
+//    AutoCodePage); an empty value, or one that names no code page of
+//    SourceCodePages, gives DefaultCodePage;
 //  - PdfFolder: as stored (missing: empty, the printer);
 //  - LineNumbers, PageOfPages, IndentCase, DirectivesColumn1: as the check
 //    boxes above (missing: cleared);
@@ -71,8 +72,9 @@ int NumericValue(std::string_view text);
 ListingOptions LoadOptionsFromText(std::string_view text);
 
 // StoredCodePage: the code page a CodePage value names: a number or a name
-// as FindCodePage takes them ("932", "shift-jis"), else the code page of its
-// numeric value ("932.0"). nullptr when it names none (an empty value too).
+// as FindCodePageChoice takes them ("932", "shift-jis", "auto"), else the
+// code page of its numeric value ("932.0"). nullptr when it names none (an
+// empty value too).
 const CodePageInfo* StoredCodePage(std::string_view value);
 
 // TryLoadOptions reads the options file at path. A missing file gives the
@@ -84,7 +86,8 @@ ListingOptions LoadOptions(const std::string& path);
 
 // SaveOptionsToText returns text with all eleven keys of options set: the
 // title without blanks at either end, numbers as plain decimal, check boxes 0
-// or 1, Time -1 or 0. CodePage is set, as a number, when it is not the
+// or 1, Time -1 or 0. CodePage is set, as a number ("auto" for
+// AutoCodePage), when it is not the
 // default or text holds the key already, and so are LineNumbers,
 // PageOfPages, PdfFolder and the four style keys after Indent (check boxes 0
 // or 1); so

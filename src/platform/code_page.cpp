@@ -115,6 +115,16 @@ void ReplaceBeyondUnicode(std::string& text) {
 
 std::span<const CodePageInfo> SourceCodePages() { return Pages; }
 
+const CodePageInfo& AutoCodePageInfo() {
+  static constexpr CodePageInfo Auto{AutoCodePage, "Automatic (detected per file)", ""};
+  return Auto;
+}
+
+const CodePageInfo* FindCodePageChoice(std::string_view name) {
+  if (EqualsIgnoreCase(Trim(name, " \t"), "auto")) return &AutoCodePageInfo();
+  return FindCodePage(name);
+}
+
 const CodePageInfo* FindCodePage(int number) {
   for (const CodePageInfo& page : Pages) {
     if (page.number == number) return &page;

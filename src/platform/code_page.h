@@ -35,6 +35,16 @@ struct CodePageInfo {
 
 inline constexpr int DefaultCodePage = 1252;
 
+// AutoCodePage: no code page but the choice to detect each text's own among
+// SourceCodePages (DetectedCodePage in code_page_guess.h): a listing's from
+// its source file, a project's names from the project file. FindCodePage
+// never returns it; where a code page is needed it must have been detected.
+inline constexpr int AutoCodePage = -1;
+
+// AutoCodePageInfo: the choice "auto" as a CodePageInfo (no iconv name),
+// for the lists and messages that offer it beside SourceCodePages.
+const CodePageInfo& AutoCodePageInfo();
+
 // SourceCodePages: the code pages sources may be printed in, the default
 // first: Windows-1252, Shift-JIS (932), GBK (936), Big5 (950), UHC (949,
 // Korean), Windows-1251, Windows-1250, UTF-8 (65001).
@@ -47,6 +57,10 @@ std::span<const CodePageInfo> SourceCodePages();
 // ignored. nullptr when it names none of SourceCodePages.
 const CodePageInfo* FindCodePage(std::string_view name);
 const CodePageInfo* FindCodePage(int number);
+
+// FindCodePageChoice: FindCodePage's code page, or AutoCodePageInfo for
+// "auto" (letter case and blanks at either end ignored).
+const CodePageInfo* FindCodePageChoice(std::string_view name);
 
 // IsLeadByte: byte starts a two-byte character of the code page (Shift-JIS,
 // GBK, Big5, UHC), so that the byte after it is part of that character even when

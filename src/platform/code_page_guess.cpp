@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/code_page.h"
+
 namespace lw {
 namespace {
 
@@ -30,33 +32,78 @@ constexpr std::array<Detected, 10> Names = {{
     {"ISO-8859-1", 1252},
 }};
 
-// Confident: the detector's confidence (0 to 100) a guess must have.
+// Confident: the detector's confidence (0 to 100) a guess must have for a
+// note that another code page is likely.
 constexpr int Confident = 50;
+
+// Possible: the confidence the detector gives every multi-byte code page
+// whose sequences the text does not break, however little of it there is;
+// a detected code page must rank above it.
+constexpr int Possible = 10;
 
 struct CloseDetector {
   void operator()(UCharsetDetector* detector) const { ucsdet_close(detector); }
 };
 
-}  // namespace
+bool IsAsciiOnly(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) == 0; });
+}
 
-int LikelyCodePage(std::string_view bytes, int current) {
-  if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) == 0; })) {
-    return 0;
-  }
-  UErrorCode status = U_ZERO_ERROR;
-  const std::unique_ptr<UCharsetDetector, CloseDetector> detector(ucsdet_open(&status));
-  if (U_FAILURE(status)) return 0;
-  ucsdet_setText(detector.get(), bytes.data(), static_cast<int32_t>(std::min<std::size_t>(bytes.size(), INT32_MAX)),
-                 &status);
-  const UCharsetMatch* best = ucsdet_detect(detector.get(), &status);
-  if (U_FAILURE(status) || best == nullptr) return 0;
-  const char* name = ucsdet_getName(best, &status);
-  const int confidence = ucsdet_getConfidence(best, &status);
-  if (U_FAILURE(status) || name == nullptr || confidence < Confident) return 0;
+int NumberOf(const char* name) {
+  if (name == nullptr) return 0;
   for (const Detected& detected : Names) {
-    if (std::strcmp(detected.name, name) == 0) return detected.number == current ? 0 : detected.number;
+    if (std::strcmp(detected.name, name) == 0) return detected.number;
   }
   return 0;
+}
+
+// Rank calls found with each match of the detector for bytes, best first,
+// as the code page number (0: none of SourceCodePages) and the confidence,
+// until found returns true.
+template <typename Found>
+void Rank(std::string_view bytes, Found found) {
+  UErrorCode status = U_ZERO_ERROR;
+  const std::unique_ptr<UCharsetDetector, CloseDetector> detector(ucsdet_open(&status));
+  if (U_FAILURE(status)) return;
+  ucsdet_setText(detector.get(), bytes.data(), static_cast<int32_t>(std::min<std::size_t>(bytes.size(), INT32_MAX)),
+                 &status);
+  int32_t count = 0;
+  const UCharsetMatch** matches = ucsdet_detectAll(detector.get(), &count, &status);
+  if (U_FAILURE(status) || matches == nullptr) return;
+  for (int32_t i = 0; i < count; ++i) {
+    const char* name = ucsdet_getName(matches[i], &status);
+    const int confidence = ucsdet_getConfidence(matches[i], &status);
+    if (U_FAILURE(status) || found(NumberOf(name), confidence)) return;
+  }
+}
+
+}  // namespace
+
+void AddSampleLine(std::string& sample, std::string_view line) {
+  if (sample.size() >= CodePageSampleSize || IsAsciiOnly(line)) return;
+  sample.append(line.substr(0, CodePageSampleSize - sample.size()));
+  sample += '\n';
+}
+
+int LikelyCodePage(std::string_view bytes, int current) {
+  if (IsAsciiOnly(bytes)) return 0;
+  int likely = 0;
+  Rank(bytes, [&](int number, int confidence) {
+    if (confidence >= Confident && number != current) likely = number;
+    return true;  // only the best match counts
+  });
+  return likely;
+}
+
+int DetectedCodePage(std::string_view bytes) {
+  if (IsAsciiOnly(bytes)) return DefaultCodePage;
+  int detected = 0;
+  Rank(bytes, [&](int number, int confidence) {
+    if (confidence <= Possible) return true;  // the rest are less likely still
+    detected = number;
+    return number != 0;
+  });
+  return detected;
 }
 
 }  // namespace lw

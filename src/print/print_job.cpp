@@ -30,7 +30,7 @@ std::string TimeText(const PrintJob& job, const std::tm& t) {
   return job.options.time == Time12Hour ? MediumTime(t) : ShortTime(t);
 }
 
-void SetUp(PrintEngine& engine, const PrintJob& job, const std::string& listed, PrintMode mode) {
+void SetUp(PrintEngine& engine, const PrintJob& job, const std::string& listed, PrintMode mode, int codePage) {
   EngineSettings& s = engine.Settings();
   s.preview = mode == PrintMode::Preview;
   s.showAbortBox = mode == PrintMode::Print;
@@ -43,7 +43,7 @@ void SetUp(PrintEngine& engine, const PrintJob& job, const std::string& listed, 
   s.fontSize = job.options.codeSize;
   s.fontBold = false;
   s.fontItalic = false;
-  s.codePage = job.options.codePage;
+  s.codePage = codePage;
   s.textAlign = TextAlign::Left;
   s.indentLeft = 0;
   s.indentFirst = 0;
@@ -90,20 +90,25 @@ void ShowControls(std::string& text) {
   text.swap(shown);
 }
 
-// SampleSize: how much of a source's text past ASCII the guess of its code
-// page looks at.
-constexpr std::size_t SampleSize = 64 * 1024;
-
-// HasHighBytes: a line holds a byte past ASCII.
-bool HasHighBytes(std::string_view line) {
-  return std::any_of(line.begin(), line.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) != 0; });
+// SourceSample: the sample of the open source (from its start; path names
+// it) that a guess of its code page reads (AddSampleLine); the reader's
+// error when it cannot be read or is not text.
+Result<std::string> SourceSample(int source, const std::string& path) {
+  if (::lseek(source, 0, SEEK_SET) != 0) return SystemError("cannot read", path);
+  LineReader reader;
+  reader.OpenFd(source, path);
+  std::string sample;
+  std::string_view line;
+  while (sample.size() < CodePageSampleSize && reader.Next(line)) AddSampleLine(sample, line);
+  if (!reader.status()) return reader.status().error();
+  return sample;
 }
 
 // RenderDocument reads the open source (from its start; path names it) and
 // lays it out as one document (counting: only its pages are counted), and
 // returns why the document failed, if it did (the engine's too); index
-// gets its declarations, sample (may be null) the first SampleSize bytes
-// of its lines that hold bytes past ASCII.
+// gets its declarations, sample (may be null) the sample a guess of its code
+// page reads (AddSampleLine).
 Status RenderDocument(PrintEngine& engine, const PrintJob& job, int source, const std::string& path,
                       DefinitionSection omit, CodePageDecoder& decode, ProcedureIndex& index, bool counting,
                       std::string* sample = nullptr) {
@@ -126,10 +131,7 @@ Status RenderDocument(PrintEngine& engine, const PrintJob& job, int source, cons
   std::size_t used = 0;  // of window's strings, kept to reuse their storage
   const auto fill = [&] {
     while (more && used < KeptLines + 1) {
-      if (sample != nullptr && sample->size() < SampleSize && HasHighBytes(line)) {
-        sample->append(line.substr(0, SampleSize - sample->size()));
-        *sample += '\n';
-      }
+      if (sample != nullptr) AddSampleLine(*sample, line);
       if (used == window.size()) window.emplace_back();
       decode.Decode(line, window[used]);
       ShowControls(window[used]);
@@ -160,12 +162,15 @@ Status RenderDocument(PrintEngine& engine, const PrintJob& job, int source, cons
 Status PrintListing(PrintEngine& engine, const PrintJob& job, const ProjectEntry& entry, PrintMode mode,
                     ListingReport* report) {
   const DefinitionSection omit = DefinitionSectionOf(entry, job.options.formDescription);
-  const CodePageInfo* page = FindCodePage(job.options.codePage);
+  // With the choice "auto" the code page is the one detected in the file's
+  // own text, once it is open; its names are read in the names' code page.
+  const bool detect = job.options.codePage == AutoCodePage;
+  const CodePageInfo* page = detect ? nullptr : FindCodePage(job.options.codePage);
   FolderNames once(page != nullptr ? page->number : DefaultCodePage);
   FolderNames* names = job.names != nullptr ? job.names : &once;
   auto listed = ListedFileName(entry);
   if (!listed) return Error{listed.error().what, names->Shown(entry), listed.error().reason};
-  if (page == nullptr) {
+  if (page == nullptr && !detect) {
     return Error{"cannot decode", names->Shown(listed.value()), "unknown code page " + std::to_string(job.options.codePage)};
   }
   // The file is found and opened once, in its held folder, and both layouts
@@ -178,21 +183,30 @@ Status PrintListing(PrintEngine& engine, const PrintJob& job, const ProjectEntry
   if (!opened) return opened.error();
   const OwnedFd source(opened.value());
   const std::string path = found.value().Target();
+  bool undecided = false;
+  if (detect) {
+    auto sample = SourceSample(source.get(), path);
+    if (!sample) return sample.error();
+    const int detected = DetectedCodePage(sample.value());
+    undecided = detected == 0;
+    page = FindCodePage(undecided ? DefaultCodePage : detected);
+  }
+  const int namesPage = detect ? names->codePage() : page->number;
   auto decoder = CodePageDecoder::Open(page->iconvName);
   if (!decoder) return decoder.error();
 
   CodePageDecoder& decode = decoder.value();
   // The header's parts come from different places: the listed name is the
-  // project's text, in the sources' code page, with its file name as the
+  // project's text, in the names' code page, with its file name as the
   // file on disk spells it; the project file name (a name on disk) and the
   // title (the options file's text, or UTF-8 typed on a command line) are
   // taken as UTF-8 where they are valid UTF-8.
   PrintJob shown = job;
-  const std::string listedText = ShownAsOnDisk(entry, found.value(), page->number, true);
-  if (!IsValidUtf8(job.options.projectTitle)) decode.Decode(job.options.projectTitle, shown.options.projectTitle);
-  if (!IsValidUtf8(job.projectFileName)) decode.Decode(job.projectFileName, shown.projectFileName);
+  const std::string listedText = ShownAsOnDisk(entry, found.value(), namesPage, true);
+  if (!IsValidUtf8(job.options.projectTitle)) shown.options.projectTitle = DecodedText(job.options.projectTitle, namesPage);
+  if (!IsValidUtf8(job.projectFileName)) shown.projectFileName = DecodedText(job.projectFileName, namesPage);
 
-  SetUp(engine, job, listedText, mode);
+  SetUp(engine, job, listedText, mode, page->number);
   auto saved = LastModified(source.get(), path);
   if (!saved) return saved.error();
   engine.Settings().header = ListingHeader(listedText, shown, saved.value());
@@ -220,9 +234,10 @@ Status PrintListing(PrintEngine& engine, const PrintJob& job, const ProjectEntry
     }
     if (job.options.pageOfPages) engine.Settings().footer = ListingFooter(job, guess);
   }
-  // Text read in Windows-1252 that looks like another code page is told of.
+  // Text read in Windows-1252, as chosen, that looks like another code page
+  // is told of.
   std::string sample;
-  std::string* sampled = report != nullptr && page->number == DefaultCodePage ? &sample : nullptr;
+  std::string* sampled = report != nullptr && !detect && page->number == DefaultCodePage ? &sample : nullptr;
   if (Status rendered = RenderDocument(engine, job, source.get(), path, omit, decode, index, false, sampled);
       !rendered) {
     return rendered;
@@ -233,6 +248,8 @@ Status PrintListing(PrintEngine& engine, const PrintJob& job, const ProjectEntry
     report->pages = engine.CurrentPage();
     report->procedures = index.InFileOrder();
     report->likelyCodePage = sampled != nullptr ? LikelyCodePage(sample, page->number) : 0;
+    report->codePage = page->number;
+    report->codePageUndecided = undecided;
   }
   return {};
 }

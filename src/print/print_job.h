@@ -8,8 +8,11 @@
 // "DATE at TIME||Page %d" with the print date and time; times on the 12- or
 // 24-hour clock as the options say, dates like 05-Mar-96.
 //
-// The source lines, and the file name as the project lists it, are decoded
-// with the code page of the job's options (ListingOptions::codePage); the
+// The source lines are decoded with the code page of the job's options
+// (ListingOptions::codePage); with AutoCodePage, with the one detected in the
+// file's text (DetectedCodePage; Windows-1252 when it cannot tell), and the
+// file name as the project lists it and the project's title with the code
+// page of the job's names (FolderNames::codePage), else with the sources'; the
 // header names the file as the file on disk spells it (ShownAsOnDisk); the
 // layout and the procedure index work on the decoded text, in which a
 // control character but the tab shows as "^" and a letter ("^A"). A UTF-8
@@ -67,6 +70,10 @@ struct ListingReport {
   // likelyCodePage: printed in Windows-1252, its text looks like this other
   // code page (LikelyCodePage); 0: it does not.
   int likelyCodePage = 0;
+  int codePage = 0;                // the code page its text was printed in
+  // codePageUndecided: the code page was to be detected and could not be:
+  // it printed in Windows-1252.
+  bool codePageUndecided = false;
 };
 
 // PrintListing prints the listing of entry as one engine document. With the

@@ -8,6 +8,7 @@
 #include "components/layout_engine.h"
 #include "format/format_run.h"
 #include "platform/code_page.h"
+#include "platform/file_system.h"
 #include "print/pdf_names.h"
 #include "printing/print_stations.h"
 
@@ -34,11 +35,13 @@ class Gathering : public PrintObserver {
     if (outcome.status && outcome.report.likelyCodePage != 0) {
       otherCodePage.emplace_back(name, outcome.report.likelyCodePage);
     }
+    if (outcome.status && outcome.report.codePageUndecided) undecided.push_back(name);
     m_observer.Done(k, outcome);
   }
 
   std::vector<std::string> lacking;
   std::vector<std::pair<std::string, int>> otherCodePage;
+  std::vector<std::string> undecided;
 
  private:
   PrintObserver& m_observer;
@@ -47,11 +50,11 @@ class Gathering : public PrintObserver {
 
 // BookTitle: the title a book of job's listings has unless the user named
 // one: its title option, else its project file name (UTF-8 where either is
-// valid UTF-8, else decoded from its code page).
+// valid UTF-8, else decoded from the code page of its names).
 std::string BookTitle(const PrintJob& job) {
   const std::string_view title = Trim(job.options.projectTitle, " ");
   const std::string text(title.empty() ? std::string_view(job.projectFileName) : title);
-  return IsValidUtf8(text) ? text : DecodedText(text, job.options.codePage);
+  return IsValidUtf8(text) ? text : DecodedText(text, job.names != nullptr ? job.names->codePage() : job.options.codePage);
 }
 
 // ManyProjects: items are listings of more than one project.
@@ -130,6 +133,7 @@ PrintPlanOutcome PrintPlan::Run(PrintObserver& observer) {
   if (book && !outcome.summary.cancelled) outcome.finished = book->Finish();
   outcome.lacking = std::move(gathering.lacking);
   outcome.otherCodePage = std::move(gathering.otherCodePage);
+  outcome.undecided = std::move(gathering.undecided);
   return outcome;
 }
 

@@ -56,6 +56,9 @@ struct PrintPlanOutcome {
   // otherCodePage: the listings whose text looks like another code page
   // than the one they printed in (shown name, that code page's number).
   std::vector<std::pair<std::string, int>> otherCodePage;
+  // undecided: the listings whose code page was to be detected and could
+  // not be (shown names); they printed in Windows-1252.
+  std::vector<std::string> undecided;
 };
 
 class PrintPlan {
