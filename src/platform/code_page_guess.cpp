@@ -33,7 +33,9 @@ constexpr std::array<Detected, 10> Names = {{
 }};
 
 // Confident: the detector's confidence (0 to 100) a guess must have for a
-// note that another code page is likely.
+// note that another code page is likely, and a detected single-byte code
+// page other than the default: on a few accented words the detector ranks
+// Windows-1250 above Windows-1252 for Western text.
 constexpr int Confident = 50;
 
 // Possible: the confidence the detector gives every multi-byte code page
@@ -100,8 +102,10 @@ int DetectedCodePage(std::string_view bytes) {
   int detected = 0;
   Rank(bytes, [&](int number, int confidence) {
     if (confidence <= Possible) return true;  // the rest are less likely still
+    const bool otherSingleByte = number == 1250 || number == 1251;
+    if (number == 0 || (otherSingleByte && confidence < Confident)) return false;
     detected = number;
-    return number != 0;
+    return true;
   });
   return detected;
 }

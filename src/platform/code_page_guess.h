@@ -33,9 +33,11 @@ int LikelyCodePage(std::string_view bytes, int current);
 
 // DetectedCodePage: the code page of SourceCodePages the detector ranks
 // first for bytes (a sample), among the matches it finds more likely than
-// merely possible; DefaultCodePage for text of ASCII only (every code page
-// reads it alike); 0 when it cannot tell (too few characters past ASCII,
-// or only code pages that are not among SourceCodePages match).
+// merely possible, a single-byte one other than Windows-1252 (1250, 1251)
+// only when it is confident of it; DefaultCodePage for text of ASCII only
+// (every code page reads it alike); 0 when it cannot tell (too few
+// characters past ASCII, or only code pages that are not among
+// SourceCodePages match).
 int DetectedCodePage(std::string_view bytes);
 
 }  // namespace lw

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text.h"
 #include "support/shell.h"
 #include "support/temp_dir.h"
 
@@ -767,6 +768,11 @@ const std::vector<CodePageFixture>& CodePageFixtures() {
        "' \xADp\xBA\xE2\xC1`\xBC\xC6\xA8\xC3\xC5\xE3\xA5\xDC\xB5\xB2\xAAG\xA1]\xB3\\\xA5\\\xBB\\\xA1^",
        "\xA7" "A\xA6n\xA1" "A\xA5@\xAC\xC9\xA1I\xC1" "c\xC5\xE9\xA4\xA4\xA4\xE5", "' 計算總數並顯示結果（許功蓋）",
        "你好，世界！繁體中文", true},
+      {"korean", "949",
+       "' \xC7\xD5\xB0\xE8\xB8\xA6 \xB0\xE8\xBB\xEA\xC7\xCF\xB0\xED \xB0\xE1\xB0\xFA\xB8\xA6 "
+       "\xC7\xA5\xBD\xC3\xC7\xD5\xB4\xCF\xB4\xD9",
+       "\xBE\xC8\xB3\xE7\xC7\xCF\xBC\xBC\xBF\xE4, \xBC\xBC\xB0\xE8! \xC7\xD1\xB1\xB9\xBE\xEE",
+       "' 합계를 계산하고 결과를 표시합니다", "안녕하세요, 세계! 한국어", true},
       {"cyrillic", "windows-1251",
        "' \xCF\xEE\xE4\xF1\xF7\xE8\xF2\xE0\xF2\xFC \xE8\xF2\xEE\xE3 \xE8 \xEF\xEE\xEA\xE0\xE7\xE0\xF2\xFC "
        "\xF0\xE5\xE7\xF3\xEB\xFC\xF2\xE0\xF2",
@@ -777,6 +783,7 @@ const std::vector<CodePageFixture>& CodePageFixtures() {
        "Zażółć gęślą jaźń – Łódź", false},
       {"unicode", "utf-8", "' Grüße – Привет – 日本語", "naïve café – 10 €", "' Grüße – Привет – 日本語",
        "naïve café – 10 €", true},
+      {"ascii", "", "' Sum it all up", "plain text", "' Sum it all up", "plain text", false},
   };
   return fixtures;
 }
@@ -847,11 +854,44 @@ TEST_F(PrintCliTest, SourcesPrintInTheirCodePage) {
   }
 }
 
+// With --codepage auto each source of one project prints in the code page
+// detected in its own text; Windows-1250 is too close to Windows-1252 for
+// the detector, and a text too short to tell prints in Windows-1252 with a
+// note that says so.
+TEST_F(PrintCliTest, WithAutoEachSourcePrintsInTheCodePageOfItsText) {
+  std::string vbp;
+  std::set<std::string> lacking;  // in the project's order, which is by name
+  for (const CodePageFixture& f : CodePageFixtures()) {
+    if (f.name == "central") continue;
+    WriteBytes((m_root / (f.name + ".bas")).string(), FixtureSource(f));
+    vbp += "Module=M; " + f.name + ".bas\r\n";
+    if (f.fallback) lacking.insert(f.name + ".bas");
+  }
+  // Two characters of Simplified Chinese, or of Korean, or four of Latin.
+  WriteBytes((m_root / "short.bas").string(), "Attribute VB_Name = \"S\"\r\ns = \"\xB2\xE2\xCA\xD4\"\r\n");
+  vbp += "Module=S; short.bas\r\n";
+  WriteBytes((m_root / "auto.vbp").string(), vbp);
+  const Outcome o = Run("-o out --codepage auto " + ShellQuoted((m_root / "auto.vbp").string()));
+  ASSERT_EQ(o.code, 0) << o.err;
+  for (const CodePageFixture& f : CodePageFixtures()) {
+    if (f.name == "central") continue;
+    SCOPED_TRACE(f.name);
+    const std::string text = Text(Out(f.name + ".bas.pdf"));
+    EXPECT_NE(text.find(f.commentText), std::string::npos) << text;
+    EXPECT_NE(text.find("s = \"" + f.literalText + "\""), std::string::npos) << text;
+  }
+  EXPECT_NE(Text(Out("short.bas.pdf")).find("s = \"²âÊÔ\""), std::string::npos);
+  EXPECT_EQ(o.err, Warning(JoinedList({lacking.begin(), lacking.end()})) +
+                       "linewright: the code page of short.bas could not be told from its text; printed in "
+                       "Windows-1252 (choose one with --codepage)\n");
+}
+
 TEST_F(PrintCliTest, TheCodePageComesFromTheOptionsFileUnlessGiven) {
   const CodePageFixture& japanese = CodePageFixtures()[1];
   WriteBytes((m_root / "ja.bas").string(), FixtureSource(japanese));
   WriteBytes((m_root / "ja.vbp").string(), "Module=M; ja.bas\r\n");
   WriteBytes((m_root / "932.ini").string(), "[Options]\r\nCodePage=932\r\n");
+  WriteBytes((m_root / "auto.ini").string(), "[Options]\r\nCodePage= auto\r\n");
   const std::string vbp = ShellQuoted((m_root / "ja.vbp").string());
   struct Case {
     std::string name;
@@ -863,6 +903,9 @@ TEST_F(PrintCliTest, TheCodePageComesFromTheOptionsFileUnlessGiven) {
       {"from the options file", "", (m_root / "932.ini").string(), true},
       {"the command line's over it", "--codepage=1252 ", (m_root / "932.ini").string(), false},
       {"by a name", "--codepage SJIS ", "", true},
+      {"detected, from the options file", "", (m_root / "auto.ini").string(), true},
+      {"detected, by the command line", "--codepage AUTO ", (m_root / "932.ini").string(), true},
+      {"the command line's over auto", "--codepage 1252 ", (m_root / "auto.ini").string(), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -911,9 +954,10 @@ TEST_F(PrintCliTest, FilesThatNeedAFallbackFontAreToldOfOnce) {
 
 TEST_F(PrintCliTest, UnknownCodePagesAreRefused) {
   WriteBytes((m_root / "437.ini").string(), "[Options]\r\nCodePage=437\r\n");
+  WriteBytes((m_root / "automatic.ini").string(), "[Options]\r\nCodePage=automatic\r\n");
   const std::string choices = "1252 Windows-1252 (Western), 932 Shift-JIS (Japanese), 936 GBK (Simplified Chinese), "
                               "950 Big5 (Traditional Chinese), 949 UHC (Korean), 1251 Windows-1251 (Cyrillic), "
-                              "1250 Windows-1250 (Central European), 65001 UTF-8";
+                              "1250 Windows-1250 (Central European), 65001 UTF-8, or auto (detected in each file)";
   struct Case {
     std::string name;
     std::string args;
@@ -924,6 +968,10 @@ TEST_F(PrintCliTest, UnknownCodePagesAreRefused) {
       {"unknown number", "--codepage 437", "", "linewright: --codepage: '437' is not a code page; use one of " + choices},
       {"unknown name", "--codepage=koi8-r", "", "'koi8-r' is not a code page"},
       {"empty", "--codepage=", "", "'' is not a code page"},
+      {"auto and more", "--codepage=auto932", "", "'auto932' is not a code page"},
+      {"auto twice", "--codepage 'auto auto'", "", "'auto auto' is not a code page"},
+      {"auto in the options file, misspelt", "", (m_root / "automatic.ini").string(),
+       "automatic.ini: CodePage=automatic is not a code page"},
       {"missing", Vbp() + " --codepage", "", "linewright: --codepage needs one of " + choices},
       {"in the options file", "", (m_root / "437.ini").string(),
        "437.ini: CodePage=437 is not a code page (use --codepage with one of " + choices + ")"},
