@@ -131,11 +131,16 @@ TEST(OptionsText, LoadRules) {
       {"CodePage=cp1251", {.codePage = 1251}},
       {"CodePage=936.0", {.codePage = 936}},      // a numeric value, as the other keys
       {"CodePage=", {}},
+      {"CodePage=auto", {.codePage = AutoCodePage}},  // detected in each file
+      {"codepage = Auto ", {.codePage = AutoCodePage}},
       // Values that name no code page of the list print as a first run does.
       {"CodePage=437", {}},
       {"CodePage=0", {}},
       {"CodePage=-932", {}},
       {"CodePage=klingon", {}},
+      {"CodePage=-1", {}},  // AutoCodePage's number is not its name
+      {"CodePage=automatic", {}},
+      {"CodePage=auto 932", {}},
       // The style keys beyond Indent; values out of range are kept for the
       // command that uses them to report.
       {"IndentCase=1\r\nDirectivesColumn1=2", {.indentCase = true, .directivesColumn1 = true}},
@@ -193,6 +198,7 @@ TEST(OptionsText, CodePageIsWrittenOnlyWhereItIsNeeded) {
       {"a key that is there is kept, at its place", "[Options]\r\nCodePage=932\r\n", DefaultCodePage,
        "[Options]\r\nCodePage=1252\r\n" + eleven},
       {"and set", "[Options]\r\ncodepage = 1252\r\n", 65001, "[Options]\r\ncodepage = 65001\r\n" + eleven},
+      {"detecting is written as its name", "", AutoCodePage, FreshFile + std::string("CodePage=auto\r\n")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -272,7 +278,8 @@ TEST(OptionsText, StoredCodePage) {
   struct Case {
     const char* value;
     int number;  // 0: none
-  } const cases[] = {{"932", 932}, {" 1251 ", 1251}, {"UTF-8", 65001}, {"950abc", 950}, {"", 0}, {" ", 0}, {"437", 0}, {"x", 0}};
+  } const cases[] = {{"932", 932}, {" 1251 ", 1251}, {"UTF-8", 65001}, {"950abc", 950}, {"", 0}, {" ", 0}, {"437", 0}, {"x", 0},
+                     {" AUTO ", AutoCodePage}, {"-1", 0}, {"autox", 0}};
   for (const Case& c : cases) {
     const CodePageInfo* page = StoredCodePage(c.value);
     EXPECT_EQ(page == nullptr ? 0 : page->number, c.number) << "'" << c.value << "'";

@@ -4,13 +4,16 @@
 #include "platform/code_page.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "common/text.h"
 #include "platform/character_cells.h"
+#include "platform/code_page_guess.h"
 
 namespace lw {
 namespace {
@@ -69,6 +72,85 @@ TEST(CodePages, FoundByNumberOrNameInAnyCase) {
   EXPECT_EQ(FindCodePage(0), nullptr);
   EXPECT_EQ(FindCodePage(-1252), nullptr);
   EXPECT_EQ(FindCodePage(437), nullptr);
+}
+
+TEST(CodePages, AutoIsAChoiceButNoCodePage) {
+  for (const char* name : {"auto", "AUTO", " Auto "}) {
+    EXPECT_EQ(FindCodePageChoice(name), &AutoCodePageInfo()) << name;
+    EXPECT_EQ(FindCodePage(name), nullptr) << name;
+  }
+  for (const char* name : {"automatic", "auto932", "-1", "", "a uto"}) EXPECT_EQ(FindCodePageChoice(name), nullptr) << name;
+  EXPECT_EQ(FindCodePageChoice("sjis"), FindCodePage(932));
+  EXPECT_EQ(FindCodePage(AutoCodePage), nullptr);
+  EXPECT_EQ(AutoCodePageInfo().number, AutoCodePage);
+}
+
+// Encoded: text (UTF-8) in the code page, by the system's iconv.
+std::string Encoded(std::string_view text, int number) {
+  const std::string to(FindCodePage(number)->iconvName);
+  iconv_t handle = iconv_open(to.c_str(), "UTF-8");
+  EXPECT_NE(handle, reinterpret_cast<iconv_t>(-1)) << to;
+  std::string in(text);
+  std::string out(in.size() * 4, '\0');
+  char* from = in.data();
+  std::size_t fromLeft = in.size();
+  char* into = out.data();
+  std::size_t intoLeft = out.size();
+  EXPECT_NE(iconv(handle, &from, &fromLeft, &into, &intoLeft), static_cast<std::size_t>(-1)) << to;
+  iconv_close(handle);
+  out.resize(out.size() - intoLeft);
+  return out;
+}
+
+// Lines of a source in the languages of each code page, as its comments and
+// strings hold them, are detected as that code page; Western text stays in
+// Windows-1252 though the detector ranks Windows-1250 first for it.
+TEST(DetectedCodePage, FindsTheCodePageOfSourceLines) {
+  struct Case {
+    int number;
+    const char* text;
+  } const cases[] = {
+      {932, "' ファイルを開いて、内容を読み込みます。\n    MsgBox \"ファイルが見つかりません。\"\n"},
+      {936, "' 打开文件并读取内容。\n    MsgBox \"找不到文件，请再检查一次。\"\n"},
+      {950, "' 開啟檔案並讀取內容。\n    MsgBox \"找不到檔案，請再檢查一次。\"\n"},
+      {949, "' 파일을 열고 내용을 읽습니다.\n    MsgBox \"파일을 찾을 수 없습니다. 다시 확인하십시오.\"\n"},
+      {1251, "' Открыть файл и прочитать его содержимое.\n    MsgBox \"Файл не найден.\"\n"},
+      {1251, "x = \"Привет\"\n"},
+      {1252, "' Ouvre le fichier et lit son contenu. Déjà fait à côté.\n    MsgBox \"Vérifiez encore.\"\n"},
+      {1252, "' Grüße, café – 10 €\n    s = \"« naïve »\"\n"},
+      {65001, "' Grüße – Привет – 日本語\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string bytes = Encoded(c.text, c.number);
+    std::string sample;
+    for (std::size_t at = 0, end = 0; at < bytes.size(); at = end + 1) {
+      end = std::min(bytes.find('\n', at), bytes.size());
+      AddSampleLine(sample, std::string_view(bytes).substr(at, end - at));
+    }
+    EXPECT_EQ(DetectedCodePage(sample), c.number);
+    EXPECT_EQ(LikelyCodePage(sample, c.number), 0);
+  }
+}
+
+TEST(DetectedCodePage, TextTooShortOrOfNoCodePageOfTheListIsUndecided) {
+  EXPECT_EQ(DetectedCodePage("x = 1\n' plain\n"), DefaultCodePage);  // every code page reads it alike
+  EXPECT_EQ(DetectedCodePage(""), DefaultCodePage);
+  EXPECT_EQ(DetectedCodePage("x = \"\xB2\xE2\xCA\xD4\"\n"), 0);    // two characters of GBK, or of UHC
+  EXPECT_EQ(DetectedCodePage("x = \"\xC7\xD1\xB1\xDB\"\n"), 0);    // read best as Arabic
+}
+
+TEST(DetectedCodePage, TheSampleHoldsOnlyLinesPastAsciiUpToItsSize) {
+  std::string sample;
+  AddSampleLine(sample, "x = 1");
+  EXPECT_EQ(sample, "");
+  AddSampleLine(sample, "s = \"\xE9\"");
+  EXPECT_EQ(sample, "s = \"\xE9\"\n");
+  const std::string line(CodePageSampleSize, '\xE9');
+  AddSampleLine(sample, line);
+  EXPECT_EQ(sample.size(), CodePageSampleSize + 1);
+  AddSampleLine(sample, line);
+  EXPECT_EQ(sample.size(), CodePageSampleSize + 1);
 }
 
 TEST(CodePageDecoder, DecodesTextOfEveryCodePage) {
