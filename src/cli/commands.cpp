@@ -159,6 +159,16 @@ Result<int> StoredCodePageOf(std::string_view text, const std::string& path) {
   return page->number;
 }
 
+int CommandNamesCodePage(int codePage, const std::string& project, std::ostream& err) {
+  bool undecided = false;
+  const int names = NamesCodePage(codePage, project, &undecided);
+  if (undecided) {
+    PrintNote(err, "the code page of the names in " + EscapeControls(FileNameOf(project)) +
+                       " could not be told from its text; they are read in Windows-1252 (choose one with --codepage)");
+  }
+  return names;
+}
+
 namespace {
 
 // CommandCodePage: the code page of the names of project (a project or a
@@ -171,7 +181,7 @@ std::optional<int> CommandCodePage(std::optional<int> requested, const std::stri
     PrintError(err, codePage.error());
     return std::nullopt;
   }
-  return NamesCodePage(codePage.value(), project);
+  return CommandNamesCodePage(codePage.value(), project, err);
 }
 
 }  // namespace

@@ -29,6 +29,10 @@ Result<int> SourceCodePage(std::optional<int> requested, const std::string& ini)
 // not ask for.
 Result<int> StoredCodePageOf(std::string_view text, const std::string& path);
 
+// CommandNamesCodePage: NamesCodePage for a command's project (a project or
+// a group); a code page to detect that cannot be told is said on err.
+int CommandNamesCodePage(int codePage, const std::string& project, std::ostream& err);
+
 struct ListRequest {
   std::string project;          // a project, or a group of projects
   std::optional<int> codePage;  // from --codepage

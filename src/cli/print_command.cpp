@@ -27,7 +27,6 @@
 #include "print/print_run.h"
 #include "printing/print_plan.h"
 #include "printing/print_stations.h"
-#include "project/names_code_page.h"
 #include "project/project_group.h"
 #include "project/project_reader.h"
 
@@ -186,7 +185,7 @@ int PrintCommand(const PrintRequest& request, std::ostream& out, std::ostream& e
     return ExitFailure;
   }
   // Each folder read once for the whole command.
-  FolderNames names(NamesCodePage(options.value().codePage, request.project));
+  FolderNames names(CommandNamesCodePage(options.value().codePage, request.project, err));
   const auto projects = ProjectsOf(request.project, names, err);
   if (!projects) return ExitFailure;
 

@@ -100,13 +100,22 @@ int LikelyCodePage(std::string_view bytes, int current) {
 int DetectedCodePage(std::string_view bytes) {
   if (IsAsciiOnly(bytes)) return DefaultCodePage;
   int detected = 0;
+  int detectedConfidence = 0;
+  bool twoByteFits = false;  // some two-byte code page reads the text without a fault
   Rank(bytes, [&](int number, int confidence) {
-    if (confidence <= Possible) return true;  // the rest are less likely still
+    const bool twoByte = number == 932 || number == 936 || number == 949 || number == 950;
+    if (twoByte && confidence >= Possible) twoByteFits = true;
     const bool otherSingleByte = number == 1250 || number == 1251;
-    if (number == 0 || (otherSingleByte && confidence < Confident)) return false;
-    detected = number;
-    return true;
+    if (detected == 0 && number != 0 && confidence > Possible && (!otherSingleByte || confidence >= Confident)) {
+      detected = number;
+      detectedConfidence = confidence;
+    }
+    return false;  // every match counts
   });
+  // A few Shift-JIS names read as plausible Windows-1252 too, but seldom
+  // hold none of the bytes Windows-1252 leaves undefined.
+  const bool undefined = bytes.find_first_of("\x81\x8D\x8F\x90\x9D") != std::string_view::npos;
+  if (detected == DefaultCodePage && twoByteFits && (detectedConfidence < Confident || undefined)) return 0;
   return detected;
 }
 

@@ -35,9 +35,12 @@ int LikelyCodePage(std::string_view bytes, int current);
 // first for bytes (a sample), among the matches it finds more likely than
 // merely possible, a single-byte one other than Windows-1252 (1250, 1251)
 // only when it is confident of it; DefaultCodePage for text of ASCII only
-// (every code page reads it alike); 0 when it cannot tell (too few
-// characters past ASCII, or only code pages that are not among
-// SourceCodePages match).
+// (every code page reads it alike); 0 when it cannot tell: too few
+// characters past ASCII, only code pages that are not among SourceCodePages
+// match, or Windows-1252 is ranked first while a two-byte code page
+// (Shift-JIS, GBK, Big5, UHC) reads the text as well and the detector is
+// not confident of Windows-1252 or the text holds a byte Windows-1252 leaves
+// undefined.
 int DetectedCodePage(std::string_view bytes);
 
 }  // namespace lw

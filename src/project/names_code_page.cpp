@@ -20,26 +20,28 @@ void AddFileSample(const std::string& path, std::string& sample) {
   while (sample.size() < CodePageSampleSize && reader.Next(line)) AddSampleLine(sample, line);
 }
 
-int Detected(std::string_view sample) {
+int Detected(std::string_view sample, bool* undecided) {
   const int detected = DetectedCodePage(sample);
+  if (undecided != nullptr) *undecided = detected == 0;
   return detected != 0 ? detected : DefaultCodePage;
 }
 
 }  // namespace
 
-int NamesCodePage(int chosen, const std::string& path) {
+int NamesCodePage(int chosen, const std::string& path, bool* undecided) {
+  if (undecided != nullptr) *undecided = false;
   if (chosen != AutoCodePage) return chosen;
   std::string sample;
   AddFileSample(path, sample);
-  if (!IsProjectGroup(path)) return Detected(sample);
+  if (!IsProjectGroup(path)) return Detected(sample, undecided);
   auto projects = ReadGroup(path);
-  if (!projects) return Detected(sample);
-  FolderNames names(Detected(sample));
+  if (!projects) return Detected(sample, undecided);
+  FolderNames names(Detected(sample, nullptr));
   const std::string folder = GroupFolder(path);
   for (const std::string& listed : projects.value()) {
     if (auto project = GroupProjectPath(folder, listed, &names)) AddFileSample(project.value(), sample);
   }
-  return Detected(sample);
+  return Detected(sample, undecided);
 }
 
 }  // namespace lw

@@ -12,8 +12,9 @@ namespace lw {
 // detected (DetectedCodePage) in the project file's own bytes at path, and
 // for a group (.vbg) in those of its projects' files too, which are found
 // in the code page the group's bytes give. DefaultCodePage when the
-// detector cannot tell or a file cannot be read: reading the project later
-// says why.
-int NamesCodePage(int chosen, const std::string& path);
+// detector cannot tell (undecided, when not null, is set then: a few short
+// names are often too little to tell) or a file cannot be read: reading the
+// project later says why.
+int NamesCodePage(int chosen, const std::string& path, bool* undecided = nullptr);
 
 }  // namespace lw

@@ -219,6 +219,50 @@ TEST_F(WholeProjectsTest, ShiftJisNamesKeepTheirSecondBytes) {
   EXPECT_NE(text.out.find("\u8868\u793A\\\u30BD\u30FC\u30B9.BAS (Jp.vbp)"), std::string::npos) << text.out;
 }
 
+// With --codepage auto the names are read in the code page detected in the
+// project file; a few short names are too little to tell, and are read in
+// Windows-1252 with a note.
+TEST_F(WholeProjectsTest, AutoReadsTheNamesInTheCodePageOfTheProjectFile) {
+  const std::string app = "\x83\x41\x83\x76\x83\x8A";                                  // アプリ
+  const std::string folder = "\x95\x5C\x8E\xA6";                                       // 表示
+  const std::string source = "\x83\x5C\x81\x5B\x83\x58";                               // ソース
+  const std::string title = "\x94\xCC\x94\x84\x8A\xC7\x97\x9D\x83\x56\x83\x58\x83\x65\x83\x80";  // 販売管理システム
+  const std::string members = "Form=" + app + ".frm\r\nModule=Main; " + folder + "\\" + source + ".bas\r\n";
+  Write("Jp/Jp.vbp", members + "Title=\"" + title + "\"\r\n");
+  Write("Jp/Few.vbp", members);
+  Write("Jp/\u30A2\u30D7\u30EA.frm", Messy);
+  Write("Jp/\u8868\u793A/\u30BD\u30FC\u30B9.BAS", Messy);
+  Write("Jp.vbg", "VBGROUP 5.0\r\nStartupProject=Jp\\Jp.vbp\r\n");
+
+  const std::string names = "form=\u30A2\u30D7\u30EA.frm\nmodule=main; \u8868\u793A\\\u30BD\u30FC\u30B9.BAS\n";
+  for (const char* project : {"Jp/Jp.vbp", "Jp.vbg"}) {
+    SCOPED_TRACE(project);
+    const CommandOutcome listed = Run(std::string("list --codepage auto ") + project);
+    EXPECT_EQ(listed.code, 0) << listed.err;
+    EXPECT_EQ(listed.err, "");
+    EXPECT_EQ(listed.out, std::string(project) == "Jp.vbg"
+                              ? "form=jp\\\u30A2\u30D7\u30EA.frm\nmodule=main; jp\\\u8868\u793A\\\u30BD\u30FC\u30B9.BAS\n"
+                              : names);
+  }
+  const CommandOutcome o = Run("format --codepage auto Jp/Jp.vbp");
+  EXPECT_EQ(o.code, 0) << o.err << o.out;
+  EXPECT_EQ(Read("Jp/\u8868\u793A/\u30BD\u30FC\u30B9.BAS"), Formatted);
+
+  const CommandOutcome few = Run("list --codepage auto Jp/Few.vbp");
+  EXPECT_EQ(few.err,
+            "linewright: the code page of the names in Few.vbp could not be told from its text; they are read in "
+            "Windows-1252 (choose one with --codepage)\n");
+  EXPECT_EQ(few.out.find("\u30A2"), std::string::npos) << few.out;
+
+  if (!HavePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
+  const CommandOutcome printed = Run("print --codepage auto -o out Jp/Jp.vbp");
+  EXPECT_EQ(printed.code, 0) << printed.err;
+  const std::string pdf = (m_root / "out/\u30BD\u30FC\u30B9.bas.pdf").string();
+  ASSERT_TRUE(fs::exists(pdf)) << printed.out;
+  const CommandOutcome text = testing::RunCommand("pdftotext " + ShellQuoted(pdf) + " -", m_root);
+  EXPECT_NE(text.out.find("\u8868\u793A\\\u30BD\u30FC\u30B9.BAS (Jp.vbp)"), std::string::npos) << text.out;
+}
+
 TEST_F(WholeProjectsTest, NamesThatMatchTwoFilesAreAnError) {
   Write("Am/Am.vbp", "Form=\xDCnit.frm\r\n");
   Write("Am/\u00DCNIT.frm", Messy);

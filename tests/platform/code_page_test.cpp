@@ -138,6 +138,12 @@ TEST(DetectedCodePage, TextTooShortOrOfNoCodePageOfTheListIsUndecided) {
   EXPECT_EQ(DetectedCodePage(""), DefaultCodePage);
   EXPECT_EQ(DetectedCodePage("x = \"\xB2\xE2\xCA\xD4\"\n"), 0);    // two characters of GBK, or of UHC
   EXPECT_EQ(DetectedCodePage("x = \"\xC7\xD1\xB1\xDB\"\n"), 0);    // read best as Arabic
+  // Read as Windows-1252 without confidence, and as Shift-JIS as well.
+  EXPECT_EQ(DetectedCodePage("' Z\xE4hler f\xFCr Gr\xF6\xDF" "e\n"), 0);
+  EXPECT_EQ(DetectedCodePage("Form=\x83\x41\x83\x76\x83\x8A.frm\nModule=Main; \x95\x5C\x8E\xA6\\\x83\x5C\x81\x5B\x83\x58.bas\n"),
+            0);
+  // Ranked Windows-1252 with confidence, but 0x81 is no character of it.
+  EXPECT_EQ(DetectedCodePage("Form=\x83\x41\x83\x76\x83\x8A.frm\nModule=Main; \x95\x5C\x8E\xA6\\\x83\x5C\x81\x5B.bas\n"), 0);
 }
 
 TEST(DetectedCodePage, TheSampleHoldsOnlyLinesPastAsciiUpToItsSize) {
