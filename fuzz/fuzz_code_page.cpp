@@ -7,7 +7,9 @@
 //    characters than bytes;
 //  - text of plain ASCII does not come back unchanged;
 //  - the guess of the bytes' code page (LikelyCodePage) names one that is
-//    not among SourceCodePages, or the code page they were read in.
+//    not among SourceCodePages, or the code page they were read in;
+//  - the code page detected for them (DetectedCodePage) is neither 0 nor one
+//    of SourceCodePages, or not the default for plain ASCII.
 
 #include <cstddef>
 #include <cstdint>
@@ -65,5 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const int likely = lw::LikelyCodePage(bytes, page.number);
   Check(likely == 0 || (likely != page.number && lw::FindCodePage(likely) != nullptr));
+  const int detected = lw::DetectedCodePage(bytes);
+  Check(detected == 0 || lw::FindCodePage(detected) != nullptr);
+  if (lw::IsAscii(bytes)) Check(detected == lw::DefaultCodePage);
   return 0;
 }

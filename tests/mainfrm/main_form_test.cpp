@@ -418,7 +418,9 @@ TEST_F(MainFormTest, TheSourceCodePageIsAnOptionOfItsOwn) {
   WriteBytes(services.iniFile, "[Options]\r\nCodePage=932\r\n");
   auto form = Open();
   auto* pages = Find<QComboBox>(*form, "code_page_cbo");
-  EXPECT_EQ(pages->count(), static_cast<int>(SourceCodePages().size()));
+  // Every code page, then Automatic.
+  EXPECT_EQ(pages->count(), static_cast<int>(SourceCodePages().size()) + 1);
+  EXPECT_EQ(pages->itemData(pages->count() - 1).toInt(), AutoCodePage);
   EXPECT_EQ(pages->currentData().toInt(), 932);
   EXPECT_EQ(form->CurrentOptions().codePage, 932);
   pages->setCurrentIndex(pages->findData(65001));
@@ -432,6 +434,35 @@ TEST_F(MainFormTest, TheSourceCodePageIsAnOptionOfItsOwn) {
   EXPECT_EQ(Find<QComboBox>(*fresh, "code_page_cbo")->currentData().toInt(), DefaultCodePage);
   fresh->close();
   EXPECT_EQ(ReadBytes(services.iniFile).find("CodePage"), std::string::npos);
+}
+
+// Automatic reads a project's names in the code page detected in the project
+// file, and is kept as "auto".
+TEST_F(MainFormTest, AutomaticReadsTheNamesInTheCodePageOfTheProjectFile) {
+  fs::create_directories(Path("jp"));
+  // Form=アプリ.frm, titled 販売管理システム.
+  WriteBytes(Path("jp/Jp.vbp"), "Form=\x83\x41\x83\x76\x83\x8A.frm\r\nTitle=\"\x94\xCC\x94\x84\x8A\xC7\x97\x9D\x83\x56"
+                                "\x83\x58\x83\x65\x83\x80\"\r\n");
+  WriteBytes(Path("jp/\u30A2\u30D7\u30EA.frm"), "Sub A ()\r\nx = 1\r\nEnd Sub\r\n");
+  WriteBytes(services.iniFile, "[Options]\r\nCodePage=auto\r\n");
+  auto form = Open();
+  auto* pages = Find<QComboBox>(*form, "code_page_cbo");
+  EXPECT_EQ(pages->currentData().toInt(), AutoCodePage);
+  ASSERT_TRUE(form->OpenPath(QString::fromStdString(Path("jp/Jp.vbp"))));
+  auto* list = Find<QListWidget>(*form, "List1");
+  ASSERT_EQ(list->count(), 1);
+  EXPECT_EQ(list->item(0)->text(), QString::fromUtf8("form=\u30A2\u30D7\u30EA.frm"));
+  EXPECT_FALSE(list->item(0)->toolTip().contains("cannot")) << list->item(0)->toolTip().toStdString();
+  EXPECT_EQ(form->CurrentOptions().codePage, AutoCodePage);
+  // Windows-1252 reads other letters.
+  pages->setCurrentIndex(pages->findData(1252));
+  emit pages->activated(pages->currentIndex());
+  EXPECT_NE(list->item(0)->text(), QString::fromUtf8("form=\u30A2\u30D7\u30EA.frm"));
+  pages->setCurrentIndex(pages->findData(AutoCodePage));
+  emit pages->activated(pages->currentIndex());
+  EXPECT_EQ(list->item(0)->text(), QString::fromUtf8("form=\u30A2\u30D7\u30EA.frm"));
+  form->close();
+  EXPECT_NE(ReadBytes(services.iniFile).find("CodePage=auto\r\n"), std::string::npos) << ReadBytes(services.iniFile);
 }
 
 TEST_F(MainFormTest, SizeBoxesStepFromTheValueTheyShow) {
