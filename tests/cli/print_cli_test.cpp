@@ -804,6 +804,7 @@ TEST_F(PrintCliTest, SourcesThatLookLikeAnotherCodePageSaySo) {
       {"japanese", "Shift-JIS (Japanese) text; try --codepage 932"},
       {"simplified", "GBK (Simplified Chinese) text; try --codepage 936"},
       {"traditional", "Big5 (Traditional Chinese) text; try --codepage 950"},
+      {"korean", "UHC (Korean) text; try --codepage 949"},
       {"cyrillic", "Windows-1251 (Cyrillic) text; try --codepage 1251"},
       {"unicode", "UTF-8 text; try --codepage 65001"},
   };
