@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -240,25 +241,51 @@ void PrepareFile(const WorkItem& item, const CommandBackups* written, PendingFil
   file.pending = true;
 }
 
-// SyncTexts makes the new text of every file of the batch durable, on
-// threads of their own whatever the jobs: syncs that run together share the
-// file system's journal commits, where one after the other each would wait
-// for its own, and they wait for the disk, not the processor.
+// SyncWholeFileSystems syncs once each file system of files that one sync
+// makes wholly durable (SyncsWholeFileSystem), as a step of kind step;
+// the outcome by device. The files of other file systems are left out.
+std::map<dev_t, Status> SyncWholeFileSystems(const std::vector<PendingFile*>& files, const char* step) {
+  std::map<dev_t, Status> synced;
+  std::set<dev_t> seen;
+  for (PendingFile* file : files) {
+    const HeldFolder& folder = *file->files.folder;
+    if (seen.insert(folder.id().device).second && SyncsWholeFileSystem(folder)) {
+      synced.emplace(folder.id().device, SyncFileSystemOf(folder, step));
+    }
+  }
+  return synced;
+}
+
+// SyncTexts makes the new text of every file of the batch durable: by one
+// sync of each file system where that covers every file, which lets the
+// disk write them all in one sweep; elsewhere each file by itself, on
+// threads of their own whatever the jobs: syncs that run together share
+// the file system's commits, where one after the other each would wait for
+// its own, and they wait for the disk, not the processor.
 void SyncTexts(const std::vector<PendingFile*>& batch) {
+  std::vector<PendingFile*> files;
+  std::copy_if(batch.begin(), batch.end(), std::back_inserter(files), [](PendingFile* file) { return file->pending; });
+  const std::map<dev_t, Status> wholeSynced = SyncWholeFileSystems(files, FaultStep::SyncFile);
+  const auto failed = [](PendingFile& file, Status synced) {
+    if (synced) return;
+    file.writer.Abandon();
+    Fail(file, synced.error());
+  };
+  std::vector<PendingFile*> oneByOne;
+  for (PendingFile* file : files) {
+    if (const auto synced = wholeSynced.find(file->files.folder->id().device); synced != wholeSynced.end()) {
+      failed(*file, file->writer.SyncedWith(synced->second));
+    } else {
+      oneByOne.push_back(file);
+    }
+  }
   constexpr std::size_t SyncThreads = 16;
   std::atomic<std::size_t> next{0};
   const auto syncFiles = [&] {
-    for (std::size_t i = next++; i < batch.size(); i = next++) {
-      PendingFile& file = *batch[i];
-      if (!file.pending) continue;
-      if (Status synced = file.writer.Sync(); !synced) {
-        file.writer.Abandon();
-        Fail(file, synced.error());
-      }
-    }
+    for (std::size_t i = next++; i < oneByOne.size(); i = next++) failed(*oneByOne[i], oneByOne[i]->writer.Sync());
   };
   std::vector<std::jthread> helpers;
-  for (std::size_t t = 1; t < std::min(SyncThreads, batch.size()); ++t) helpers.emplace_back(syncFiles);
+  for (std::size_t t = 1; t < std::min(SyncThreads, oneByOne.size()); ++t) helpers.emplace_back(syncFiles);
   syncFiles();
 }
 
@@ -273,18 +300,28 @@ void LinkBackups(const std::vector<PendingFile*>& batch) {
   }
 }
 
-// SyncFoldersOf syncs each folder of the files of the batch that pass test
-// once; a failure goes to every such file of that folder (failed).
+// SyncFoldersOf makes the names of the files of the batch that pass test
+// durable: one sync of each file system where that covers every folder,
+// else each of their folders once; a failure goes to every such file of
+// that file system or folder (failed).
 template <typename Test, typename Failed>
 void SyncFoldersOf(const std::vector<PendingFile*>& batch, Test test, Failed failed) {
-  std::map<FileId, std::pair<HeldFolderPtr, Status>> folders;
-  for (PendingFile* file : batch) {
-    if (test(*file)) folders.emplace(file->files.folder->id(), std::pair(file->files.folder, Status()));
+  std::vector<PendingFile*> files;
+  std::copy_if(batch.begin(), batch.end(), std::back_inserter(files), [&test](PendingFile* file) { return test(*file); });
+  const std::map<dev_t, Status> wholeSynced = SyncWholeFileSystems(files, FaultStep::SyncFolder);
+  std::map<FileId, Status> folders;
+  for (PendingFile* file : files) {
+    const HeldFolder& folder = *file->files.folder;
+    if (!wholeSynced.contains(folder.id().device) && !folders.contains(folder.id())) {
+      folders.emplace(folder.id(), SyncFolder(folder));
+    }
   }
-  for (auto& [id, folder] : folders) folder.second = SyncFolder(*folder.first);
-  for (PendingFile* file : batch) {
-    if (!test(*file)) continue;
-    if (const Status& status = folders[file->files.folder->id()].second; !status) failed(*file, status.error());
+  for (PendingFile* file : files) {
+    const FileId& id = file->files.folder->id();
+    const auto synced = wholeSynced.find(id.device);
+    if (const Status& status = synced != wholeSynced.end() ? synced->second : folders[id]; !status) {
+      failed(*file, status.error());
+    }
   }
 }
 

@@ -116,6 +116,16 @@ Status LineWriter::Sync() {
   return m_status;
 }
 
+Status LineWriter::SyncedWith(const Status& synced) {
+  if (m_fd < 0) {
+    if (m_status.ok()) m_status = Error{"cannot write", m_path, "file is not open"};
+    return m_status;
+  }
+  Flush();
+  if (m_status.ok() && !synced) m_status = Error{"cannot write", m_path, synced.error().reason};
+  return m_status;
+}
+
 Status LineWriter::StartSync() {
   if (m_fd < 0) {
     if (m_status.ok()) m_status = Error{"cannot write", m_path, "file is not open"};

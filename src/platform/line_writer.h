@@ -58,6 +58,11 @@ class LineWriter {
   // Sync flushes and fsyncs the file made by Create and keeps it open,
   // locked and still to be deleted by Abandon.
   Status Sync();
+  // SyncedWith: the file's whole file system was synced instead of the file
+  // (SyncFileSystemOf, platform/held_folder.h), with the outcome synced: the
+  // file counts as Sync'ed when that and its own writes succeeded; the error
+  // names the file.
+  Status SyncedWith(const Status& synced);
   // StartSync flushes the buffer to the system and starts writing the file
   // made by Create to the disk without waiting for it; nothing is durable
   // until Sync. Frees the buffer: the file is expected to be complete.
