@@ -229,7 +229,10 @@ void PrepareFile(const WorkItem& item, const CommandBackups* written, PendingFil
     file.writer.Abandon();
     return Fail(file, pass.status.error());
   }
-  if (Status flushed = file.writer.StartSync(); !flushed) {
+  // Where the file system is synced as a whole, its sync writes the batch's
+  // files in one sweep; a start of each would send each to the disk alone.
+  const bool whole = SyncsWholeFileSystem(*files.folder);
+  if (Status flushed = whole ? file.writer.Finish() : file.writer.StartSync(); !flushed) {
     file.writer.Abandon();
     return Fail(file, flushed.error());
   }
@@ -459,17 +462,24 @@ std::vector<Batch> Batches(const std::vector<WorkItem>& work, BatchLimits limits
   return batches;
 }
 
+// BatchesAhead: how many batches the workers may write while the caller's
+// thread takes the durable steps of the one before them: two, so that they
+// have work while a sync waits for the disk.
+constexpr std::size_t BatchesAhead = 2;
+
 // WithinOpenFiles: limits, with no more files to a batch than the process
-// may hold open: two batches open, each file one descriptor, the folders
-// held for the run one each, and room for the rest.
+// may hold open: the batches open at once, each file one descriptor, the
+// folders held for the run one each, and room for the rest.
 BatchLimits WithinOpenFiles(const std::vector<WorkItem>& work, BatchLimits limits) {
   std::set<FileId> folders;
   for (const WorkItem& item : work) {
     if (item.names) folders.insert(item.names->folder->id());
   }
-  if (rlimit open {}; ::getrlimit(RLIMIT_NOFILE, &open) == 0 && open.rlim_cur != RLIM_INFINITY) {
+  if (rlimit limit {}; ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
     const std::size_t reserved = 64 + folders.size();
-    const std::size_t room = open.rlim_cur > 2 * reserved ? static_cast<std::size_t>(open.rlim_cur - reserved) / 2 : 1;
+    constexpr std::size_t open = 1 + BatchesAhead;
+    const std::size_t room =
+        limit.rlim_cur > 2 * reserved ? static_cast<std::size_t>(limit.rlim_cur - reserved) / open : 1;
     limits.files = std::min(limits.files, room);
   }
   limits.files = std::max<std::size_t>(limits.files, 1);
@@ -578,12 +588,12 @@ class BatchWorkers {
 };
 
 // FormatInBatches formats the files batch by batch: up to jobs worker
-// threads write the temporary files of one batch while the caller's thread
-// takes the durable steps of the batch before (CommitFiles) and then passes
-// each of its files on to done (index, log, outcome) in list order, as a run
-// one file after the other has them. At most two batches are open at any
-// moment, which bounds the open files and the memory whatever the number of
-// files.
+// threads write the temporary files of the next batches while the caller's
+// thread takes the durable steps of the batch before (CommitFiles) and then
+// passes each of its files on to done (index, log, outcome) in list order,
+// as a run one file after the other has them. At most 1 + BatchesAhead
+// batches are open at any moment, which bounds the open files and the
+// memory whatever the number of files.
 template <typename Done>
 void FormatInBatches(const std::vector<WorkItem>& work, std::size_t jobs, BatchLimits limits, CommandBackups& written,
                      Done done) {
@@ -591,13 +601,20 @@ void FormatInBatches(const std::vector<WorkItem>& work, std::size_t jobs, BatchL
   if (batches.empty()) return;
   BusyPointer busy;
   BatchWorkers workers(work, batches, written, jobs);
-  workers.Start(0);
+  // Start: the batches before upTo not started yet, as far as each may
+  // start: one that shares names with the batch before waits until that
+  // one is committed (committed: the batches done so far).
+  std::size_t started = 0;
+  const auto start = [&](std::size_t upTo, std::size_t committed) {
+    for (; started < std::min(upTo, batches.size()) && (!batches[started].afterPrevious || started <= committed);
+         ++started) {
+      workers.Start(started);
+    }
+  };
   for (std::size_t b = 0; b < batches.size(); ++b) {
-    const std::vector<PendingFile*> files = workers.Prepared(b);
-    const bool next = b + 1 < batches.size();
-    if (next && !batches[b + 1].afterPrevious) workers.Start(b + 1);
-    CommitFiles(files, written);
-    if (next && batches[b + 1].afterPrevious) workers.Start(b + 1);
+    start(b + 1 + BatchesAhead, b);
+    CommitFiles(workers.Prepared(b), written);
+    start(b + 1 + BatchesAhead, b + 1);
     workers.Finish(b, done);
   }
 }
