@@ -12,7 +12,8 @@
 #
 # Environment: BUILD_DIR (default build-bench in the repo), PROJECTS (140),
 # FILES (50), LINES (500), SEED (1), INDENT (2), ROUNDS (5), CORES ("all 2":
-# which runs), TMPDIR.
+# which runs), TMPDIR. Every round's trees are kept until the end: about three
+# times the projects' size (140 x 50 x 500: 134 MB) a round and a run.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -70,11 +71,16 @@ bench_cores() {
   echo
   echo "== $label: format${jobs:+ --jobs $jobs}${pin:+, taskset -c $pin}"
   for ((round = 1; round <= rounds; ++round)); do
-    rm -rf "$work/fmt" "$work/copy"
-    cp -r "$gen" "$work/fmt"
+    # Each round's trees stay until the end: thousands of files deleted just
+    # before a timed step make the file system look for free inodes past
+    # them, which no real run meets and which would weigh on one side only.
+    local fmt="$work/fmt-$label-$round" copy="$work/copy-$label-$round"
+    fmt="${fmt// /_}"
+    copy="${copy// /_}"
+    cp -r "$gen" "$fmt"
     sync
     t0="$(now)"
-    if ! "${run[@]}" "$linewright" format --indent "$indent" ${jobs:+--jobs "$jobs"} "$work/fmt/all.vbg" \
+    if ! "${run[@]}" "$linewright" format --indent "$indent" ${jobs:+--jobs "$jobs"} "$fmt/all.vbg" \
       >"$work/format.log" 2>&1; then
       echo "bench/projects_run.sh: linewright format failed; its output:" >&2
       tail -n 20 "$work/format.log" >&2
@@ -86,14 +92,12 @@ bench_cores() {
       echo "bench/projects_run.sh: not every project's run completed" >&2
       exit 1
     fi
-    rm -rf "$work/fmt"
     sync
     t0="$(now)"
-    "${run[@]}" cp -r "$gen" "$work/copy"
-    "${run[@]}" sync -f "$work/copy"
+    "${run[@]}" cp -r "$gen" "$copy"
+    "${run[@]}" sync -f "$copy"
     t1="$(now)"
     cp_ns=$((t1 - t0))
-    rm -rf "$work/copy"
     ratios+=("$(awk -v a="$fmt_ns" -v b="$cp_ns" 'BEGIN { printf "%.3f", a / b }')")
     fmts+=("$(seconds "$fmt_ns")")
     cps+=("$(seconds "$cp_ns")")

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -228,7 +229,10 @@ void PrepareFile(const WorkItem& item, const CommandBackups* written, PendingFil
     file.writer.Abandon();
     return Fail(file, pass.status.error());
   }
-  if (Status flushed = file.writer.StartSync(); !flushed) {
+  // Where the file system is synced as a whole, its sync writes the batch's
+  // files in one sweep; a start of each would send each to the disk alone.
+  const bool whole = SyncsWholeFileSystem(*files.folder);
+  if (Status flushed = whole ? file.writer.Finish() : file.writer.StartSync(); !flushed) {
     file.writer.Abandon();
     return Fail(file, flushed.error());
   }
@@ -240,25 +244,51 @@ void PrepareFile(const WorkItem& item, const CommandBackups* written, PendingFil
   file.pending = true;
 }
 
-// SyncTexts makes the new text of every file of the batch durable, on
-// threads of their own whatever the jobs: syncs that run together share the
-// file system's journal commits, where one after the other each would wait
-// for its own, and they wait for the disk, not the processor.
+// SyncWholeFileSystems syncs once each file system of files that one sync
+// makes wholly durable (SyncsWholeFileSystem), as a step of kind step;
+// the outcome by device. The files of other file systems are left out.
+std::map<dev_t, Status> SyncWholeFileSystems(const std::vector<PendingFile*>& files, const char* step) {
+  std::map<dev_t, Status> synced;
+  std::set<dev_t> seen;
+  for (PendingFile* file : files) {
+    const HeldFolder& folder = *file->files.folder;
+    if (seen.insert(folder.id().device).second && SyncsWholeFileSystem(folder)) {
+      synced.emplace(folder.id().device, SyncFileSystemOf(folder, step));
+    }
+  }
+  return synced;
+}
+
+// SyncTexts makes the new text of every file of the batch durable: by one
+// sync of each file system where that covers every file, which lets the
+// disk write them all in one sweep; elsewhere each file by itself, on
+// threads of their own whatever the jobs: syncs that run together share
+// the file system's commits, where one after the other each would wait for
+// its own, and they wait for the disk, not the processor.
 void SyncTexts(const std::vector<PendingFile*>& batch) {
+  std::vector<PendingFile*> files;
+  std::copy_if(batch.begin(), batch.end(), std::back_inserter(files), [](PendingFile* file) { return file->pending; });
+  const std::map<dev_t, Status> wholeSynced = SyncWholeFileSystems(files, FaultStep::SyncFile);
+  const auto failed = [](PendingFile& file, Status synced) {
+    if (synced) return;
+    file.writer.Abandon();
+    Fail(file, synced.error());
+  };
+  std::vector<PendingFile*> oneByOne;
+  for (PendingFile* file : files) {
+    if (const auto synced = wholeSynced.find(file->files.folder->id().device); synced != wholeSynced.end()) {
+      failed(*file, file->writer.SyncedWith(synced->second));
+    } else {
+      oneByOne.push_back(file);
+    }
+  }
   constexpr std::size_t SyncThreads = 16;
   std::atomic<std::size_t> next{0};
   const auto syncFiles = [&] {
-    for (std::size_t i = next++; i < batch.size(); i = next++) {
-      PendingFile& file = *batch[i];
-      if (!file.pending) continue;
-      if (Status synced = file.writer.Sync(); !synced) {
-        file.writer.Abandon();
-        Fail(file, synced.error());
-      }
-    }
+    for (std::size_t i = next++; i < oneByOne.size(); i = next++) failed(*oneByOne[i], oneByOne[i]->writer.Sync());
   };
   std::vector<std::jthread> helpers;
-  for (std::size_t t = 1; t < std::min(SyncThreads, batch.size()); ++t) helpers.emplace_back(syncFiles);
+  for (std::size_t t = 1; t < std::min(SyncThreads, oneByOne.size()); ++t) helpers.emplace_back(syncFiles);
   syncFiles();
 }
 
@@ -273,18 +303,28 @@ void LinkBackups(const std::vector<PendingFile*>& batch) {
   }
 }
 
-// SyncFoldersOf syncs each folder of the files of the batch that pass test
-// once; a failure goes to every such file of that folder (failed).
+// SyncFoldersOf makes the names of the files of the batch that pass test
+// durable: one sync of each file system where that covers every folder,
+// else each of their folders once; a failure goes to every such file of
+// that file system or folder (failed).
 template <typename Test, typename Failed>
 void SyncFoldersOf(const std::vector<PendingFile*>& batch, Test test, Failed failed) {
-  std::map<FileId, std::pair<HeldFolderPtr, Status>> folders;
-  for (PendingFile* file : batch) {
-    if (test(*file)) folders.emplace(file->files.folder->id(), std::pair(file->files.folder, Status()));
+  std::vector<PendingFile*> files;
+  std::copy_if(batch.begin(), batch.end(), std::back_inserter(files), [&test](PendingFile* file) { return test(*file); });
+  const std::map<dev_t, Status> wholeSynced = SyncWholeFileSystems(files, FaultStep::SyncFolder);
+  std::map<FileId, Status> folders;
+  for (PendingFile* file : files) {
+    const HeldFolder& folder = *file->files.folder;
+    if (!wholeSynced.contains(folder.id().device) && !folders.contains(folder.id())) {
+      folders.emplace(folder.id(), SyncFolder(folder));
+    }
   }
-  for (auto& [id, folder] : folders) folder.second = SyncFolder(*folder.first);
-  for (PendingFile* file : batch) {
-    if (!test(*file)) continue;
-    if (const Status& status = folders[file->files.folder->id()].second; !status) failed(*file, status.error());
+  for (PendingFile* file : files) {
+    const FileId& id = file->files.folder->id();
+    const auto synced = wholeSynced.find(id.device);
+    if (const Status& status = synced != wholeSynced.end() ? synced->second : folders[id]; !status) {
+      failed(*file, status.error());
+    }
   }
 }
 
@@ -422,17 +462,24 @@ std::vector<Batch> Batches(const std::vector<WorkItem>& work, BatchLimits limits
   return batches;
 }
 
+// BatchesAhead: how many batches the workers may write while the caller's
+// thread takes the durable steps of the one before them: two, so that they
+// have work while a sync waits for the disk.
+constexpr std::size_t BatchesAhead = 2;
+
 // WithinOpenFiles: limits, with no more files to a batch than the process
-// may hold open: two batches open, each file one descriptor, the folders
-// held for the run one each, and room for the rest.
+// may hold open: the batches open at once, each file one descriptor, the
+// folders held for the run one each, and room for the rest.
 BatchLimits WithinOpenFiles(const std::vector<WorkItem>& work, BatchLimits limits) {
   std::set<FileId> folders;
   for (const WorkItem& item : work) {
     if (item.names) folders.insert(item.names->folder->id());
   }
-  if (rlimit open {}; ::getrlimit(RLIMIT_NOFILE, &open) == 0 && open.rlim_cur != RLIM_INFINITY) {
+  if (rlimit limit {}; ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
     const std::size_t reserved = 64 + folders.size();
-    const std::size_t room = open.rlim_cur > 2 * reserved ? static_cast<std::size_t>(open.rlim_cur - reserved) / 2 : 1;
+    constexpr std::size_t open = 1 + BatchesAhead;
+    const std::size_t room =
+        limit.rlim_cur > 2 * reserved ? static_cast<std::size_t>(limit.rlim_cur - reserved) / open : 1;
     limits.files = std::min(limits.files, room);
   }
   limits.files = std::max<std::size_t>(limits.files, 1);
@@ -541,12 +588,12 @@ class BatchWorkers {
 };
 
 // FormatInBatches formats the files batch by batch: up to jobs worker
-// threads write the temporary files of one batch while the caller's thread
-// takes the durable steps of the batch before (CommitFiles) and then passes
-// each of its files on to done (index, log, outcome) in list order, as a run
-// one file after the other has them. At most two batches are open at any
-// moment, which bounds the open files and the memory whatever the number of
-// files.
+// threads write the temporary files of the next batches while the caller's
+// thread takes the durable steps of the batch before (CommitFiles) and then
+// passes each of its files on to done (index, log, outcome) in list order,
+// as a run one file after the other has them. At most 1 + BatchesAhead
+// batches are open at any moment, which bounds the open files and the
+// memory whatever the number of files.
 template <typename Done>
 void FormatInBatches(const std::vector<WorkItem>& work, std::size_t jobs, BatchLimits limits, CommandBackups& written,
                      Done done) {
@@ -554,13 +601,20 @@ void FormatInBatches(const std::vector<WorkItem>& work, std::size_t jobs, BatchL
   if (batches.empty()) return;
   BusyPointer busy;
   BatchWorkers workers(work, batches, written, jobs);
-  workers.Start(0);
+  // Start: the batches before upTo not started yet, as far as each may
+  // start: one that shares names with the batch before waits until that
+  // one is committed (committed: the batches done so far).
+  std::size_t started = 0;
+  const auto start = [&](std::size_t upTo, std::size_t committed) {
+    for (; started < std::min(upTo, batches.size()) && (!batches[started].afterPrevious || started <= committed);
+         ++started) {
+      workers.Start(started);
+    }
+  };
   for (std::size_t b = 0; b < batches.size(); ++b) {
-    const std::vector<PendingFile*> files = workers.Prepared(b);
-    const bool next = b + 1 < batches.size();
-    if (next && !batches[b + 1].afterPrevious) workers.Start(b + 1);
-    CommitFiles(files, written);
-    if (next && batches[b + 1].afterPrevious) workers.Start(b + 1);
+    start(b + 1 + BatchesAhead, b);
+    CommitFiles(workers.Prepared(b), written);
+    start(b + 1 + BatchesAhead, b + 1);
     workers.Finish(b, done);
   }
 }

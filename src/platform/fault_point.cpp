@@ -12,6 +12,7 @@ std::atomic<int> armedAt{0};
 std::atomic<int> passed{0};
 std::atomic<bool> refuseLinks{false};
 std::atomic<bool> refuseNoReplace{false};
+std::atomic<bool> refuseWholeSyncs{false};
 std::atomic<void (*)(const char*)> stepRecorder{nullptr};
 std::atomic<void (*)()> faultAction{nullptr};
 std::atomic<void (*)(const char*)> raceAction{nullptr};
@@ -50,5 +51,9 @@ bool HardLinksRefused() { return refuseLinks.load(); }
 void RefuseNoReplaceRenames(bool refuse) { refuseNoReplace = refuse; }
 
 bool NoReplaceRenamesRefused() { return refuseNoReplace.load(); }
+
+void RefuseWholeFileSystemSyncs(bool refuse) { refuseWholeSyncs = refuse; }
+
+bool WholeFileSystemSyncsRefused() { return refuseWholeSyncs.load(); }
 
 }  // namespace lw

@@ -64,4 +64,10 @@ bool HardLinksRefused();
 void RefuseNoReplaceRenames(bool refuse);
 bool NoReplaceRenamesRefused();
 
+// RefuseWholeFileSystemSyncs makes SyncsWholeFileSystem (platform/held_folder.h)
+// answer no everywhere, so that tests reach the sync of each file and folder
+// on any file system.
+void RefuseWholeFileSystemSyncs(bool refuse);
+bool WholeFileSystemSyncsRefused();
+
 }  // namespace lw

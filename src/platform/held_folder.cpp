@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/file.h>
+#include <sys/vfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -282,6 +284,35 @@ Status SyncFolder(const HeldFolder& folder) {
   int err = ::fsync(fd) == 0 ? 0 : errno;
   if (own) ::close(fd);
   if (err == EINVAL || err == EROFS || err == EBADF) err = 0;  // no sync for folders here (or held by O_PATH)
+  if (err != 0) return SystemError("cannot sync", folder.path(), err);
+  return {};
+}
+
+bool SyncsWholeFileSystem(const HeldFolder& folder) {
+  if (WholeFileSystemSyncsRefused()) return false;
+  struct statfs info {};
+  if ((folder.fd() == AT_FDCWD ? ::statfs(".", &info) : ::fstatfs(folder.fd(), &info)) != 0) return false;
+  switch (static_cast<unsigned long>(info.f_type)) {
+    case EXT4_SUPER_MAGIC:  // also ext2 and ext3
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+      return true;
+    default:
+      return false;
+  }
+}
+
+Status SyncFileSystemOf(const HeldFolder& folder, const char* step) {
+  FaultPoint(step);
+  int fd = folder.fd();
+  bool own = false;
+  if (fd == AT_FDCWD) {
+    fd = ::open(".", FolderFlags);
+    if (fd < 0) return SystemError("cannot sync", folder.path());
+    own = true;
+  }
+  const int err = ::syncfs(fd) == 0 ? 0 : errno;
+  if (own) ::close(fd);
   if (err != 0) return SystemError("cannot sync", folder.path(), err);
   return {};
 }

@@ -116,6 +116,21 @@ Status RemoveAt(const HeldFolder& folder, const std::string& name);
 // sync a folder are not an error.
 Status SyncFolder(const HeldFolder& folder);
 
+// SyncsWholeFileSystem: SyncFileSystemOf(folder) makes everything written to
+// folder's file system durable, data, names and all: a local disk file
+// system whose sync writes every file and waits for the disk (ext2/3/4,
+// XFS, Btrfs). One such sync lets the disk write many files in one sweep,
+// where a sync of each waits for each. Elsewhere (FUSE, network file
+// systems, whose sync may stop short of the server's or the driver's disk)
+// each file and folder is synced by itself.
+bool SyncsWholeFileSystem(const HeldFolder& folder);
+
+// SyncFileSystemOf makes everything written to folder's file system so far
+// durable (syncfs), counted as a step of kind step (FaultStep). The error
+// says "cannot sync", the folder and the reason, for any write to that file
+// system that failed since the folder was opened.
+Status SyncFileSystemOf(const HeldFolder& folder, const char* step);
+
 // IsLockedByAnotherAt: name is a regular file that another open holds an
 // exclusive lock on (flock): the temporary file of a run still going.
 bool IsLockedByAnotherAt(const HeldFolder& folder, const std::string& name);

@@ -116,14 +116,23 @@ Status LineWriter::Sync() {
   return m_status;
 }
 
-Status LineWriter::StartSync() {
+Status LineWriter::SyncedWith(const Status& synced) {
+  if (Finish() && !synced) m_status = Error{"cannot write", m_path, synced.error().reason};
+  return m_status;
+}
+
+Status LineWriter::Finish() {
   if (m_fd < 0) {
     if (m_status.ok()) m_status = Error{"cannot write", m_path, "file is not open"};
     return m_status;
   }
   Flush();
   std::string().swap(m_buffer);
-  if (!m_ownsFd || !m_status.ok()) return m_status;
+  return m_status;
+}
+
+Status LineWriter::StartSync() {
+  if (!Finish() || !m_ownsFd) return m_status;
   // Only a start: errors of the writing itself show in the Sync that waits.
   FaultPoint(FaultStep::StartSync);
   (void)::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);

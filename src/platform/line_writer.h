@@ -58,9 +58,16 @@ class LineWriter {
   // Sync flushes and fsyncs the file made by Create and keeps it open,
   // locked and still to be deleted by Abandon.
   Status Sync();
-  // StartSync flushes the buffer to the system and starts writing the file
-  // made by Create to the disk without waiting for it; nothing is durable
-  // until Sync. Frees the buffer: the file is expected to be complete.
+  // SyncedWith: the file's whole file system was synced instead of the file
+  // (SyncFileSystemOf, platform/held_folder.h), with the outcome synced: the
+  // file counts as Sync'ed when that and its own writes succeeded; the error
+  // names the file.
+  Status SyncedWith(const Status& synced);
+  // Finish flushes the buffer to the system and frees it: the file is
+  // expected to be complete. Nothing is durable until Sync or SyncedWith.
+  Status Finish();
+  // StartSync is Finish, and starts writing the file made by Create to the
+  // disk without waiting for it.
   Status StartSync();
   // AdoptOwnerAndMode gives the file model's owner, group and permission
   // bits, as far as the system lets this process (only root may give a file

@@ -10,12 +10,14 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <iostream>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "format/format_run.h"
 #include "platform/fault_point.h"
+#include "platform/held_folder.h"
 #include "platform/line_writer.h"
 #include "support/child_process.h"
 #include "support/recording_messages.h"
@@ -282,9 +284,11 @@ TEST(FormatSelected, TheNewFileKeepsOwnerGroupAndMode) {
 
 // The durable steps of a run, as the platform takes them: every new text
 // synced, every backup linked, then each folder synced before any rename
-// that needs the backups, and again after the renames. Neither a kill nor
-// a power cut at any one step can tell a folder synced too late from one
-// synced in time, so the order itself is checked.
+// that needs the backups, and again after the renames. On a file system
+// that one sync makes wholly durable, each of those syncs is one sync of the
+// file system. Neither a kill nor a power cut at any one step can tell a
+// folder synced too late from one synced in time, so the order itself is
+// checked.
 std::mutex stepsMutex;
 std::vector<std::string> steps;
 
@@ -306,18 +310,29 @@ TEST(DurableSteps, EachFolderIsSyncedBetweenTheLinksAndTheRenames) {
   struct Case {
     const char* name;
     int jobs;
+    bool wholeFileSystem;  // false: each file and folder synced by itself
     std::vector<std::string> expected;
   };
   // Three files, two of them in the project's folder and one in a subfolder.
   const std::vector<Case> cases = {
       {"one file at a time",
        1,
+       false,
        {sync, link, folder, rename, folder, sync, link, folder, rename, folder, sync, link, folder, rename, folder}},
-      {"one batch", 3, {sync, sync, sync, link, link, link, folder, folder, rename, rename, rename, folder, folder}},
+      {"one batch", 3, false, {sync, sync, sync, link, link, link, folder, folder, rename, rename, rename, folder, folder}},
+      {"one file at a time, the file system at once",
+       1,
+       true,
+       {sync, link, folder, rename, folder, sync, link, folder, rename, folder, sync, link, folder, rename, folder}},
+      {"one batch, the file system at once", 3, true, {sync, link, link, link, folder, rename, rename, rename, folder}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
+    if (c.wholeFileSystem && !SyncsWholeFileSystem(*HeldFolder::Open(dir.path()).value())) {
+      std::cout << "[   NOTE   ] " << c.name << ": not on a file system synced as a whole here\n";
+      continue;
+    }
     dir.Write("a.bas", Old);
     dir.Write("b.bas", Old);
     dir.Write("sub/c.bas", Old);
@@ -325,10 +340,12 @@ TEST(DurableSteps, EachFolderIsSyncedBetweenTheLinksAndTheRenames) {
     RecordingMessages messages;
     LogSink log;
     steps.clear();
+    RefuseWholeFileSystemSyncs(!c.wholeFileSystem);
     SetStepRecorder(RecordStep);
     const RunSummary summary =
         FormatSelected(dir.path(), entries, std::vector<bool>(entries.size(), true), FormatStyle{2}, log, messages, c.jobs);
     SetStepRecorder(nullptr);
+    RefuseWholeFileSystemSyncs(false);
     EXPECT_EQ(summary.formatted, 3) << ::testing::PrintToString(log.lines);
     EXPECT_EQ(steps, c.expected);
     for (const char* name : {"a.bas", "b.bas", "sub/c.bas"}) EXPECT_EQ(dir.Read(name), New) << name;

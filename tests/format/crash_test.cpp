@@ -126,6 +126,7 @@ struct Stops {
   bool refuseLinks = false;
   int jobs = 1;
   BatchLimits limits;
+  bool eachFileSynced = false;  // never one sync of the whole file system
   // inChild runs in the stopped run's process before it starts (it may set
   // a fault action); afterStop in the test's once that process has ended.
   std::function<void()> inChild;
@@ -175,6 +176,7 @@ void StopAtEveryStep(const Layout& layout, const Stops& stops) {
         [&] {
           if (stops.inChild) stops.inChild();
           RefuseHardLinks(stops.refuseLinks);
+          RefuseWholeFileSystemSyncs(stops.eachFileSynced);
           ArmFaultPoint(step);
           QuietSink sink;
           RecordingMessages messages;
@@ -225,11 +227,13 @@ struct RunCase {
   bool refuseLinks;
   int jobs;
   BatchLimits limits;
+  bool eachFileSynced = false;
 };
 const std::vector<RunCase> RunCases = {
     {"one file at a time", false, 1, {}},
     {"one batch", false, 4, {}},
     {"batches of two", false, 3, {2, 1u << 20}},
+    {"batches of two, each file and folder synced", false, 3, {2, 1u << 20}, true},
     {"one file at a time without hard links", true, 1, {}},
     {"batches of two without hard links", true, 3, {2, 1u << 20}},
 };
@@ -238,7 +242,7 @@ TEST(StoppedRun, LosesNothingAtAnyStep) {
   for (const RunCase& run : RunCases) {
     SCOPED_TRACE(run.name);
     TempDir dir;
-    StopAtEveryStep(Layout(dir.path(), true), Stops{run.refuseLinks, run.jobs, run.limits, {}, {}, {}});
+    StopAtEveryStep(Layout(dir.path(), true), Stops{run.refuseLinks, run.jobs, run.limits, run.eachFileSynced, {}, {}, {}});
   }
 }
 
@@ -284,7 +288,7 @@ TEST_F(FatFileSystem, StoppedRunsLoseNothing) {
   for (const RunCase& run : RunCases) {
     if (!run.refuseLinks) continue;
     SCOPED_TRACE(run.name);
-    StopAtEveryStep(Layout(m_mount, false), Stops{true, run.jobs, run.limits, {}, {}, {}});
+    StopAtEveryStep(Layout(m_mount, false), Stops{true, run.jobs, run.limits, run.eachFileSynced, {}, {}, {}});
   }
 }
 
@@ -389,6 +393,7 @@ class PowerCut : public ::testing::Test {
     return Stops{run.refuseLinks,
                  run.jobs,
                  run.limits,
+                 run.eachFileSynced,
                  [] {
                    // The unformatted project on the disk before the run.
                    const int fd = ::open(s_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
