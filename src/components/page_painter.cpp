@@ -72,14 +72,32 @@ class GlyphPainter {
 // and a text extractor then reads the characters as one word.
 constexpr double MostWidened = 1.25;
 
+// FallbackOnly: font with the fallback that ListingFont adds as its own
+// family; none when it has no fallback.
+std::optional<QFont> FallbackOnly(const QFont& font) {
+  if (font.families().size() < 2) return std::nullopt;
+  QFont fallback = font;
+  fallback.setFamilies({font.families()[1]});
+  return fallback;
+}
+
 // CellPainter: the text of a fixed-pitch font kept to its cells. Runs of
 // characters the font's own advances place (FromAdvances) are drawn as one;
 // every other grapheme gets its cells (CharacterCells of each of its
 // characters), its glyph scaled across to fill them (MostWidened at most).
+// A grapheme the font itself lacks is drawn in the code page's fallback as
+// a font of its own: Qt keeps the fallbacks it found for a family, so a
+// Chinese listing after a Japanese one would take the Japanese font.
 class CellPainter {
  public:
   CellPainter(const QFont& font, GlyphPainter& glyphs)
-      : m_metrics(font), m_cell(CellWidth(m_metrics)), m_glyphs(glyphs) {}
+      : m_metrics(font), m_own(QRawFont::fromFont(font)), m_fallback(FallbackOnly(font)),
+        m_cell(CellWidth(m_metrics)), m_glyphs(glyphs) {
+    if (m_fallback) {
+      m_fallbackMetrics.emplace(*m_fallback);
+      m_fallbackOwn = QRawFont::fromFont(*m_fallback);
+    }
+  }
 
   void Draw(QPainter& painter, QPointF origin, const QString& text) {
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
@@ -102,19 +120,22 @@ class CellPainter {
         room += FromAdvances(c) ? m_metrics.horizontalAdvance(QChar(static_cast<char16_t>(c)))
                                 : CharacterCells(c) * m_cell;
       }
-      const double natural = m_metrics.horizontalAdvance(grapheme);
+      const char32_t first = grapheme.toUcs4().front();
+      const bool fallback = m_fallback && !m_own.supportsCharacter(first) && m_fallbackOwn.supportsCharacter(first);
+      const double natural = (fallback ? *m_fallbackMetrics : m_metrics).horizontalAdvance(grapheme);
+      painter.save();
+      if (fallback) painter.setFont(*m_fallback);
       if (natural <= 0 || room <= 0 || std::abs(room - natural) < 0.5) {
         painter.drawText(QPointF(x, origin.y()), grapheme);
       } else {
         // Widened a little at most (a narrow glyph of a proportional font
         // keeps its shape, centred); narrowed as much as it takes.
         const double scale = std::min(room / natural, MostWidened);
-        painter.save();
         painter.translate(x + (room - natural * scale) / 2, origin.y());
         painter.scale(scale, 1);
         painter.drawText(QPointF(0, 0), grapheme);
-        painter.restore();
       }
+      painter.restore();
       x += room;
       plain = end;
       plainX = x;
@@ -129,6 +150,10 @@ class CellPainter {
   }
 
   QFontMetricsF m_metrics;
+  QRawFont m_own;  // the face of the font's first family alone
+  std::optional<QFont> m_fallback;
+  std::optional<QFontMetricsF> m_fallbackMetrics;
+  QRawFont m_fallbackOwn;
   double m_cell;
   GlyphPainter& m_glyphs;
 };

@@ -1026,5 +1026,53 @@ TEST_F(PrintCliTest, CjkTextKeepsToItsColumnsInAFontOfItsLanguage) {
   }
 }
 
+// Listings of different code pages in one PDF (auto detects each file's)
+// each take their own language's font: Qt keeps the fallbacks it found for
+// a family, which gave a Chinese listing after a Japanese one the Japanese
+// font.
+TEST_F(PrintCliTest, ListingsOfSeveralCodePagesInOnePdfKeepTheirOwnFonts) {
+  struct Case {
+    const char* file;   // listed in this order, one page each
+    std::string text;   // a comment and a string in the file's code page
+    const char* font;   // the fallback font pdffonts names on its page
+  };
+  const std::vector<Case> cases = {
+      // これは日本語のコメントです / こんにちは世界
+      {"a_ja.bas",
+       "\x82\xb1\x82\xea\x82\xcd\x93\xfa\x96\x7b\x8c\xea\x82\xcc\x83\x52\x83\x81\x83\x93\x83\x67\x82\xc5\x82\xb7\r\n"
+       "MsgBox \"\x82\xb1\x82\xf1\x82\xc9\x82\xbf\x82\xcd\x90\xa2\x8a\x45\"",
+       "IPAGothic"},
+      // 這是繁體中文的註解 / 你好世界，歡迎
+      {"b_tc.bas",
+       "\xb3\x6f\xac\x4f\xc1\x63\xc5\xe9\xa4\xa4\xa4\xe5\xaa\xba\xb5\xf9\xb8\xd1\r\n"
+       "MsgBox \"\xa7\x41\xa6\x6e\xa5\x40\xac\xc9\xa1\x41\xc5\x77\xaa\xef\"",
+       "DroidSansFallback"},
+      // 这是简体中文的注释内容 / 你好世界，欢迎光临
+      {"c_sc.bas",
+       "\xd5\xe2\xca\xc7\xbc\xf2\xcc\xe5\xd6\xd0\xce\xc4\xb5\xc4\xd7\xa2\xca\xcd\xc4\xda\xc8\xdd\r\n"
+       "MsgBox \"\xc4\xe3\xba\xc3\xca\xc0\xbd\xe7\xa3\xac\xbb\xb6\xd3\xad\xb9\xe2\xc1\xd9\"",
+       "WenQuanYiMicroHeiMono"},
+  };
+  std::string vbp;
+  for (const Case& c : cases) {
+    WriteBytes((m_root / c.file).string(), std::string("Sub Hello()\r\n' ") + c.text + "\r\nEnd Sub\r\n");
+    vbp += std::string("Module=M") + c.file[0] + "; " + c.file + "\r\n";
+  }
+  WriteBytes((m_root / "Mixed.vbp").string(), vbp);
+  const std::string pdf = (m_root / "mixed.pdf").string();
+  const Outcome o = Run("--codepage auto -o " + ShellQuoted(pdf) + " " + ShellQuoted((m_root / "Mixed.vbp").string()));
+  ASSERT_EQ(o.code, 0) << o.err;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].file);
+    const std::string page = std::to_string(i + 1);
+    const std::string fonts = CaptureOutput("pdffonts -f " + page + " -l " + page + " " + ShellQuoted(pdf));
+    EXPECT_NE(fonts.find(std::string(cases[i].font) + " "), std::string::npos) << fonts;
+    for (const Case& other : cases) {
+      if (&other == &cases[i]) continue;
+      EXPECT_EQ(fonts.find(std::string(other.font) + " "), std::string::npos) << fonts;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lw
