@@ -20,6 +20,7 @@
 
 #include "common/busy_pointer.h"
 #include "common/text.h"
+#include "format/durable_steps.h"
 #include "format/indent_line.h"
 #include "platform/fault_point.h"
 #include "platform/file_system.h"
@@ -50,24 +51,6 @@ class WritingSink : public FormattedLineSink {
   ProgressSink& m_progress;
   std::string_view m_name;
 };
-
-FileOutcome Skip(FileOutcome outcome, std::string_view name, Error error, ProgressSink& sink) {
-  std::string line = "Skipped ";
-  line += name;
-  line += ": ";
-  // The reason alone says enough ("not a text file"), except where the step
-  // itself is the news: a file that cannot be located.
-  if (error.reason.empty() || error.what == "cannot locate source file") {
-    line += error.what;
-    if (!error.reason.empty()) line += ": ";
-  }
-  line += error.reason;
-  sink.Append(line);
-  outcome.failed = true;
-  outcome.formatted = false;
-  outcome.error = std::move(error);
-  return outcome;
-}
 
 // DisplayName: the entry's file name as the log shows it, or the entry itself
 // when it names no usable file, decoded from the code page of names.
@@ -133,16 +116,6 @@ PassOutcome FormatLines(LineReader& in, const FormatStyle& style, FormattedLineS
 
 namespace {
 
-// OwnerChangedLine: the log line for a new file that could not be given the
-// old one's owner and group.
-std::string OwnerChangedLine(const std::string& name, const struct stat& old, const Replacement& files) {
-  struct stat now {};
-  std::string line = "Owner of " + name + " changed from " + OwnerName(old.st_uid, old.st_gid);
-  if (StatAt(*files.folder, files.target, now)) line += " to " + OwnerName(now.st_uid, now.st_gid);
-  if ((old.st_mode & (S_ISUID | S_ISGID)) != 0) line += "; its set-user-ID and set-group-ID bits were not kept";
-  return line;
-}
-
 // WorkItem: one distinct file of the run, as it was found once, and the
 // names it is replaced through (none when it was not found); the folder of
 // its project and the style it is formatted in; run: which of the runs of
@@ -162,27 +135,6 @@ WorkItem WorkItemOf(const SelectedFile& selected, const std::string& dir, const 
   return item;
 }
 
-// PendingFile: one file on its way to its new text. PrepareFile writes its
-// temporary file, which stays open and locked; CommitFiles then takes the
-// steps that make the new text durable, for many such files at once.
-struct PendingFile {
-  ProgressSink* log = nullptr;  // where the file's lines go
-  FileOutcome outcome;
-  std::string name;            // as the log shows it
-  std::string temporaryShown;  // the temporary file as the log shows it
-  Replacement files;
-  struct stat sourceStat {};
-  bool sameOwner = true;
-  LineWriter writer;
-  BackupStep step = BackupStep::Linked;
-  bool pending = false;  // written, and neither failed nor placed yet
-};
-
-void Fail(PendingFile& file, Error error) {
-  file.pending = false;
-  file.outcome = Skip(std::move(file.outcome), file.name, std::move(error), *file.log);
-}
-
 // PrepareFile: everything up to a complete temporary file (not yet synced,
 // but on its way to the disk), with the source's owner and permissions;
 // or the file skipped with its reason. Every step on the file is taken in
@@ -195,29 +147,29 @@ void PrepareFile(const WorkItem& item, const CommandBackups* written, PendingFil
   sink.Append("Processing " + file.name);
 
   const Result<EntryFile>& found = item.selected->file;
-  if (!found) return Fail(file, found.error());
+  if (!found) return FailPending(file, found.error());
   const EntryFile& source = found.value();
   file.outcome.sourcePath = source.path;
   file.files = *item.names;
   Replacement& files = file.files;
 
-  if (!S_ISREG(source.info.st_mode)) return Fail(file, Error{"cannot open", source.path, "not a regular file"});
+  if (!S_ISREG(source.info.st_mode)) return FailPending(file, Error{"cannot open", source.path, "not a regular file"});
   // Replacing works through the folder, so a file marked read-only would be
   // rewritten all the same: such marks are meant (source control sets them).
   if (IsReadOnlyAt(*files.folder, files.target, source.info.st_mode)) {
-    return Fail(file, Error{"cannot write", source.path, std::string(ReadOnlyReason)});
+    return FailPending(file, Error{"cannot write", source.path, std::string(ReadOnlyReason)});
   }
-  if (Status cleared = ClearLeftovers(files, written); !cleared) return Fail(file, cleared.error());
+  if (Status cleared = ClearLeftovers(files, written); !cleared) return FailPending(file, cleared.error());
 
   RacePoint("found");
   auto opened = OpenEntryFile(source, &file.sourceStat);
-  if (!opened) return Fail(file, opened.error());
+  if (!opened) return FailPending(file, opened.error());
   LineReader reader;
   reader.Adopt(opened.value(), source.Target());
   // Only this user may read the new text until it has the source's rights:
   // a source that others may not read must not show through its temporary file.
   if (Status created = file.writer.Create(files.folder, files.temporary, 0600); !created) {
-    return Fail(file, created.error());
+    return FailPending(file, created.error());
   }
 
   WritingSink lines(file.writer, sink, file.name);
@@ -227,14 +179,14 @@ void PrepareFile(const WorkItem& item, const CommandBackups* written, PendingFil
   file.outcome.changed = pass.changed;
   if (!pass.status) {
     file.writer.Abandon();
-    return Fail(file, pass.status.error());
+    return FailPending(file, pass.status.error());
   }
   // Where the file system is synced as a whole, its sync writes the batch's
   // files in one sweep; a start of each would send each to the disk alone.
   const bool whole = SyncsWholeFileSystem(*files.folder);
   if (Status flushed = whole ? file.writer.Finish() : file.writer.StartSync(); !flushed) {
     file.writer.Abandon();
-    return Fail(file, flushed.error());
+    return FailPending(file, flushed.error());
   }
   // Before the sync, so that the rights are on the disk with the text.
   file.sameOwner = file.writer.AdoptOwnerAndMode(file.sourceStat);
@@ -242,137 +194,6 @@ void PrepareFile(const WorkItem& item, const CommandBackups* written, PendingFil
   // link points to, that is another folder's.
   file.temporaryShown = LeftoverShown(dir, file.name, source, true);
   file.pending = true;
-}
-
-// SyncWholeFileSystems syncs once each file system of files that one sync
-// makes wholly durable (SyncsWholeFileSystem), as a step of kind step;
-// the outcome by device. The files of other file systems are left out.
-std::map<dev_t, Status> SyncWholeFileSystems(const std::vector<PendingFile*>& files, const char* step) {
-  std::map<dev_t, Status> synced;
-  std::set<dev_t> seen;
-  for (PendingFile* file : files) {
-    const HeldFolder& folder = *file->files.folder;
-    if (seen.insert(folder.id().device).second && SyncsWholeFileSystem(folder)) {
-      synced.emplace(folder.id().device, SyncFileSystemOf(folder, step));
-    }
-  }
-  return synced;
-}
-
-// SyncTexts makes the new text of every file of the batch durable: by one
-// sync of each file system where that covers every file, which lets the
-// disk write them all in one sweep; elsewhere each file by itself, on
-// threads of their own whatever the jobs: syncs that run together share
-// the file system's commits, where one after the other each would wait for
-// its own, and they wait for the disk, not the processor.
-void SyncTexts(const std::vector<PendingFile*>& batch) {
-  std::vector<PendingFile*> files;
-  std::copy_if(batch.begin(), batch.end(), std::back_inserter(files), [](PendingFile* file) { return file->pending; });
-  const std::map<dev_t, Status> wholeSynced = SyncWholeFileSystems(files, FaultStep::SyncFile);
-  const auto failed = [](PendingFile& file, Status synced) {
-    if (synced) return;
-    file.writer.Abandon();
-    Fail(file, synced.error());
-  };
-  std::vector<PendingFile*> oneByOne;
-  for (PendingFile* file : files) {
-    if (const auto synced = wholeSynced.find(file->files.folder->id().device); synced != wholeSynced.end()) {
-      failed(*file, file->writer.SyncedWith(synced->second));
-    } else {
-      oneByOne.push_back(file);
-    }
-  }
-  constexpr std::size_t SyncThreads = 16;
-  std::atomic<std::size_t> next{0};
-  const auto syncFiles = [&] {
-    for (std::size_t i = next++; i < oneByOne.size(); i = next++) failed(*oneByOne[i], oneByOne[i]->writer.Sync());
-  };
-  std::vector<std::jthread> helpers;
-  for (std::size_t t = 1; t < std::min(SyncThreads, oneByOne.size()); ++t) helpers.emplace_back(syncFiles);
-  syncFiles();
-}
-
-// LinkBackups makes the old text of every file of the batch its backup.
-void LinkBackups(const std::vector<PendingFile*>& batch) {
-  for (PendingFile* file : batch) {
-    if (!file->pending) continue;
-    RacePoint("written");
-    if (Status kept = LinkBackup(file->files, file->writer, *file->log, "Renaming " + file->name, file->step); !kept) {
-      Fail(*file, kept.error());
-    }
-  }
-}
-
-// SyncFoldersOf makes the names of the files of the batch that pass test
-// durable: one sync of each file system where that covers every folder,
-// else each of their folders once; a failure goes to every such file of
-// that file system or folder (failed).
-template <typename Test, typename Failed>
-void SyncFoldersOf(const std::vector<PendingFile*>& batch, Test test, Failed failed) {
-  std::vector<PendingFile*> files;
-  std::copy_if(batch.begin(), batch.end(), std::back_inserter(files), [&test](PendingFile* file) { return test(*file); });
-  const std::map<dev_t, Status> wholeSynced = SyncWholeFileSystems(files, FaultStep::SyncFolder);
-  std::map<FileId, Status> folders;
-  for (PendingFile* file : files) {
-    const HeldFolder& folder = *file->files.folder;
-    if (!wholeSynced.contains(folder.id().device) && !folders.contains(folder.id())) {
-      folders.emplace(folder.id(), SyncFolder(folder));
-    }
-  }
-  for (PendingFile* file : files) {
-    const FileId& id = file->files.folder->id();
-    const auto synced = wholeSynced.find(id.device);
-    if (const Status& status = synced != wholeSynced.end() ? synced->second : folders[id]; !status) {
-      failed(*file, status.error());
-    }
-  }
-}
-
-// PlaceTexts renames every new text of the batch over its source; written
-// gets the backups made.
-void PlaceTexts(const std::vector<PendingFile*>& batch, CommandBackups& written) {
-  for (PendingFile* file : batch) {
-    if (!file->pending) continue;
-    RacePoint("linked");
-    if (Status done = PlaceNewText(file->files, file->writer, *file->log, "Renaming " + file->temporaryShown, file->step);
-        !done) {
-      Fail(*file, done.error());
-      continue;
-    }
-    file->pending = false;
-    file->outcome.formatted = true;
-    // The backup made is the file that was read, linked or renamed.
-    if (file->step != BackupStep::Kept) written.Add(file->files.source);
-    if (!file->sameOwner) file->log->Append(OwnerChangedLine(file->name, file->sourceStat, file->files));
-  }
-}
-
-// CommitFiles makes the prepared temporary files the new texts of their
-// sources, in the order that keeps every text on the disk through a power
-// cut (format/backup_files.h): every file synced, every backup linked, each
-// folder synced, every temporary file renamed over its source, each folder
-// synced. A file whose step fails is skipped with its reason and left as it
-// was; the others go on.
-void CommitFiles(const std::vector<PendingFile*>& batch, CommandBackups& written) {
-  SyncTexts(batch);
-  LinkBackups(batch);
-  // The backups on the disk before any rename that needs them.
-  SyncFoldersOf(
-      batch, [](const PendingFile& file) { return file.pending && file.step == BackupStep::Linked; },
-      [](PendingFile& file, const Error& error) {
-        RemoveAt(*file.files.folder, file.files.backup);
-        file.writer.Abandon();
-        Fail(file, error);
-      });
-  PlaceTexts(batch, written);
-  SyncFoldersOf(
-      batch, [](const PendingFile& file) { return file.outcome.formatted && !file.outcome.failed; },
-      [](PendingFile& file, const Error& error) {
-        // The file is in place; only the durability of its new name is in doubt.
-        file.log->Append("Cannot sync the folder of " + file.name + ": " + error.reason);
-        file.outcome.failed = true;
-        file.outcome.error = error;
-      });
 }
 
 // FormatOneFile: FormatFile without the busy pointer, which belongs to the
@@ -462,10 +283,12 @@ std::vector<Batch> Batches(const std::vector<WorkItem>& work, BatchLimits limits
   return batches;
 }
 
-// BatchesAhead: how many batches the workers may write while the caller's
-// thread takes the durable steps of the one before them: two, so that they
-// have work while a sync waits for the disk.
+// BatchesAhead: how many batches the workers may write beyond the one whose
+// steps are being taken: two, so that they have work while a sync waits for
+// the disk. BatchesOpen: all the batches open at once, these and the two in
+// the commit pipeline (format/durable_steps.h).
 constexpr std::size_t BatchesAhead = 2;
+constexpr std::size_t BatchesOpen = 1 + BatchesAhead + 2;
 
 // WithinOpenFiles: limits, with no more files to a batch than the process
 // may hold open: the batches open at once, each file one descriptor, the
@@ -477,9 +300,8 @@ BatchLimits WithinOpenFiles(const std::vector<WorkItem>& work, BatchLimits limit
   }
   if (rlimit limit {}; ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
     const std::size_t reserved = 64 + folders.size();
-    constexpr std::size_t open = 1 + BatchesAhead;
     const std::size_t room =
-        limit.rlim_cur > 2 * reserved ? static_cast<std::size_t>(limit.rlim_cur - reserved) / open : 1;
+        limit.rlim_cur > 2 * reserved ? static_cast<std::size_t>(limit.rlim_cur - reserved) / BatchesOpen : 1;
     limits.files = std::min(limits.files, room);
   }
   limits.files = std::max<std::size_t>(limits.files, 1);
@@ -589,9 +411,9 @@ class BatchWorkers {
 
 // FormatInBatches formats the files batch by batch: up to jobs worker
 // threads write the temporary files of the next batches while the caller's
-// thread takes the durable steps of the batch before (CommitFiles) and then
-// passes each of its files on to done (index, log, outcome) in list order,
-// as a run one file after the other has them. At most 1 + BatchesAhead
+// thread takes the durable steps of those before (CommitPipeline) and then
+// passes each file of a batch done on to done (index, log, outcome) in list
+// order, as a run one file after the other has them. At most BatchesOpen
 // batches are open at any moment, which bounds the open files and the
 // memory whatever the number of files.
 template <typename Done>
@@ -601,22 +423,31 @@ void FormatInBatches(const std::vector<WorkItem>& work, std::size_t jobs, BatchL
   if (batches.empty()) return;
   BusyPointer busy;
   BatchWorkers workers(work, batches, written, jobs);
-  // Start: the batches before upTo not started yet, as far as each may
-  // start: one that shares names with the batch before waits until that
-  // one is committed (committed: the batches done so far).
+  CommitPipeline pipeline(written);
+  std::size_t finished = 0;  // the batches passed on, in order
+  const auto finish = [&](std::optional<std::size_t> b) {
+    if (!b) return;
+    workers.Finish(*b, done);
+    ++finished;
+  };
+  // Start: the batches before upTo not started yet, as far as each may: one
+  // that shares names with the batch before waits until that one is done.
   std::size_t started = 0;
-  const auto start = [&](std::size_t upTo, std::size_t committed) {
-    for (; started < std::min(upTo, batches.size()) && (!batches[started].afterPrevious || started <= committed);
+  const auto start = [&](std::size_t upTo) {
+    for (; started < std::min(upTo, batches.size()) && (!batches[started].afterPrevious || started <= finished);
          ++started) {
       workers.Start(started);
     }
   };
   for (std::size_t b = 0; b < batches.size(); ++b) {
-    start(b + 1 + BatchesAhead, b);
-    CommitFiles(workers.Prepared(b), written);
-    start(b + 1 + BatchesAhead, b + 1);
-    workers.Finish(b, done);
+    start(b + 1 + BatchesAhead);
+    if (started <= b) {
+      while (!pipeline.Empty()) finish(pipeline.Step());
+      start(b + 1 + BatchesAhead);
+    }
+    finish(pipeline.Add(b, workers.Prepared(b)));
   }
+  while (!pipeline.Empty()) finish(pipeline.Step());
 }
 
 // UnfoundKey: what tells the files of entries apart that cannot be found:

@@ -20,11 +20,11 @@
 // file. With more jobs files go in batches (BatchLimits): worker threads write
 // the temporary files of a batch, each one's writing to the disk started as
 // soon as it is complete, while the caller's thread takes the durable steps
-// of the batches before: every file synced, every backup linked, each folder
-// synced once, every rename, each folder synced once more. Syncs per file
-// fall from three to little more than one; where one sync of the file
-// system covers every file and folder (platform/held_folder.h), each of
-// those steps is one such sync for the whole batch.
+// of the batches before (format/durable_steps.h): every file synced, every
+// backup linked, each folder synced once, every rename, each folder synced
+// once more, one sync serving three batches. Syncs per file fall from three
+// to little more than one; where one sync of the file system covers every
+// file and folder (platform/held_folder.h), it is one sync a batch.
 
 #include <cstddef>
 #include <cstdint>
@@ -121,7 +121,7 @@ FileOutcome PreviewFile(const std::string& dir, const ProjectEntry& entry, const
 
 // BatchLimits: the most files, and bytes of source (but for one larger
 // file), of a batch (of formatting, and of printing: print/print_run.h).
-// Formatting keeps at most three batches open at a time, each of its files
+// Formatting keeps at most five batches open at a time, each of its files
 // holding one open file, so that memory and open files stay bounded whatever
 // the number of files; more open files than the process may have lower
 // files.

@@ -312,6 +312,7 @@ TEST(DurableSteps, EachFolderIsSyncedBetweenTheLinksAndTheRenames) {
     int jobs;
     bool wholeFileSystem;  // false: each file and folder synced by itself
     std::vector<std::string> expected;
+    BatchLimits limits = {};
   };
   // Three files, two of them in the project's folder and one in a subfolder.
   const std::vector<Case> cases = {
@@ -325,6 +326,18 @@ TEST(DurableSteps, EachFolderIsSyncedBetweenTheLinksAndTheRenames) {
        true,
        {sync, link, folder, rename, folder, sync, link, folder, rename, folder, sync, link, folder, rename, folder}},
       {"one batch, the file system at once", 3, true, {sync, link, link, link, folder, rename, rename, rename, folder}},
+      // One sync serves three batches: the new text of the one just written,
+      // the backup of the one before and the new name of the one before that.
+      {"batches of one",
+       3,
+       false,
+       {sync, link, sync, folder, rename, link, sync, folder, rename, link, folder, folder, rename, folder},
+       {1, 1u << 20}},
+      {"batches of one, the file system at once",
+       3,
+       true,
+       {sync, link, sync, rename, link, sync, rename, link, folder, rename, folder},
+       {1, 1u << 20}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -343,7 +356,8 @@ TEST(DurableSteps, EachFolderIsSyncedBetweenTheLinksAndTheRenames) {
     RefuseWholeFileSystemSyncs(!c.wholeFileSystem);
     SetStepRecorder(RecordStep);
     const RunSummary summary =
-        FormatSelected(dir.path(), entries, std::vector<bool>(entries.size(), true), FormatStyle{2}, log, messages, c.jobs);
+        FormatSelected(dir.path(), entries, std::vector<bool>(entries.size(), true), FormatStyle{2}, log, messages, c.jobs,
+                       nullptr, c.limits);
     SetStepRecorder(nullptr);
     RefuseWholeFileSystemSyncs(false);
     EXPECT_EQ(summary.formatted, 3) << ::testing::PrintToString(log.lines);
