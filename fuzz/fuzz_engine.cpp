@@ -22,7 +22,8 @@
 //    line or another state (level, form, Type/Enum, continuation and #If
 //    branch state);
 //  - formatting the formatted file again gives another file or other nesting
-//    errors: formatting twice must equal formatting once.
+//    errors: formatting twice must equal formatting once;
+//  - a nesting error comes without its message, or opened after its line.
 // Bytes with a NUL are no text file: the pass refuses them before any line.
 
 #include <cstddef>
@@ -142,6 +143,10 @@ class CheckingSink : public lw::FormattedLineSink {
   }
 
   void NestingError(std::size_t number) override { m_errors.push_back(number); }
+  void NestingErrorFound(const lw::NestingFault& fault) override {
+    if (fault.message.empty() || fault.openedAt > fault.line) Fail("a nesting error without its message", "");
+    lw::FormattedLineSink::NestingErrorFound(fault);
+  }
 
   // Finish: the pass ended; its nesting errors must be those of the levels.
   void Finish() {

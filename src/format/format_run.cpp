@@ -98,12 +98,20 @@ PassOutcome FormatLines(LineReader& in, const FormatStyle& style, FormattedLineS
                         std::string_view lineEnd) {
   PassOutcome outcome;
   IndentState state;
+  BlockTracker blocks;
   std::string formatted;
   std::string_view line;
+  const auto report = [&](NestingFault fault) {
+    ++outcome.nestingErrors;
+    sink.NestingErrorFound(fault);
+    outcome.nestingFaults.push_back(std::move(fault));
+  };
   while (true) {
     if (pump != nullptr) pump->Pump();
     if (!in.Next(line)) break;
     ++outcome.lines;
+    const NestingLevel before = state.level;
+    const bool continued = state.engine.continuation.continues;
     if (const auto marked = outcome.lines == 1 ? MarkedFirstLine(line) : std::nullopt; marked) {
       // The mark stays first (blanks before it go, as any indent does); the
       // keyword after it is what counts.
@@ -113,19 +121,21 @@ PassOutcome FormatLines(LineReader& in, const FormatStyle& style, FormattedLineS
       IndentLine(line, style, state, formatted);
     }
     const std::string_view end = in.lastLineEnd();
-    if (!outcome.changed && (end != lineEnd || formatted != line)) outcome.changed = true;
+    if (!outcome.changed && (end != lineEnd || formatted != line)) {
+      outcome.changed = true;
+      outcome.firstChange = outcome.lines;
+    }
     sink.Line(outcome.lines, line, end, formatted);
-    if (state.level < 0) {
-      ++outcome.nestingErrors;
-      sink.NestingError(outcome.lines);
+    NestingFault fault;
+    if (blocks.Follow(outcome.lines, state.split, continued, before, state.level, fault)) {
+      report(std::move(fault));
       state.level = 0;
     }
   }
   outcome.status = in.status();
   if (outcome.status.ok() && state.level != 0) {
     // The file ends with blocks still open: reported at its last line.
-    ++outcome.nestingErrors;
-    sink.NestingError(outcome.lines);
+    report(blocks.Unclosed(outcome.lines, state.level));
   }
   return outcome;
 }
@@ -223,7 +233,9 @@ void PrepareFile(const WorkItem& item, const CommandBackups* written, PendingFil
   const PassOutcome pass = FormatLines(reader, style, lines, &sink);
   reader.Close();
   file.outcome.nestingErrors = pass.nestingErrors;
+  file.outcome.nestingFaults = pass.nestingFaults;
   file.outcome.changed = pass.changed;
+  file.outcome.firstChange = pass.firstChange;
   if (!pass.status) {
     file.writer.Abandon();
     return Fail(file, pass.status.error());
@@ -617,7 +629,9 @@ FileOutcome PreviewFile(const SelectedFile& file, const FormatStyle& style, Form
   reader.Adopt(opened.value(), found.Target());
   const PassOutcome pass = FormatLines(reader, style, sink);
   outcome.nestingErrors = pass.nestingErrors;
+  outcome.nestingFaults = pass.nestingFaults;
   outcome.changed = pass.changed;
+  outcome.firstChange = pass.firstChange;
   if (!pass.status) return fail(pass.status.error());
   return outcome;
 }

@@ -37,6 +37,7 @@
 #include "common/text.h"
 #include "format/backup_files.h"
 #include "format/format_style.h"
+#include "format/nesting_fault.h"
 #include "format/progress_sink.h"
 #include "platform/file_system.h"
 #include "project/command_refusals.h"
@@ -69,14 +70,19 @@ class FormattedLineSink {
   // NestingError: the block depth went wrong at this line (a closing line
   // with no block to close), or the file ends with blocks open (its last line).
   virtual void NestingError(std::size_t /*number*/) {}
+  // NestingErrorFound: the same error with what does not balance; by default
+  // passed on to NestingError.
+  virtual void NestingErrorFound(const NestingFault& fault) { NestingError(fault.line); }
 };
 
 struct PassOutcome {
   std::size_t lines = 0;
   int nestingErrors = 0;
+  std::vector<NestingFault> nestingFaults;  // one per nesting error, in line order
   // changed: some formatted line + the output's line end differs from the
   // input line + its end.
   bool changed = false;
+  std::size_t firstChange = 0;  // from 1: the first line that changed; 0 when none did
   Status status;  // the reader's status: read error or "not a text file"
 };
 
@@ -100,7 +106,9 @@ struct FileOutcome {
   bool formatted = false;  // the file was rewritten and backed up
   bool failed = false;     // skipped with a reason in the log
   bool changed = false;    // the new text differs from the old
+  std::size_t firstChange = 0;  // from 1: the first line that differs (PassOutcome)
   int nestingErrors = 0;
+  std::vector<NestingFault> nestingFaults;
   std::string sourcePath;  // resolved path on disk (empty when not found)
   Error error;             // why it failed
 };
