@@ -95,10 +95,11 @@ std::optional<std::string_view> MarkedFirstLine(std::string_view line) {
 
 
 PassOutcome FormatLines(LineReader& in, const FormatStyle& style, FormattedLineSink& sink, ProgressSink* pump,
-                        std::string_view lineEnd) {
+                        std::string_view lineEnd, const LineRanges* only) {
   PassOutcome outcome;
   IndentState state;
   BlockTracker blocks;
+  KeptLines kept(only);
   std::string formatted;
   std::string_view line;
   const auto report = [&](NestingFault fault) {
@@ -120,6 +121,7 @@ PassOutcome FormatLines(LineReader& in, const FormatStyle& style, FormattedLineS
     } else {
       IndentLine(line, style, state, formatted);
     }
+    if (kept.Keep(outcome.lines, state.split)) formatted.assign(line);
     const std::string_view end = in.lastLineEnd();
     if (!outcome.changed && (end != lineEnd || formatted != line)) {
       outcome.changed = true;

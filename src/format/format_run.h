@@ -37,6 +37,7 @@
 #include "common/text.h"
 #include "format/backup_files.h"
 #include "format/format_style.h"
+#include "format/kept_lines.h"
 #include "format/nesting_fault.h"
 #include "format/progress_sink.h"
 #include "platform/file_system.h"
@@ -99,8 +100,11 @@ std::optional<std::string_view> MarkedFirstLine(std::string_view line);
 // only) stays first, and the line is indented as the text after it.
 // pump->Pump() is called before every line (the window pumps its events there).
 // lineEnd is the end the sink gives every line (files formatted in place: CR LF).
+// The lines where formatting is switched off, and with only (may be null)
+// the lines outside its ranges, go to the sink as they came in
+// (format/kept_lines.h); the engine follows them all the same.
 PassOutcome FormatLines(LineReader& in, const FormatStyle& style, FormattedLineSink& sink, ProgressSink* pump = nullptr,
-                        std::string_view lineEnd = CrLf);
+                        std::string_view lineEnd = CrLf, const LineRanges* only = nullptr);
 
 struct FileOutcome {
   bool formatted = false;  // the file was rewritten and backed up

@@ -46,14 +46,14 @@ class Collecting : public FormattedLineSink {
   Pass& m_pass;
 };
 
-Pass RunPass(const std::vector<std::string>& lines, const FormatStyle& style = DefaultStyle) {
+Pass RunPass(const std::vector<std::string>& lines, const LineRanges* only = nullptr) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
   LineReader reader;
   reader.OpenText(text, "t.bas");
   Pass pass;
   Collecting sink(pass);
-  pass.outcome = FormatLines(reader, style, sink);
+  pass.outcome = FormatLines(reader, DefaultStyle, sink, nullptr, CrLf, only);
   return pass;
 }
 
@@ -109,6 +109,114 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"ErrorsStartAgainFromZero", {"End Sub", "Do", "Loop", "Wend"},
                   {{1, 0, "`End Sub` on line 1 has no `Sub`"}, {4, 0, "`Wend` on line 4 has no `While`"}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct SwitchCase {
+  const char* line;
+  FormattingSwitch expected;
+};
+
+TEST(FormattingSwitch, IsACommentLineThatSaysOffOrOn) {
+  const SwitchCase cases[] = {
+      {"' linewright: off", FormattingSwitch::Off},
+      {"'linewright:off", FormattingSwitch::Off},
+      {"   '  LineWright:   OFF   ", FormattingSwitch::Off},
+      {"Rem linewright: on", FormattingSwitch::On},
+      {"REM LINEWRIGHT: ON", FormattingSwitch::On},
+      {"' linewright: off the table below is aligned by hand", FormattingSwitch::Off},
+      {"' linewright: offset", FormattingSwitch::None},
+      {"' linewright off", FormattingSwitch::None},
+      {"' linewright:", FormattingSwitch::None},
+      {"' the linewright: off", FormattingSwitch::None},
+      {"x = 1 ' linewright: off", FormattingSwitch::None},
+      {"Remark = \"' linewright: off\"", FormattingSwitch::None},
+      {"", FormattingSwitch::None},
+  };
+  for (const SwitchCase& c : cases) {
+    CodeLine split;
+    SplitCodeLine(c.line, split);
+    EXPECT_EQ(SwitchOf(split), c.expected) << c.line;
+  }
+}
+
+struct KeptCase {
+  const char* name;
+  std::vector<std::string> input;
+  std::vector<std::string> expected;
+};
+
+class SwitchedOff : public ::testing::TestWithParam<KeptCase> {};
+
+// The lines between off and on come out byte for byte; the levels go on
+// through them.
+TEST_P(SwitchedOff, KeepsTheLinesAndFollowsTheirBlocks) {
+  const KeptCase& c = GetParam();
+  const Pass pass = RunPass(c.input);
+  EXPECT_EQ(pass.lines, c.expected);
+  // Formatting the result again changes nothing.
+  EXPECT_EQ(RunPass(pass.lines).lines, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SwitchedOff,
+    ::testing::Values(
+        KeptCase{"InsideABlock",
+                 {"Sub A()", "' linewright: off", "x   =  1  ", "   If y Then", "z = 2", "End If", "' linewright: on",
+                  "q = 1", "End Sub"},
+                 {"Sub A()", "  ' linewright: off", "x   =  1  ", "   If y Then", "z = 2", "End If",
+                  "  ' linewright: on", "  q = 1", "End Sub"}},
+        KeptCase{"OpensABlockInside",
+                 {"Sub A()", "Rem LINEWRIGHT: OFF", "If y Then", "Rem linewright: on", "z = 2", "End If", "End Sub"},
+                 {"Sub A()", "  Rem LINEWRIGHT: OFF", "If y Then", "    Rem linewright: on", "    z = 2", "  End If",
+                  "End Sub"}},
+        KeptCase{"Unclosed", {"Sub A()", "' linewright: off", "  x = 1", "End Sub", "Sub B()"},
+                 {"Sub A()", "  ' linewright: off", "  x = 1", "End Sub", "Sub B()"}},
+        KeptCase{"OffInsideOffEndsAtTheFirstOn",
+                 {"Sub A()", "' linewright: off", "x  = 1", "' linewright: off", "y  = 2", "' linewright: on",
+                  "z  = 3", "' linewright: on", "w  = 4", "End Sub"},
+                 {"Sub A()", "  ' linewright: off", "x  = 1", "' linewright: off", "y  = 2", "  ' linewright: on",
+                  "  z  = 3", "  ' linewright: on", "  w  = 4", "End Sub"}},
+        KeptCase{"AroundAFormDefinition",
+                 {"' linewright: off", "Begin VB.Form F", "   Caption = \"F\"", "  Begin VB.Label L", "  End", "End",
+                  "' linewright: on", "Sub A()", "x = 1", "End Sub"},
+                 {"' linewright: off", "Begin VB.Form F", "   Caption = \"F\"", "  Begin VB.Label L", "  End", "End",
+                  "' linewright: on", "Sub A()", "  x = 1", "End Sub"}},
+        KeptCase{"OnWithoutOff", {"' linewright: on", "Sub A()", "x = 1", "End Sub"},
+                 {"' linewright: on", "Sub A()", "  x = 1", "End Sub"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SwitchedOff, NestingErrorsInsideAreStillFound) {
+  const Pass pass = RunPass({"Sub A()", "' linewright: off", "End If", "End Sub", "' linewright: on"});
+  ASSERT_EQ(pass.faults.size(), 1u);
+  EXPECT_EQ(pass.faults[0].line, 4u);
+  EXPECT_EQ(pass.faults[0].message, "`End Sub` on line 4 has no `Sub`; `End If` on line 3 closed `Sub` on line 1");
+}
+
+class LineRangesPass : public ::testing::TestWithParam<std::pair<LineRanges, std::vector<std::string>>> {};
+
+// Only the lines in the ranges change, each to its line of the whole file's
+// formatting.
+TEST_P(LineRangesPass, ChangesOnlyTheLinesInTheRanges) {
+  const std::vector<std::string> input = {"Sub A()", "x = 1", "If x Then", "y = 2", "End If", "End Sub"};
+  const auto& [ranges, expected] = GetParam();
+  const Pass pass = RunPass(input, &ranges);
+  EXPECT_EQ(pass.lines, expected);
+  std::size_t first = 0;
+  for (std::size_t i = 0; i < input.size() && first == 0; ++i) {
+    if (expected[i] != input[i]) first = i + 1;
+  }
+  EXPECT_EQ(pass.outcome.firstChange, first);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LineRangesPass,
+    ::testing::Values(
+        std::pair{LineRanges{{2, 2}}, std::vector<std::string>{"Sub A()", "  x = 1", "If x Then", "y = 2", "End If", "End Sub"}},
+        std::pair{LineRanges{{3, 4}}, std::vector<std::string>{"Sub A()", "x = 1", "  If x Then", "    y = 2", "End If", "End Sub"}},
+        std::pair{LineRanges{{4, 4}, {2, 2}},
+                  std::vector<std::string>{"Sub A()", "  x = 1", "If x Then", "    y = 2", "End If", "End Sub"}},
+        std::pair{LineRanges{{1, 1}, {6, 6}},
+                  std::vector<std::string>{"Sub A()", "x = 1", "If x Then", "y = 2", "End If", "End Sub"}},
+        std::pair{LineRanges{}, std::vector<std::string>{"Sub A()", "x = 1", "If x Then", "y = 2", "End If", "End Sub"}}));
 
 }  // namespace
 }  // namespace lw
