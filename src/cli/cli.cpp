@@ -453,6 +453,14 @@ std::string FormatOption(const std::vector<std::string_view>& args, std::size_t&
   } else if (OptionValue(args, i, "--ini", value, missing)) {
     problem = IniProblem(value, missing);
     parsed.request.ini = std::string(value);
+  } else if (OptionValue(args, i, "--output-format", value, missing)) {
+    const auto format = missing ? std::nullopt : ReportFormatNamed(value);
+    if (!format) return "--output-format needs " + std::string(ReportFormatNames);
+    parsed.request.report = *format;
+  } else if (OptionValue(args, i, "--lines", value, missing)) {
+    LineRange range;
+    if (missing || !ParseLineRange(value, range)) return "--lines needs A:B, the first and last line to format (1 <= A <= B)";
+    parsed.request.lines.push_back(range);
   } else {
     problem = "format: unknown option " + Excerpt(arg);
   }
@@ -464,6 +472,12 @@ std::string FormatOption(const std::vector<std::string_view>& args, std::size_t&
 std::string CombinationProblem(const FormatArguments& parsed) {
   const FormatRequest& request = parsed.request;
   if (parsed.check && parsed.diff) return "--check and --diff cannot be used together";
+  if (request.report != ReportFormat::Text && (parsed.filter || parsed.diff || parsed.printStyle)) {
+    return "--output-format reports on format and format --check only, not on --stdin, --diff or --print-style";
+  }
+  if (!request.lines.empty() && !parsed.filter && parsed.positional.size() != 2) {
+    return "--lines works on one FILE (format PROJECT FILE --lines A:B) or on --stdin";
+  }
   if (!parsed.assumeFilename.empty() && !parsed.filter) return "--assume-filename works with --stdin only";
   if (parsed.filter) {
     if (!parsed.positional.empty()) return "--stdin reads the source from standard input: give no PROJECT or FILE";
@@ -517,6 +531,7 @@ int RunFilter(const FormatArguments& parsed, const FilterInput& input, std::ostr
   request.assumeFilename = parsed.assumeFilename;
   request.lineEnd = parsed.lineEnd.value_or(LineEndChoice::CrLf);
   request.check = parsed.check;
+  request.lines = parsed.request.lines;
   return FilterCommand(request, input, out, err);
 }
 

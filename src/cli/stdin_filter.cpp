@@ -107,9 +107,20 @@ int FilterCommand(const FilterRequest& request, const FilterInput& input, std::o
   // Text with a NUL byte is refused before any line comes out.
   if (!reader.status()) return Fail(input, reader.status().error(), out, err);
 
+  if (!request.lines.empty()) {
+    std::size_t count = 0;
+    for (std::string_view line; reader.Next(line);) ++count;
+    if (const std::string problem = LinesPastEnd(request.lines, StdinName, count); !problem.empty()) {
+      EchoInput(input, out);
+      PrintNote(err, problem);
+      return ExitFailure;
+    }
+    reader.OpenText(input.bytes, std::string(StdinName));
+  }
   const std::string_view lineEnd = ChosenLineEnd(request.lineEnd, input.bytes);
   Writing lines(out, err, lineEnd);
-  const PassOutcome pass = FormatLines(reader, inForce.value().style, lines, nullptr, lineEnd);
+  const PassOutcome pass = FormatLines(reader, inForce.value().style, lines, nullptr, lineEnd,
+                                       request.lines.empty() ? nullptr : &request.lines);
   out.flush();
   if (!out) {
     // What reached the output cannot be taken back; the exit code tells the

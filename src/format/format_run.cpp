@@ -157,18 +157,20 @@ std::string OwnerChangedLine(const std::string& name, const struct stat& old, co
 // WorkItem: one distinct file of the run, as it was found once, and the
 // names it is replaced through (none when it was not found); the folder of
 // its project and the style it is formatted in; run: which of the runs of
-// FormatProjects it belongs to (0 in a run of its own).
+// FormatProjects it belongs to (0 in a run of its own); only: the line
+// ranges to format (null: all).
 struct WorkItem {
   const SelectedFile* selected = nullptr;
   std::optional<Replacement> names;
   const std::string* dir = nullptr;
   const FormatStyle* style = nullptr;
   std::size_t run = 0;
+  const LineRanges* only = nullptr;
 };
 
 WorkItem WorkItemOf(const SelectedFile& selected, const std::string& dir, const FormatStyle& style,
-                    std::size_t run = 0) {
-  WorkItem item{&selected, std::nullopt, &dir, &style, run};
+                    std::size_t run = 0, const LineRanges* only = nullptr) {
+  WorkItem item{&selected, std::nullopt, &dir, &style, run, only};
   if (selected.file) item.names = ReplacementOf(selected.file.value());
   return item;
 }
@@ -232,7 +234,7 @@ void PrepareFile(const WorkItem& item, const CommandBackups* written, PendingFil
   }
 
   WritingSink lines(file.writer, sink, file.name);
-  const PassOutcome pass = FormatLines(reader, style, lines, &sink);
+  const PassOutcome pass = FormatLines(reader, style, lines, &sink, CrLf, item.only);
   reader.Close();
   file.outcome.nestingErrors = pass.nestingErrors;
   file.outcome.nestingFaults = pass.nestingFaults;
@@ -615,7 +617,8 @@ FileOutcome FormatFile(const std::string& dir, const ProjectEntry& entry, const 
   return FormatOneFile(WorkItemOf(selected, dir, style), sink, written != nullptr ? *written : ownBackups);
 }
 
-FileOutcome PreviewFile(const SelectedFile& file, const FormatStyle& style, FormattedLineSink& sink) {
+FileOutcome PreviewFile(const SelectedFile& file, const FormatStyle& style, FormattedLineSink& sink,
+                        const LineRanges* only) {
   FileOutcome outcome;
   const auto fail = [&outcome](Error error) {
     outcome.failed = true;
@@ -629,7 +632,7 @@ FileOutcome PreviewFile(const SelectedFile& file, const FormatStyle& style, Form
   if (!opened) return fail(opened.error());
   LineReader reader;
   reader.Adopt(opened.value(), found.Target());
-  const PassOutcome pass = FormatLines(reader, style, sink);
+  const PassOutcome pass = FormatLines(reader, style, sink, nullptr, CrLf, only);
   outcome.nestingErrors = pass.nestingErrors;
   outcome.nestingFaults = pass.nestingFaults;
   outcome.changed = pass.changed;
@@ -661,6 +664,7 @@ namespace {
 
 // AddOutcome counts the outcome of one file into summary.
 void AddOutcome(RunSummary& summary, const FileOutcome& outcome) {
+  summary.files.push_back(outcome);
   summary.nestingErrors += outcome.nestingErrors;
   if (outcome.nestingErrors > 0) ++summary.filesWithNestingErrors;
   if (outcome.failed) {
@@ -704,7 +708,7 @@ struct ProjectFiles {
 RunSummary FormatSelected(const std::string& dir, const std::vector<ProjectEntry>& entries,
                           const std::vector<bool>& selected, const FormatStyle& style, ProgressSink& sink,
                           MessageService& messages, int jobs, FolderNames* names, BatchLimits limits,
-                          CommandBackups* written) {
+                          CommandBackups* written, const LineRanges* only) {
   RunSummary summary;
   if (const std::string_view refusal = FormatRefusal(entries, selected); !refusal.empty()) {
     messages.Refuse(refusal);
@@ -724,7 +728,7 @@ RunSummary FormatSelected(const std::string& dir, const std::vector<ProjectEntry
   const std::vector<SelectedFile> files = SelectedFiles(folders, entries, selected);
   std::vector<WorkItem> work;
   work.reserve(files.size());
-  for (const SelectedFile& file : files) work.push_back(WorkItemOf(file, dir, style));
+  for (const SelectedFile& file : files) work.push_back(WorkItemOf(file, dir, style, 0, only));
   if (jobs > 1 && work.size() > 1) {
     FormatInBatches(work, static_cast<std::size_t>(jobs), limits, backups,
                     [&](std::size_t, const RecordingSink& log, const FileOutcome& outcome) {
@@ -806,7 +810,7 @@ void FormatProjects(std::vector<ProjectRun>& runs, int jobs, FolderNames& names,
     if (shares || restored.events != 0) files->files = SelectedFiles(files->folders, *run.entries, *run.selected);
     for (const SelectedFile& file : files->files) {
       if (file.file) ids.insert(file.file.value().Id());
-      work.push_back(WorkItemOf(file, run.dir, run.style, k));
+      work.push_back(WorkItemOf(file, run.dir, run.style, k, run.only));
     }
     remaining[k] = files->files.size();
     found.push_back(std::move(files));

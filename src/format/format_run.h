@@ -147,6 +147,7 @@ struct RunSummary {
   int nestingErrors = 0;
   int filesWithNestingErrors = 0;
   std::vector<Error> errors;  // one per failed file, and a failed clean-up
+  std::vector<FileOutcome> files;  // of each file formatted or failed, in list order
 };
 
 // SelectedFile: one distinct selected entry and its file, found once
@@ -164,8 +165,10 @@ std::vector<SelectedFile> SelectedFiles(ProjectFolders& folders, const std::vect
                                         const std::vector<bool>& selected);
 
 // PreviewFile of a file SelectedFiles found, which is neither looked for
-// again nor taken for another (it must still be the file found).
-FileOutcome PreviewFile(const SelectedFile& file, const FormatStyle& style, FormattedLineSink& sink);
+// again nor taken for another (it must still be the file found); only (may
+// be null): the line ranges to format (FormatLines).
+FileOutcome PreviewFile(const SelectedFile& file, const FormatStyle& style, FormattedLineSink& sink,
+                        const LineRanges* only = nullptr);
 
 // DistinctSelection: selected, less every entry whose file an earlier
 // selected entry names already (form=a.frm and a.frm, or two names of one
@@ -194,11 +197,13 @@ int DefaultJobs();
 // batches of at most limits (the command line does so); the log and the
 // files come out exactly as with one job, each file's lines in list order,
 // but a file's lines reach the sink only when its batch is done and Pump is
-// not called. The window runs with one job, file by file.
+// not called. The window runs with one job, file by file. only (may be
+// null): the line ranges of every file to format (FormatLines).
 RunSummary FormatSelected(const std::string& dir, const std::vector<ProjectEntry>& entries,
                           const std::vector<bool>& selected, const FormatStyle& style, ProgressSink& sink,
                           MessageService& messages, int jobs = 1, FolderNames* names = nullptr,
-                          BatchLimits limits = {}, CommandBackups* written = nullptr);
+                          BatchLimits limits = {}, CommandBackups* written = nullptr,
+                          const LineRanges* only = nullptr);
 
 // ProjectRun: one run of FormatProjects, as FormatSelected takes it (entries
 // and selected, owned by the caller, one flag per entry), and its summary.
@@ -210,6 +215,7 @@ struct ProjectRun {
   ProgressSink* sink = nullptr;
   MessageService* messages = nullptr;
   RunSummary summary;  // set by FormatProjects
+  const LineRanges* only = nullptr;  // as FormatSelected takes it
 };
 
 // FormatProjects: the runs of one command (the projects of a group), with
