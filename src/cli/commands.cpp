@@ -43,6 +43,11 @@ class Diffing : public FormattedLineSink {
     m_after += CrLf;
     diff.Add(m_before, m_after);
   }
+  void KeptLine(std::size_t, std::string_view original, std::string_view originalEnd) override {
+    m_before.assign(original);
+    m_before += originalEnd;
+    diff.Add(m_before, m_before);
+  }
   void NestingError(std::size_t number) override { nestingLines.push_back(number); }
 
   PairedDiffWriter diff;

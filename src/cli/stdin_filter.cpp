@@ -28,6 +28,10 @@ class Writing : public FormattedLineSink {
     m_out.write(formatted.data(), static_cast<std::streamsize>(formatted.size()));
     m_out.write(m_lineEnd.data(), static_cast<std::streamsize>(m_lineEnd.size()));
   }
+  void KeptLine(std::size_t, std::string_view original, std::string_view originalEnd) override {
+    m_out.write(original.data(), static_cast<std::streamsize>(original.size()));
+    m_out.write(originalEnd.data(), static_cast<std::streamsize>(originalEnd.size()));
+  }
   void NestingError(std::size_t number) override {
     m_err << ProgramName << ": " << StdinName << ':' << number << ": nesting error\n";
   }

@@ -39,6 +39,10 @@ class WritingSink : public FormattedLineSink {
   void Line(std::size_t, std::string_view, std::string_view, std::string_view formatted) override {
     m_writer.WriteLine(formatted);
   }
+  void KeptLine(std::size_t, std::string_view original, std::string_view originalEnd) override {
+    m_writer.Write(original);
+    m_writer.Write(originalEnd);
+  }
   void NestingError(std::size_t number) override {
     m_progress.Beep();
     m_progress.Append(NestingErrorText(m_name, number));
@@ -121,13 +125,16 @@ PassOutcome FormatLines(LineReader& in, const FormatStyle& style, FormattedLineS
     } else {
       IndentLine(line, style, state, formatted);
     }
-    if (kept.Keep(outcome.lines, state.split)) formatted.assign(line);
     const std::string_view end = in.lastLineEnd();
-    if (!outcome.changed && (end != lineEnd || formatted != line)) {
-      outcome.changed = true;
-      outcome.firstChange = outcome.lines;
+    if (kept.Keep(outcome.lines, state.split)) {
+      sink.KeptLine(outcome.lines, line, end);
+    } else {
+      if (!outcome.changed && (end != lineEnd || formatted != line)) {
+        outcome.changed = true;
+        outcome.firstChange = outcome.lines;
+      }
+      sink.Line(outcome.lines, line, end, formatted);
     }
-    sink.Line(outcome.lines, line, end, formatted);
     NestingFault fault;
     if (blocks.Follow(outcome.lines, state.split, continued, before, state.level, fault)) {
       report(std::move(fault));

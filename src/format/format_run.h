@@ -68,6 +68,13 @@ class FormattedLineSink {
   // formatted text (without a line end).
   virtual void Line(std::size_t number, std::string_view original, std::string_view originalEnd,
                     std::string_view formatted) = 0;
+  // KeptLine: a line that goes out as it came in, with its own end
+  // (formatting is switched off there, or it is outside the ranges to
+  // format: format/kept_lines.h). By default Line with the input line as
+  // its formatted text, which gives it the pass's line end.
+  virtual void KeptLine(std::size_t number, std::string_view original, std::string_view originalEnd) {
+    Line(number, original, originalEnd, original);
+  }
   // NestingError: the block depth went wrong at this line (a closing line
   // with no block to close), or the file ends with blocks open (its last line).
   virtual void NestingError(std::size_t /*number*/) {}
@@ -101,8 +108,9 @@ std::optional<std::string_view> MarkedFirstLine(std::string_view line);
 // pump->Pump() is called before every line (the window pumps its events there).
 // lineEnd is the end the sink gives every line (files formatted in place: CR LF).
 // The lines where formatting is switched off, and with only (may be null)
-// the lines outside its ranges, go to the sink as they came in
-// (format/kept_lines.h); the engine follows them all the same.
+// the lines outside its ranges, go to the sink's KeptLine as they came in
+// (format/kept_lines.h) and change nothing; the engine follows them all the
+// same.
 PassOutcome FormatLines(LineReader& in, const FormatStyle& style, FormattedLineSink& sink, ProgressSink* pump = nullptr,
                         std::string_view lineEnd = CrLf, const LineRanges* only = nullptr);
 

@@ -8,7 +8,7 @@
 // formatting off for the lines after it; one that reads "linewright: on"
 // switches it on again. The two comment lines themselves are formatted as
 // any comment line; the lines between them go out byte for byte (their
-// blanks too; the line end is the pass's). An off in a region that is off
+// blanks and their line ends too). An off in a region that is off
 // changes nothing, the first on ends the region, and an off that no on
 // follows runs to the end of the file. The engine follows every line all the
 // same, so the lines after the region stand where they would have stood
@@ -16,7 +16,7 @@
 //
 // Line ranges: a pass given ranges formats only the lines in them (from 1,
 // both ends included), each to its line of the whole file's formatting; the
-// others go out as they came in.
+// others go out as they came in, line ends too.
 
 #include <cstddef>
 #include <vector>

@@ -229,6 +229,42 @@ TEST_F(StdinFilterTest, AssumeFilenameBringsTheProjectStyleFile) {
 }
 
 // Help asked of the filter must not become the editor's text.
+// --lines: only the lines in the ranges change (an editor's range
+// formatting); a range past the end, or one that is no range, hands the
+// input back with exit 2.
+TEST_F(StdinFilterTest, LinesChangeOnlyTheirLines) {
+  struct Case {
+    std::vector<std::string> ranges;
+    int code;
+    std::string out;
+  };
+  const Case cases[] = {
+      // The lines outside keep their own line ends too.
+      {{"--lines", "3:3"}, 0, "Sub A()\nIf x Then ' why\n    y = 1\r\nEnd If\nEnd Sub\n"},
+      {{"--lines", "2:2", "--lines=4:4"}, 0, "Sub A()\n  If x Then ' why\r\ny = 1\n  End If\r\nEnd Sub\n"},
+      {{"--lines", "1:6"}, 2, Messy},
+      {{"--lines", "4:3"}, 2, Messy},
+      {{"--lines", ""}, 2, Messy},
+      {{"--lines", "a:b"}, 2, Messy},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"format", "--stdin"};
+    args.insert(args.end(), c.ranges.begin(), c.ranges.end());
+    SCOPED_TRACE(c.ranges.back());
+    const CommandOutcome o = Filter(args, Messy);
+    EXPECT_EQ(o.code, c.code) << o.err;
+    EXPECT_EQ(o.out, c.out);
+    if (c.code == 2) {
+      EXPECT_NE(o.err.find("--lines"), std::string::npos) << o.err;
+    }
+  }
+  // No line at all: every range is past the end.
+  EXPECT_EQ(Filter({"format", "--stdin", "--lines", "1:1"}, "").code, 2);
+  // With --check, only the range decides.
+  EXPECT_EQ(Filter({"format", "--stdin", "--check", "--eol", "lf", "--lines", "1:1"}, Messy).code, 0);
+  EXPECT_EQ(Filter({"format", "--stdin", "--check", "--eol", "lf", "--lines", "2:2"}, Messy).code, 1);
+}
+
 TEST_F(StdinFilterTest, HelpGoesToStderrAndTheInputComesBack) {
   for (const char* help : {"--help", "-h"}) {
     SCOPED_TRACE(help);

@@ -156,6 +156,27 @@ TEST_P(SwitchedOff, KeepsTheLinesAndFollowsTheirBlocks) {
   EXPECT_EQ(RunPass(pass.lines).lines, c.expected);
 }
 
+// A line kept as it came keeps its own line end, and changes nothing.
+TEST(SwitchedOff, KeptLinesKeepTheirLineEnds) {
+  const std::string text = "Sub A()\r\n' linewright: off\r\n  x = 1\n  y = 2\r\n' linewright: on\r\nEnd Sub";
+  LineReader reader;
+  reader.OpenText(text, "t.bas");
+  struct Writing : FormattedLineSink {
+    void Line(std::size_t, std::string_view, std::string_view, std::string_view formatted) override {
+      out += formatted;
+      out += CrLf;
+    }
+    void KeptLine(std::size_t, std::string_view original, std::string_view end) override {
+      out += original;
+      out += end;
+    }
+    std::string out;
+  } sink;
+  const PassOutcome outcome = FormatLines(reader, DefaultStyle, sink);
+  EXPECT_EQ(sink.out, "Sub A()\r\n  ' linewright: off\r\n  x = 1\n  y = 2\r\n  ' linewright: on\r\nEnd Sub\r\n");
+  EXPECT_EQ(outcome.firstChange, 2u);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, SwitchedOff,
     ::testing::Values(
