@@ -11,6 +11,10 @@
 // error stream and the exit code is 2. The input is therefore read whole
 // before anything is written.
 //
+// With a report (--output-format), the output is the report of the text,
+// named by --assume-filename (else <stdin>), instead of the text; on a
+// failure it is empty.
+//
 // With line ranges (--lines), only the lines in them change; a range past
 // the input's last line is a usage error (exit 2, the input written back).
 //
@@ -22,6 +26,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/report.h"
 #include "common/result.h"
 #include "format/kept_lines.h"
 #include "options/style_settings.h"
@@ -43,6 +48,7 @@ struct FilterRequest {
   LineEndChoice lineEnd = LineEndChoice::CrLf;
   bool check = false;  // exit 1 when the output differs from the input
   LineRanges lines;    // from --lines: only these lines change; empty: all
+  ReportFormat report = ReportFormat::Text;  // not Text: the report goes to the output instead of the text
 };
 
 // FilterInput: all the bytes read, and how reading ended.

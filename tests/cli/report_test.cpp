@@ -50,9 +50,10 @@ class ReportTest : public ::testing::Test {
   // Run: linewright with args from the project's folder, in UTF-8 names,
   // without an options file.
   CommandOutcome Run(const std::string& args) {
+    const bool filter = args.starts_with("--stdin");
     const std::string command = "cd " + ShellQuoted(m_root.string()) + " && LINEWRIGHT_INI=" +
                                 ShellQuoted((m_root / "absent.ini").string()) + " " + ShellQuoted(LW_LINEWRIGHT_BIN) +
-                                " format --codepage 65001 " + args;
+                                (filter ? " format " : " format --codepage 65001 ") + args;
     return RunCommand(command, m_scratch.path());
   }
 
@@ -285,6 +286,27 @@ TEST_F(ReportTest, AFileThatCannotBeReadIsListedWithItsError) {
   EXPECT_EQ(report["files"][1]["changed"], false);
   EXPECT_FALSE(report["files"][1]["error"].get<std::string>().empty());
   EXPECT_NE(json.err.find("Broken.bas"), std::string::npos) << json.err;
+}
+
+// With --stdin the report replaces the text, under the name of
+// --assume-filename; a failure leaves the output empty.
+TEST_F(ReportTest, StdinReportsTheTextUnderItsAssumedName) {
+  WriteBytes(m_root / "in.bas", Menu);
+  const CommandOutcome github = Run("--stdin --check --output-format github --assume-filename " +
+                                    ShellQuoted("./" + MenuPath) + " <in.bas");
+  EXPECT_EQ(github.code, 1);
+  EXPECT_EQ(github.out,
+            "::error file=src/Sub Folder/Café Menu.cls,line=4,title=Not formatted::Not formatted as linewright formats "
+            "it; line 4 is the first to change (run linewright format)\n"
+            "::warning file=src/Sub Folder/Café Menu.cls,line=4,title=Nesting error::`Sub` on line 1 has no `End Sub`; "
+            "`End Sub` on line 4 closed `If` on line 2\n");
+  EXPECT_EQ(github.err, "");
+
+  WriteBytes(m_root / "in.bas", std::string("x\0\r\n", 4));
+  const CommandOutcome refused = Run("--stdin --output-format json <in.bas");
+  EXPECT_EQ(refused.code, 2);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_NE(refused.err, "");
 }
 
 TEST_F(ReportTest, OutputFormatTakesKnownNamesWithCheckOrWritingOnly) {
