@@ -476,6 +476,49 @@ TEST_F(PreCommitHookTest, RefusesUnformattedSourcesOnly) {
   }
 }
 
+// The hook names the first line that would change and says what does not
+// balance; under GitHub Actions it also writes the workflow commands.
+TEST_F(PreCommitHookTest, NamesTheLinesFromTheReport) {
+  fs::create_directories(m_repo + "/src dir");
+  const CommandOutcome o = Commit({{"src dir/Orders.bas", "Sub A()\r\n  x = 1\r\ny = 2\r\nEnd If\r\nEnd Sub\r\n"}});
+  EXPECT_EQ(o.code, 1);
+  EXPECT_NE(o.err.find("  src dir/Orders.bas (from line 3)"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("linewright: src dir/Orders.bas:5: nesting error: `End Sub` on line 5 has no `Sub`; "
+                      "`End If` on line 4 closed `Sub` on line 1"),
+            std::string::npos)
+      << o.err;
+  EXPECT_EQ(o.out, "");
+
+  const CommandOutcome annotated = Sh("sh -c " + ShellQuoted("cd " + ShellQuoted(m_repo) + " && GITHUB_ACTIONS=true LINEWRIGHT=" +
+                                                              Program() + " .git/hooks/pre-commit"));
+  EXPECT_EQ(annotated.code, 1) << annotated.err;
+  EXPECT_NE(annotated.out.find("::error file=src dir/Orders.bas,line=3,title=Not formatted::"), std::string::npos)
+      << annotated.out;
+}
+
+// With hooks.linewrightStagedLines only the lines the commit adds or changes
+// count: old unformatted code around them does not stop it.
+TEST_F(PreCommitHookTest, StagedLinesChecksOnlyTheStagedHunks) {
+  const std::string old = "Sub A()\r\nx = 1\r\nEnd Sub\r\nSub B()\r\n  y = 1\r\nEnd Sub\r\n";
+  WriteBytes(m_repo + "/Old.bas", old);
+  ASSERT_EQ(Git("-C " + ShellQuoted(m_repo) + " add Old.bas").code, 0);
+  ASSERT_EQ(Git("-C " + ShellQuoted(m_repo) + " commit -q --no-verify -m old").code, 0);
+  ASSERT_EQ(Git("-C " + ShellQuoted(m_repo) + " config hooks.linewrightStagedLines true").code, 0);
+
+  // A formatted line added in Sub B passes; an unformatted one is refused at its line.
+  const CommandOutcome good =
+      Commit({{"Old.bas", "Sub A()\r\nx = 1\r\nEnd Sub\r\nSub B()\r\n  y = 1\r\n  z = 2\r\nEnd Sub\r\n"}});
+  EXPECT_EQ(good.code, 0) << good.err;
+  const CommandOutcome bad =
+      Commit({{"Old.bas", "Sub A()\r\nx = 1\r\nEnd Sub\r\nSub B()\r\n  y = 1\r\n  z = 2\r\nw = 3\r\nEnd Sub\r\n"}});
+  EXPECT_EQ(bad.code, 1);
+  EXPECT_NE(bad.err.find("Old.bas (from line 7)"), std::string::npos) << bad.err;
+  // Lines only taken away leave nothing to check.
+  Git("-C " + ShellQuoted(m_repo) + " reset -q");
+  const CommandOutcome removed = Commit({{"Old.bas", "Sub A()\r\nx = 1\r\nEnd Sub\r\nSub B()\r\n  y = 1\r\nEnd Sub\r\n"}});
+  EXPECT_EQ(removed.code, 0) << removed.err;
+}
+
 // The team's style, committed next to its code, is the one the hook checks.
 TEST_F(PreCommitHookTest, ChecksWithTheProjectStyleFile) {
   const std::string four = "Sub A()\r\n    If x Then   ' why\r\n        y = 1\r\n    End If\r\nEnd Sub\r\n";
