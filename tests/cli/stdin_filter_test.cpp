@@ -394,6 +394,19 @@ TEST_F(VimRecipeTest, TheFilesNameBringsItsProjectStyleFile) {
   EXPECT_EQ(ReadBytes(file), "Select Case n\n    Case 1\n        x = 1\nEnd Select\n");
 }
 
+// contrib/linewright.vim: gq formats only the lines it goes over, each as
+// the whole file's formatting has it.
+TEST_F(VimRecipeTest, FormatexprFormatsOnlyTheLinesGqGoesOver) {
+  const std::string file = m_dir / "form.bas";
+  WriteBytes(file, "Sub A()\r\nIf x Then\r\ny = 1\r\nz = 2\r\nEnd If\r\nEnd Sub\r\n");
+  const CommandOutcome o =
+      Sh("timeout 60 vim -u NONE -N -E -s -c " + ShellQuoted("let g:linewright = '" + std::string(LW_LINEWRIGHT_BIN) + "'") +
+         " -c " + ShellQuoted("source " + std::string(LW_VIM_RECIPE)) + " -c 'edit' -c 'call cursor(3, 1)' -c 'normal! 2gqq' -c wq " +
+         ShellQuoted(file) + " </dev/null");
+  EXPECT_EQ(o.code, 0) << o.out << o.err;
+  EXPECT_EQ(ReadBytes(file), "Sub A()\r\nIf x Then\r\n    y = 1\r\n    z = 2\r\nEnd If\r\nEnd Sub\r\n");
+}
+
 TEST_F(VimRecipeTest, AFailingFilterLeavesTheBufferAsItWas) {
   struct Case {
     const char* name;
