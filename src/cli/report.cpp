@@ -1,6 +1,5 @@
 #include "cli/report.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -28,9 +27,7 @@ std::optional<ReportFormat> ReportFormatNamed(std::string_view name) {
 }
 
 void RunReport::Add(ReportedFile file) {
-  const bool known =
-      std::any_of(files.begin(), files.end(), [&file](const ReportedFile& had) { return had.path == file.path; });
-  if (!known) files.push_back(std::move(file));
+  if (m_paths.insert(file.path).second) files.push_back(std::move(file));
 }
 
 std::string ReportPath(const std::string& path, int codePage) {

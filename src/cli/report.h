@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <set>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -43,6 +44,9 @@ struct RunReport {
   // Add: a file, unless its path is there already (a module that several
   // projects of a group share is reported once).
   void Add(ReportedFile file);
+
+ private:
+  std::set<std::string> m_paths;  // of files
 };
 
 // ReportPath: a source path as the report names it: relative to the current

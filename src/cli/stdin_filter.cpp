@@ -144,7 +144,7 @@ int FilterCommand(const FilterRequest& request, const FilterInput& input, std::o
     file.changed = pass.changed;
     file.firstChange = pass.firstChange;
     file.nesting = pass.nestingFaults;
-    report.files.push_back(std::move(file));
+    report.Add(std::move(file));
     WriteReport(request.report, report, out);
   }
   out.flush();

@@ -277,6 +277,24 @@ TEST_F(ReportTest, FormatReportsWhatItChanged) {
             "::warning file=Broken.bas,line=2,title=Nesting error::`End If` on line 2 has no `If`\n");
 }
 
+// A group's projects that share a module report it once, by its path from
+// the current folder, whether the projects run one after the other or
+// together.
+TEST_F(ReportTest, AGroupReportsASharedFileOnce) {
+  fs::create_directories(m_root / "two");
+  WriteBytes(m_root / "two/Two.vbp", "Module=Messy; ..\\src\\Messy.bas\r\nModule=Own; Own.bas\r\n");
+  WriteBytes(m_root / "two/Own.bas", Messy);
+  WriteBytes(m_root / "All.vbg", "VBGROUP 5.0\r\nStartupProject=Shop.vbp\r\nProject=two\\Two.vbp\r\n");
+  for (const char* args : {"--check --output-format json All.vbg", "--output-format json --jobs 4 All.vbg"}) {
+    SCOPED_TRACE(args);
+    const CommandOutcome o = Run(args);
+    const nlohmann::json report = nlohmann::json::parse(o.out);
+    std::vector<std::string> paths;
+    for (const auto& file : report["files"]) paths.push_back(file["path"]);
+    EXPECT_EQ(paths, (std::vector<std::string>{MenuPath, "Broken.bas", "Good.bas", "src/Messy.bas", "two/Own.bas"}));
+  }
+}
+
 TEST_F(ReportTest, AFileThatCannotBeReadIsListedWithItsError) {
   WriteBytes(m_root / "Broken.bas", std::string("x\0y\r\n", 5));
   const CommandOutcome json = Run("--check --output-format json Shop.vbp");
