@@ -1,10 +1,12 @@
 #include "format/nesting_fault.h"
 
+#include <algorithm>
 #include <array>
 #include <iterator>
 #include <utility>
 
 #include "common/text.h"
+#include "format/keywords.h"
 
 namespace lw {
 namespace {
@@ -76,55 +78,75 @@ BlockKind KindOfWord(std::string_view word, bool declared = false) {
   return BlockKind::Unknown;
 }
 
-// Opened: the block a statement opens, or Unknown.
-BlockKind Opened(std::string_view statement) {
-  std::size_t pos = 0;
-  const std::string_view word = Word(statement, pos);
-  const auto is = [&word](std::string_view upper) { return EqualsIgnoreCase(word, upper); };
-  if (is("IF") || is("#IF")) {
-    // Only an If that ends in Then, or goes on over the next line, opens.
-    const bool opens = EndsWithIgnoreCase(statement, "THEN") || statement.ends_with(" _");
-    if (!opens) return BlockKind::Unknown;
-    return word.front() == '#' ? BlockKind::DirectiveIf : BlockKind::If;
+// Opened: the block a statement opens, whose keyword (upper case) has entry
+// in the keyword table; Unknown for none.
+BlockKind Opened(std::string_view statement, std::string_view keyword, const Keyword& entry) {
+  switch (entry.rule) {
+    case KeywordRule::If:
+      // Only an If that ends in Then, or goes on over the next line, opens.
+      if (!EndsWithIgnoreCase(statement, "THEN") && !statement.ends_with(" _")) return BlockKind::Unknown;
+      return entry.directive ? BlockKind::DirectiveIf : BlockKind::If;
+    case KeywordRule::Select:
+      return BlockKind::Select;
+    case KeywordRule::Begin:
+      return BlockKind::Begin;
+    case KeywordRule::Def:
+      return statement.find('=') == std::string_view::npos ? BlockKind::Def : BlockKind::Unknown;
+    case KeywordRule::Declarer: {
+      std::size_t pos = keyword.size();
+      std::string_view next = Word(statement, pos);
+      if (EqualsIgnoreCase(next, "STATIC")) next = Word(statement, pos);
+      return KindOfWord(next, true);
+    }
+    case KeywordRule::Opens:
+    case KeywordRule::Members:
+      if (keyword == "FOR") return BlockKind::For;
+      if (keyword == "DO") return BlockKind::Do;
+      if (keyword == "WHILE") return BlockKind::While;
+      if (keyword == "WITH") return BlockKind::With;
+      if (keyword == "BEGINPROPERTY") return BlockKind::BeginProperty;
+      return KindOfWord(keyword, true);
+    default:
+      return BlockKind::Unknown;
   }
-  if (is("FOR")) return BlockKind::For;
-  if (is("DO")) return BlockKind::Do;
-  if (is("WHILE")) return BlockKind::While;
-  if (is("SELECT")) return BlockKind::Select;
-  if (is("WITH")) return BlockKind::With;
-  if (is("BEGIN")) return BlockKind::Begin;
-  if (is("BEGINPROPERTY")) return BlockKind::BeginProperty;
-  if (is("DEF")) return statement.find('=') == std::string_view::npos ? BlockKind::Def : BlockKind::Unknown;
-  if (is("PRIVATE") || is("PUBLIC") || is("FRIEND") || is("STATIC")) {
-    std::string_view next = Word(statement, pos);
-    if (EqualsIgnoreCase(next, "STATIC")) next = Word(statement, pos);
-    return KindOfWord(next, true);
-  }
-  return KindOfWord(word, true);
 }
 
-// Closed: the block a statement closes, or Unknown; count: how many (Next
-// with names closes one For a name). A lone End closes a form's Begin only.
-BlockKind Closed(std::string_view statement, int& count) {
+// Closed: the block a statement closes (its keyword upper case, with entry
+// in the keyword table), or Unknown; count: how many (Next with names closes
+// one For a name), 0 for a statement that closes nothing. A lone End closes
+// a form's Begin only.
+BlockKind Closed(std::string_view statement, std::string_view keyword, const Keyword& entry, int& count) {
   count = 1;
-  std::size_t pos = 0;
-  const std::string_view word = Word(statement, pos);
-  const auto is = [&word](std::string_view upper) { return EqualsIgnoreCase(word, upper); };
-  if (is("NEXT")) {
-    const std::string_view names = Trim(statement.substr(pos));
-    for (char c : names) count += c == ',' ? 1 : 0;
-    return BlockKind::For;
-  }
-  if (is("LOOP")) return BlockKind::Do;
-  if (is("WEND")) return BlockKind::While;
-  if (is("ENDPROPERTY")) return BlockKind::BeginProperty;
-  if (is("#END")) return BlockKind::DirectiveIf;
-  if (is("END")) {
+  std::size_t pos = keyword.size();
+  if (entry.rule == KeywordRule::End) {
+    if (entry.directive) return BlockKind::DirectiveIf;
     const std::string_view next = Word(statement, pos);
     return next.empty() ? BlockKind::Begin : KindOfWord(next);
   }
-  count = 0;
-  return BlockKind::Unknown;
+  if (entry.rule != KeywordRule::Closes) {
+    count = 0;
+    return BlockKind::Unknown;
+  }
+  if (keyword == "NEXT") {
+    for (char c : statement.substr(pos)) count += c == ',' ? 1 : 0;
+    return BlockKind::For;
+  }
+  if (keyword == "LOOP") return BlockKind::Do;
+  if (keyword == "WEND") return BlockKind::While;
+  return BlockKind::BeginProperty;  // EndProperty
+}
+
+// KeywordBuffer: room for a later statement's keyword; a longer word is cut
+// to 16 bytes, still longer than any keyword, so it matches none.
+using KeywordBuffer = std::array<char, 16>;
+
+// KeywordOf: the first blank-delimited word of statement, upper-cased into
+// buffer, as the engine takes it.
+std::string_view KeywordOf(std::string_view statement, KeywordBuffer& buffer) {
+  const std::size_t word = std::min(statement.find(' '), statement.size());
+  const std::size_t size = std::min(word, buffer.size());
+  for (std::size_t i = 0; i < size; ++i) buffer[i] = AsciiUpper(statement[i]);
+  return {buffer.data(), size};
 }
 
 std::string Quoted(std::string_view name) {
@@ -141,9 +163,10 @@ std::string OnLine(std::size_t line) { return " on line " + std::to_string(line)
 std::string_view OpenerName(BlockKind kind) { return Names[static_cast<std::size_t>(kind)].opener; }
 std::string_view CloserName(BlockKind kind) { return Names[static_cast<std::size_t>(kind)].closer; }
 
-void BlockTracker::Statement(std::size_t number, std::string_view statement, bool first) {
-  if (statement.empty()) return;
-  const BlockKind opened = Opened(statement);
+void BlockTracker::Statement(std::size_t number, std::string_view statement, std::string_view keyword, bool first) {
+  const Keyword* entry = FindKeyword(keyword);
+  if (entry == nullptr) return;
+  const BlockKind opened = Opened(statement, keyword, *entry);
   if (opened != BlockKind::Unknown) {
     if (first && opened == BlockKind::DirectiveIf && m_branches.size() < MaxBranchDepth) {
       m_branches.push_back(Branch{m_open, number});
@@ -152,7 +175,7 @@ void BlockTracker::Statement(std::size_t number, std::string_view statement, boo
     return;
   }
   int count = 0;
-  const BlockKind closed = Closed(statement, count);
+  const BlockKind closed = Closed(statement, keyword, *entry, count);
   if (count == 0) return;
   // A lone End is the program's End statement unless a Begin is open; an
   // #End If closes no level of its own when directives stand in column 1.
@@ -202,12 +225,13 @@ bool BlockTracker::Follow(std::size_t number, const CodeLine& line, bool continu
       // The first word of a continued statement opens and closes nothing.
       rest = line.code;
       NextStatement(rest);
-    } else {
-      Statement(number, line.first, true);
+    } else if (!line.keyword.empty()) {
+      Statement(number, line.first, line.keyword, true);
     }
+    KeywordBuffer buffer;
     for (std::string_view statement = NextStatement(rest); !statement.empty(); statement = NextStatement(rest)) {
       // A directive counts first on its line only.
-      if (statement.front() != '#') Statement(number, statement, false);
+      if (statement.front() != '#') Statement(number, statement, KeywordOf(statement, buffer), false);
     }
   }
 

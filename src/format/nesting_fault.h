@@ -87,7 +87,7 @@ class BlockTracker {
     std::size_t line = 0;
   };
 
-  void Statement(std::size_t number, std::string_view statement, bool first);
+  void Statement(std::size_t number, std::string_view statement, std::string_view keyword, bool first);
   std::string WithMismatch(std::string message) const;
 
   std::vector<Open> m_open;        // innermost last
