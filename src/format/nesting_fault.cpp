@@ -1,6 +1,5 @@
 #include "format/nesting_fault.h"
 
-#include <algorithm>
 #include <array>
 #include <iterator>
 #include <utility>
@@ -134,19 +133,6 @@ BlockKind Closed(std::string_view statement, std::string_view keyword, const Key
   if (keyword == "LOOP") return BlockKind::Do;
   if (keyword == "WEND") return BlockKind::While;
   return BlockKind::BeginProperty;  // EndProperty
-}
-
-// KeywordBuffer: room for a later statement's keyword; a longer word is cut
-// to 16 bytes, still longer than any keyword, so it matches none.
-using KeywordBuffer = std::array<char, 16>;
-
-// KeywordOf: the first blank-delimited word of statement, upper-cased into
-// buffer, as the engine takes it.
-std::string_view KeywordOf(std::string_view statement, KeywordBuffer& buffer) {
-  const std::size_t word = std::min(statement.find(' '), statement.size());
-  const std::size_t size = std::min(word, buffer.size());
-  for (std::size_t i = 0; i < size; ++i) buffer[i] = AsciiUpper(statement[i]);
-  return {buffer.data(), size};
 }
 
 std::string Quoted(std::string_view name) {
