@@ -14,7 +14,9 @@
 //  - the statements (first, then NextStatement over rest) are not trimmed,
 //    non-empty pieces of the statement text, in order, or the keyword is not
 //    the first one's first word;
-//  - the formatted line has a leading tab or trailing blanks;
+//  - the formatted line has a leading tab or trailing blanks, or a line
+//    where formatting is switched off (format/kept_lines.h) is not the
+//    source line;
 //  - IndentLine from the state the pass holds before a line gives another
 //    line than the pass, or the pass reports nesting errors at other lines
 //    than the levels give;
@@ -22,7 +24,8 @@
 //    line or another state (level, form, Type/Enum, continuation and #If
 //    branch state);
 //  - formatting the formatted file again gives another file or other nesting
-//    errors: formatting twice must equal formatting once.
+//    errors: formatting twice must equal formatting once;
+//  - a nesting error comes without its message, or opened after its line.
 // Bytes with a NUL are no text file: the pass refuses them before any line.
 
 #include <cstddef>
@@ -119,13 +122,19 @@ class CheckingSink : public lw::FormattedLineSink {
   void Line(std::size_t number, std::string_view line, std::string_view, std::string_view out) override {
     CheckSplit(line, m_split);
     if (WithoutBlanks(out) != WithoutBlanks(line)) Fail("more than blanks changed", line, out);
-    if (!out.empty() && (out.front() == '\t' || IsBlank(out.back()))) Fail("leading tab or trailing blank", line, out);
 
     const auto marked = number == 1 ? lw::MarkedFirstLine(line) : std::nullopt;
     const std::string_view code = marked ? *marked : line;
-    const std::string_view formatted = marked ? out.substr(lw::Utf8ByteOrderMark.size()) : out;
     const lw::IndentState before = m_state;
     lw::IndentLine(code, m_style, m_state, m_once);
+    if (m_kept.Keep(number, m_state.split)) {
+      // Formatting is switched off here: the line goes out as it came in.
+      if (out != line) Fail("a line where formatting is off changed", line, out);
+      AfterLine(number, out);
+      return;
+    }
+    if (!out.empty() && (out.front() == '\t' || IsBlank(out.back()))) Fail("leading tab or trailing blank", line, out);
+    const std::string_view formatted = marked ? out.substr(lw::Utf8ByteOrderMark.size()) : out;
     if (m_once != formatted) Fail("the pass formats otherwise than IndentLine", line, out);
 
     lw::IndentState twice = before;
@@ -134,14 +143,14 @@ class CheckingSink : public lw::FormattedLineSink {
     if (twice.level != m_state.level || !(twice.engine == m_state.engine)) {
       Fail("formatting the formatted line changes the block state", line, out);
     }
-    if (m_state.level < 0) {
-      m_expectedErrors.push_back(number);
-      m_state.level = 0;  // as the pass does after a nesting error
-    }
-    m_lines.emplace_back(out);
+    AfterLine(number, out);
   }
 
   void NestingError(std::size_t number) override { m_errors.push_back(number); }
+  void NestingErrorFound(const lw::NestingFault& fault) override {
+    if (fault.message.empty() || fault.openedAt > fault.line) Fail("a nesting error without its message", "");
+    lw::FormattedLineSink::NestingErrorFound(fault);
+  }
 
   // Finish: the pass ended; its nesting errors must be those of the levels.
   void Finish() {
@@ -153,7 +162,16 @@ class CheckingSink : public lw::FormattedLineSink {
   const std::vector<std::size_t>& errors() const { return m_errors; }
 
  private:
+  void AfterLine(std::size_t number, std::string_view out) {
+    if (m_state.level < 0) {
+      m_expectedErrors.push_back(number);
+      m_state.level = 0;  // as the pass does after a nesting error
+    }
+    m_lines.emplace_back(out);
+  }
+
   const lw::FormatStyle& m_style;
+  lw::KeptLines m_kept;
   lw::IndentState m_state;
   lw::CodeLine m_split;
   std::string m_once;

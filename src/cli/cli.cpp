@@ -26,10 +26,12 @@ const std::string Usage = std::string(
     "Usage:\n"
     "  linewright [PROJECT | DIRECTORY]\n"
     "  linewright list [--codepage CP] [--ini FILE] PROJECT\n"
-    "  linewright format [STYLE] [--check | --diff] [--codepage CP] [--ini FILE]\n"
-    "                    [--jobs N] PROJECT [FILE...]\n"
-    "  linewright format --stdin [--assume-filename PATH] [STYLE]\n"
-    "                    [--eol lf|crlf|keep] [--check] [--ini FILE]\n"
+    "  linewright format [STYLE] [--check | --diff] [--output-format FORMAT]\n"
+    "                    [--codepage CP] [--ini FILE] [--jobs N] PROJECT [FILE...]\n"
+    "  linewright format [STYLE] [--check | --diff] --lines A:B... PROJECT FILE\n"
+    "  linewright format --stdin [--assume-filename PATH] [STYLE] [--lines A:B...]\n"
+    "                    [--eol lf|crlf|keep] [--check] [--output-format FORMAT]\n"
+    "                    [--ini FILE]\n"
     "  linewright format --print-style [STYLE] [--ini FILE] PROJECT\n"
     "  linewright print [-o OUT] [--printer NAME] [--jobs N] [options] PROJECT [FILE...]\n"
     "  linewright clean [--codepage CP] [--ini FILE] PROJECT [FILE...]\n"
@@ -76,6 +78,18 @@ const std::string Usage = std::string(
     "                        next multiple of 4, the default)\n"
     "  --check               write nothing; print each file that would change\n"
     "  --diff                write nothing; print the changes as a unified diff\n"
+    "  --output-format text|json|github|gitlab|sarif\n"
+    "                        what format and --check print on standard output:\n"
+    "                        text (the log, or the files that would change), or\n"
+    "                        a report of each file not formatted (at its first\n"
+    "                        changing line) and each nesting error (at its line,\n"
+    "                        with what does not balance) as JSON, GitHub workflow\n"
+    "                        commands, a GitLab Code Quality report or SARIF 2.1.0;\n"
+    "                        with --stdin the report replaces the text\n"
+    "  --lines A:B           change only lines A to B (from 1) of --stdin or of\n"
+    "                        the one FILE, each as the whole file's formatting\n"
+    "                        has it; may be given again. A range past the last\n"
+    "                        line is a usage error\n"
     "  --ini FILE            read the options from FILE, which must exist (also:\n"
     "                        LINEWRIGHT_INI); the command line never writes the\n"
     "                        options file\n"
@@ -95,6 +109,12 @@ const std::string Usage = std::string(
     "                        its project style file applies\n"
     "  --print-style         print the style in force for PROJECT, a key a line,\n"
     "                        with where each value comes from; formats nothing\n"
+    "\n"
+    "Formatting switched off: between a comment line ' linewright: off and one\n"
+    "' linewright: on (any letter case, also with Rem) lines are left exactly as\n"
+    "they are, for a block aligned by hand; the lines after it are indented as if\n"
+    "it had been formatted, and its nesting errors are still reported. An off\n"
+    "without an on runs to the end of the file.\n"
     "\n"
     "Each value of the style comes from its flag, else the [Style] section of the\n"
     "project style file .linewright.ini (in the project's folder or the nearest\n"
@@ -457,6 +477,14 @@ std::string FormatOption(const std::vector<std::string_view>& args, std::size_t&
   } else if (OptionValue(args, i, "--ini", value, missing)) {
     problem = IniProblem(value, missing);
     parsed.request.ini = std::string(value);
+  } else if (OptionValue(args, i, "--output-format", value, missing)) {
+    const auto format = missing ? std::nullopt : ReportFormatNamed(value);
+    if (!format) return "--output-format needs " + std::string(ReportFormatNames);
+    parsed.request.report = *format;
+  } else if (OptionValue(args, i, "--lines", value, missing)) {
+    LineRange range;
+    if (missing || !ParseLineRange(value, range)) return "--lines needs A:B, the first and last line to format (1 <= A <= B)";
+    parsed.request.lines.push_back(range);
   } else {
     problem = "format: unknown option " + Excerpt(arg);
   }
@@ -468,6 +496,12 @@ std::string FormatOption(const std::vector<std::string_view>& args, std::size_t&
 std::string CombinationProblem(const FormatArguments& parsed) {
   const FormatRequest& request = parsed.request;
   if (parsed.check && parsed.diff) return "--check and --diff cannot be used together";
+  if (request.report != ReportFormat::Text && (parsed.diff || parsed.printStyle)) {
+    return "--output-format reports on format and --check, not on --diff or --print-style";
+  }
+  if (!request.lines.empty() && !parsed.filter && parsed.positional.size() != 2) {
+    return "--lines works on one FILE (format PROJECT FILE --lines A:B) or on --stdin";
+  }
   if (!parsed.assumeFilename.empty() && !parsed.filter) return "--assume-filename works with --stdin only";
   if (parsed.filter) {
     if (!parsed.positional.empty()) return "--stdin reads the source from standard input: give no PROJECT or FILE";
@@ -521,6 +555,8 @@ int RunFilter(const FormatArguments& parsed, const FilterInput& input, std::ostr
   request.assumeFilename = parsed.assumeFilename;
   request.lineEnd = parsed.lineEnd.value_or(LineEndChoice::CrLf);
   request.check = parsed.check;
+  request.lines = parsed.request.lines;
+  request.report = parsed.request.report;
   return FilterCommand(request, input, out, err);
 }
 

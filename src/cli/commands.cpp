@@ -44,6 +44,11 @@ class Diffing : public FormattedLineSink {
     m_after += CrLf;
     diff.Add(m_before, m_after);
   }
+  void KeptLine(std::size_t, std::string_view original, std::string_view originalEnd) override {
+    m_before.assign(original);
+    m_before += originalEnd;
+    diff.Add(m_before, m_before);
+  }
   void NestingError(std::size_t number) override { nestingLines.push_back(number); }
 
   PairedDiffWriter diff;
@@ -66,8 +71,20 @@ void ReportNesting(std::ostream& err, const std::string& shown, const std::vecto
   for (std::size_t line : lines) PrintNote(err, shown + ':' + std::to_string(line) + ": nesting error detected");
 }
 
+// ReportOf: what FormatProject and FormatTogether add their files to, and
+// how names are decoded for it; report is null for the text output.
+struct ReportOf {
+  RunReport* report = nullptr;
+  int codePage = 0;
+  const LineRanges* only = nullptr;  // the lines to format; null: all
+
+  void Add(const FileOutcome& outcome) const {
+    if (report != nullptr) report->Add(ReportedFileOf(outcome, codePage));
+  }
+};
+
 int Preview(const Place& place, const std::vector<SelectedFile>& files, const FormatStyle& style, FormatMode mode,
-            std::ostream& out, std::ostream& err) {
+            const ReportOf& report, std::ostream& out, std::ostream& err) {
   bool anyChanged = false;
   bool anyFailed = false;
   for (const SelectedFile& file : files) {
@@ -76,7 +93,7 @@ int Preview(const Place& place, const std::vector<SelectedFile>& files, const Fo
       // The diff names the file before its first hunk, which is written while
       // the file is read; a file that was not found fails in PreviewFile.
       Diffing lines(out, file.file ? place.Relative(file.file.value().path) : std::string());
-      outcome = PreviewFile(file, style, lines);
+      outcome = PreviewFile(file, style, lines, report.only);
       if (!outcome.failed) {
         ReportNesting(err, place.Shown(outcome.sourcePath), lines.nestingLines);
         lines.diff.Finish();
@@ -87,8 +104,9 @@ int Preview(const Place& place, const std::vector<SelectedFile>& files, const Fo
       }
     } else {
       Watching lines;
-      outcome = PreviewFile(file, style, lines);
-      if (!outcome.failed) {
+      outcome = PreviewFile(file, style, lines, report.only);
+      report.Add(outcome);
+      if (!outcome.failed && report.report == nullptr) {
         ReportNesting(err, place.Shown(outcome.sourcePath), lines.nestingLines);
         if (outcome.changed) out << EscapeControls(place.Shown(outcome.sourcePath)) << '\n';
       }
@@ -107,6 +125,33 @@ int Preview(const Place& place, const std::vector<SelectedFile>& files, const Fo
 }
 
 }  // namespace
+
+bool ParseLineRange(std::string_view text, LineRange& range) {
+  const auto number = [](std::string_view digits, std::size_t& value) {
+    if (digits.empty() || digits.size() > 9) return false;
+    value = 0;
+    for (char c : digits) {
+      if (c < '0' || c > '9') return false;
+      value = value * 10 + static_cast<std::size_t>(c - '0');
+    }
+    return true;
+  };
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos) return false;
+  LineRange parsed;
+  if (!number(text.substr(0, colon), parsed.first) || !number(text.substr(colon + 1), parsed.last)) return false;
+  if (parsed.first < 1 || parsed.last < parsed.first) return false;
+  range = parsed;
+  return true;
+}
+
+std::string LinesPastEnd(const LineRanges& ranges, std::string_view shown, std::size_t lines) {
+  std::size_t last = 0;
+  for (const LineRange& range : ranges) last = std::max(last, range.last);
+  if (last <= lines) return {};
+  return "--lines: " + std::string(shown) + " has " + std::to_string(lines) + (lines == 1 ? " line" : " lines") +
+         ", fewer than " + std::to_string(last);
+}
 
 std::string_view StyleFlag(StyleKey key) {
   switch (key) {
@@ -251,8 +296,16 @@ int RunCode(const RunSummary& summary, std::ostream& err) {
   return summary.errors.empty() && summary.failed == 0 ? ExitOk : ExitFailure;
 }
 
+// NoProgress: the log of a run whose output is a report.
+class NoProgress : public ProgressSink {
+ public:
+  void Open(std::string_view) override {}
+  void Append(std::string_view) override {}
+  void Finish() override {}
+};
+
 int FormatProject(const FormatRequest& request, const ProjectWork& work, FolderNames& names,
-                  CommandBackups& backups, std::ostream& out, std::ostream& err) {
+                  CommandBackups& backups, const ReportOf& report, std::ostream& out, std::ostream& err) {
   const Place& place = work.place;
   const std::optional<FormatStyle> style = ProjectStyle(request, place, err);
   if (!style) return ExitFailure;
@@ -265,13 +318,17 @@ int FormatProject(const FormatRequest& request, const ProjectWork& work, FolderN
     // Each file found once, however often and under whichever names the
     // project lists it (FormatSelected tells them apart itself).
     ProjectFolders folders(place.dir, names);
-    return Preview(place, SelectedFiles(folders, work.entries, work.selected), *style, request.mode, out, err);
+    return Preview(place, SelectedFiles(folders, work.entries, work.selected), *style, request.mode, report, out,
+                   err);
   }
 
-  ConsoleProgress progress(out);
+  ConsoleProgress console(out);
+  NoProgress quiet;
+  ProgressSink& progress = report.report != nullptr ? static_cast<ProgressSink&>(quiet) : console;
   ConsoleMessages messages(err);
   const RunSummary summary = FormatSelected(place.dir, work.entries, work.selected, *style, progress, messages,
-                                            RequestJobs(request), &names, {}, &backups);
+                                            RequestJobs(request), &names, {}, &backups, report.only);
+  for (const FileOutcome& outcome : summary.files) report.Add(outcome);
   out.flush();
   return RunCode(summary, err);
 }
@@ -297,7 +354,7 @@ struct ProjectOutput {
 // (FormatProjects); each project's output comes as soon as it and the
 // projects before it are done.
 int FormatTogether(const FormatRequest& request, const std::vector<const ProjectWork*>& projects, FolderNames& names,
-                   CommandBackups& backups, std::ostream& out, std::ostream& err) {
+                   CommandBackups& backups, const ReportOf& report, std::ostream& out, std::ostream& err) {
   std::vector<std::unique_ptr<ProjectOutput>> outputs;
   std::vector<ProjectRun> runs;
   std::vector<std::size_t> runOf;  // of each project, its run (npos: none)
@@ -308,7 +365,7 @@ int FormatTogether(const FormatRequest& request, const std::vector<const Project
     runOf.push_back(style ? runs.size() : std::string::npos);
     if (style) {
       runs.push_back(ProjectRun{work->place.dir, &work->entries, &work->selected, *style, &output->progress,
-                                &output->messages, {}});
+                                &output->messages, {}, report.only});
     }
     outputs.push_back(std::move(output));
   }
@@ -322,14 +379,43 @@ int FormatTogether(const FormatRequest& request, const std::vector<const Project
         code = ExitFailure;
         continue;
       }
-      out << output.log.str();
+      const RunSummary& summary = runs[runOf[shown]].summary;
+      if (report.report == nullptr) out << output.log.str();
+      for (const FileOutcome& outcome : summary.files) report.Add(outcome);
       out.flush();
-      code = Worst(code, RunCode(runs[runOf[shown]].summary, err));
+      code = Worst(code, RunCode(summary, err));
     }
   };
   FormatProjects(runs, RequestJobs(request), names, backups, [&](std::size_t run) { show(run + 1); });
   show(runs.size());
   return code;
+}
+
+// Counting counts the lines of a pass.
+class Counting : public FormattedLineSink {
+ public:
+  void Line(std::size_t number, std::string_view, std::string_view, std::string_view) override { lines = number; }
+  std::size_t lines = 0;
+};
+
+// RangesPastEnd: a range of --lines ends after the last line of a wanted
+// file, said on err; checked before anything is written. A file that cannot
+// be read is left to the run, which says why.
+bool RangesPastEnd(const FormatRequest& request, const std::vector<const ProjectWork*>& wanted, FolderNames& names,
+                   std::ostream& err) {
+  for (const ProjectWork* work : wanted) {
+    ProjectFolders folders(work->place.dir, names);
+    for (const SelectedFile& file : SelectedFiles(folders, work->entries, work->selected)) {
+      Counting counted;
+      const FileOutcome outcome = PreviewFile(file, FormatStyle{}, counted);
+      if (outcome.failed) continue;
+      const std::string problem = LinesPastEnd(request.lines, work->place.Shown(outcome.sourcePath), counted.lines);
+      if (problem.empty()) continue;
+      PrintNote(err, problem);
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -356,10 +442,22 @@ int FormatCommand(const FormatRequest& request, std::ostream& out, std::ostream&
   for (const ProjectWork& one : work->projects) {
     if (Wanted(request, one)) wanted.push_back(&one);
   }
+  if (!request.lines.empty() && RangesPastEnd(request, wanted, names, err)) return ExitFailure;
+  RunReport report;
+  report.written = request.mode == FormatMode::Write;
+  const ReportOf reportOf{request.report != ReportFormat::Text ? &report : nullptr, *codePage,
+                          request.lines.empty() ? nullptr : &request.lines};
   if (request.mode == FormatMode::Write && RequestJobs(request) > 1 && wanted.size() > 1) {
-    return Worst(code, FormatTogether(request, wanted, names, backups, out, err));
+    code = Worst(code, FormatTogether(request, wanted, names, backups, reportOf, out, err));
+  } else {
+    for (const ProjectWork* one : wanted) {
+      code = Worst(code, FormatProject(request, *one, names, backups, reportOf, out, err));
+    }
   }
-  for (const ProjectWork* one : wanted) code = Worst(code, FormatProject(request, *one, names, backups, out, err));
+  if (reportOf.report != nullptr) {
+    WriteReport(request.report, report, out);
+    out.flush();
+  }
   return code;
 }
 

@@ -10,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/report.h"
 #include "common/result.h"
+#include "format/kept_lines.h"
 #include "options/style_settings.h"
 
 namespace lw {
@@ -59,6 +61,8 @@ struct FormatRequest {
   FormatMode mode = FormatMode::Write;
   std::optional<int> jobs;      // from --jobs; else one per processor
   std::optional<int> codePage;  // from --codepage; else the options file's CodePage
+  ReportFormat report = ReportFormat::Text;  // from --output-format (Write and Check only)
+  LineRanges lines;  // from --lines: the lines to format of the one FILE; empty: all
 };
 
 struct CleanRequest {
@@ -78,6 +82,14 @@ struct CleanRequest {
 // project (or a project of the group) that cannot be read.
 int CleanCommand(const CleanRequest& request, std::ostream& out, std::ostream& err);
 
+// ParseLineRange: a value of --lines, "A:B" with 1 <= A <= B (decimal, up
+// to 9 digits each).
+bool ParseLineRange(std::string_view text, LineRange& range);
+
+// LinesPastEnd: why ranges (--lines) do not fit the file shown as shown,
+// of lines lines; empty when they do.
+std::string LinesPastEnd(const LineRanges& ranges, std::string_view shown, std::size_t lines);
+
 // StyleFlag: the command-line flag that sets key ("--indent").
 std::string_view StyleFlag(StyleKey key);
 
@@ -96,6 +108,10 @@ Result<StyleInForce> CommandStyle(const std::string& folder, const StyleValues& 
 // code for all. A FILE that names no entry (of any project of the group) is
 // a usage error, found before anything is done. The options file is only
 // read.
+// With a report other than text, out gets the report alone, once the run is
+// done (the log is left out), and nesting errors are in it rather than on
+// err. With lines, a range past the end of a file is a usage error, found
+// before anything is written.
 int FormatCommand(const FormatRequest& request, std::ostream& out, std::ostream& err);
 
 // PrintStyleCommand prints the style in force for the project's sources, a

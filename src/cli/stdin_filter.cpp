@@ -19,16 +19,24 @@ constexpr std::size_t ReadChunk = 64 * 1024;
 
 // Writing sends each formatted line with the chosen end to out and reports
 // nesting errors as they come.
+// With a report the lines go nowhere: the report says what they hold.
 class Writing : public FormattedLineSink {
  public:
-  Writing(std::ostream& out, std::ostream& err, std::string_view lineEnd)
-      : m_out(out), m_err(err), m_lineEnd(lineEnd) {}
+  Writing(std::ostream& out, std::ostream& err, std::string_view lineEnd, bool report)
+      : m_out(out), m_err(err), m_lineEnd(lineEnd), m_report(report) {}
 
   void Line(std::size_t, std::string_view, std::string_view, std::string_view formatted) override {
+    if (m_report) return;
     m_out.write(formatted.data(), static_cast<std::streamsize>(formatted.size()));
     m_out.write(m_lineEnd.data(), static_cast<std::streamsize>(m_lineEnd.size()));
   }
+  void KeptLine(std::size_t, std::string_view original, std::string_view originalEnd) override {
+    if (m_report) return;
+    m_out.write(original.data(), static_cast<std::streamsize>(original.size()));
+    m_out.write(originalEnd.data(), static_cast<std::streamsize>(originalEnd.size()));
+  }
   void NestingError(std::size_t number) override {
+    if (m_report) return;
     m_err << ProgramName << ": " << StdinName << ':' << number << ": nesting error\n";
   }
 
@@ -36,6 +44,7 @@ class Writing : public FormattedLineSink {
   std::ostream& m_out;
   std::ostream& m_err;
   std::string_view m_lineEnd;
+  bool m_report;
 };
 
 // ChosenLineEnd: the line end that choice gives for this input.
@@ -63,8 +72,11 @@ std::string StyleFolder(const std::string& assumedFile) {
   return folder.empty() ? std::string(".") : folder;
 }
 
-int Fail(const FilterInput& input, const Error& error, std::ostream& out, std::ostream& err) {
-  EchoInput(input, out);
+// Fail: the input back unchanged (but for a report, which is left out) and
+// the error on err.
+int Fail(const FilterRequest& request, const FilterInput& input, const Error& error, std::ostream& out,
+         std::ostream& err) {
+  if (request.report == ReportFormat::Text) EchoInput(input, out);
   PrintError(err, error);
   return ExitFailure;
 }
@@ -97,19 +109,44 @@ void EchoInput(const FilterInput& input, std::ostream& out) {
 }
 
 int FilterCommand(const FilterRequest& request, const FilterInput& input, std::ostream& out, std::ostream& err) {
-  if (!input.status) return Fail(input, input.status.error(), out, err);
+  if (!input.status) return Fail(request, input, input.status.error(), out, err);
 
   const auto inForce = CommandStyle(StyleFolder(request.assumeFilename), request.flags, request.ini, err);
-  if (!inForce) return Fail(input, inForce.error(), out, err);
+  if (!inForce) return Fail(request, input, inForce.error(), out, err);
 
   LineReader reader;
   reader.OpenText(input.bytes, std::string(StdinName));
   // Text with a NUL byte is refused before any line comes out.
-  if (!reader.status()) return Fail(input, reader.status().error(), out, err);
+  if (!reader.status()) return Fail(request, input, reader.status().error(), out, err);
 
+  if (!request.lines.empty()) {
+    std::size_t count = 0;
+    for (std::string_view line; reader.Next(line);) ++count;
+    if (const std::string problem = LinesPastEnd(request.lines, StdinName, count); !problem.empty()) {
+      if (request.report == ReportFormat::Text) EchoInput(input, out);
+      PrintNote(err, problem);
+      return ExitFailure;
+    }
+    reader.OpenText(input.bytes, std::string(StdinName));
+  }
   const std::string_view lineEnd = ChosenLineEnd(request.lineEnd, input.bytes);
-  Writing lines(out, err, lineEnd);
-  const PassOutcome pass = FormatLines(reader, inForce.value().style, lines, nullptr, lineEnd);
+  Writing lines(out, err, lineEnd, request.report != ReportFormat::Text);
+  const PassOutcome pass = FormatLines(reader, inForce.value().style, lines, nullptr, lineEnd,
+                                       request.lines.empty() ? nullptr : &request.lines);
+  if (request.report != ReportFormat::Text) {
+    RunReport report;
+    report.written = !request.check;
+    ReportedFile file;
+    // The path the text is said to have; the command line's arguments are UTF-8.
+    constexpr int ArgumentsCodePage = 65001;
+    file.path = request.assumeFilename.empty() ? std::string(StdinName)
+                                               : ReportPath(request.assumeFilename, ArgumentsCodePage);
+    file.changed = pass.changed;
+    file.firstChange = pass.firstChange;
+    file.nesting = pass.nestingFaults;
+    report.Add(std::move(file));
+    WriteReport(request.report, report, out);
+  }
   out.flush();
   if (!out) {
     // What reached the output cannot be taken back; the exit code tells the

@@ -11,6 +11,13 @@
 // error stream and the exit code is 2. The input is therefore read whole
 // before anything is written.
 //
+// With a report (--output-format), the output is the report of the text,
+// named by --assume-filename (else <stdin>), instead of the text; on a
+// failure it is empty.
+//
+// With line ranges (--lines), only the lines in them change; a range past
+// the input's last line is a usage error (exit 2, the input written back).
+//
 // The style is that of the project style file found from the folder of
 // --assume-filename (none without it), the options file and the flags.
 
@@ -19,7 +26,9 @@
 #include <string>
 #include <string_view>
 
+#include "cli/report.h"
 #include "common/result.h"
+#include "format/kept_lines.h"
 #include "options/style_settings.h"
 
 namespace lw {
@@ -38,6 +47,8 @@ struct FilterRequest {
   std::string assumeFilename;  // from --assume-filename: where the text lives, for its project style file
   LineEndChoice lineEnd = LineEndChoice::CrLf;
   bool check = false;  // exit 1 when the output differs from the input
+  LineRanges lines;    // from --lines: only these lines change; empty: all
+  ReportFormat report = ReportFormat::Text;  // not Text: the report goes to the output instead of the text
 };
 
 // FilterInput: all the bytes read, and how reading ended.

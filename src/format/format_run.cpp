@@ -41,6 +41,10 @@ class WritingSink : public FormattedLineSink {
   void Line(std::size_t, std::string_view, std::string_view, std::string_view formatted) override {
     m_writer.WriteLine(formatted);
   }
+  void KeptLine(std::size_t, std::string_view original, std::string_view originalEnd) override {
+    m_writer.Write(original);
+    m_writer.Write(originalEnd);
+  }
   void NestingError(std::size_t number) override {
     m_progress.Beep();
     m_progress.Append(NestingErrorText(m_name, number));
@@ -79,15 +83,24 @@ std::optional<std::string_view> MarkedFirstLine(std::string_view line) {
 
 
 PassOutcome FormatLines(LineReader& in, const FormatStyle& style, FormattedLineSink& sink, ProgressSink* pump,
-                        std::string_view lineEnd) {
+                        std::string_view lineEnd, const LineRanges* only) {
   PassOutcome outcome;
   IndentState state;
+  BlockTracker blocks;
+  KeptLines kept(only);
   std::string formatted;
   std::string_view line;
+  const auto report = [&](NestingFault fault) {
+    ++outcome.nestingErrors;
+    sink.NestingErrorFound(fault);
+    outcome.nestingFaults.push_back(std::move(fault));
+  };
   while (true) {
     if (pump != nullptr) pump->Pump();
     if (!in.Next(line)) break;
     ++outcome.lines;
+    const NestingLevel before = state.level;
+    const bool continued = state.engine.continuation.continues;
     if (const auto marked = outcome.lines == 1 ? MarkedFirstLine(line) : std::nullopt; marked) {
       // The mark stays first (blanks before it go, as any indent does); the
       // keyword after it is what counts.
@@ -97,19 +110,25 @@ PassOutcome FormatLines(LineReader& in, const FormatStyle& style, FormattedLineS
       IndentLine(line, style, state, formatted);
     }
     const std::string_view end = in.lastLineEnd();
-    if (!outcome.changed && (end != lineEnd || formatted != line)) outcome.changed = true;
-    sink.Line(outcome.lines, line, end, formatted);
-    if (state.level < 0) {
-      ++outcome.nestingErrors;
-      sink.NestingError(outcome.lines);
+    if (kept.Keep(outcome.lines, state.split)) {
+      sink.KeptLine(outcome.lines, line, end);
+    } else {
+      if (!outcome.changed && (end != lineEnd || formatted != line)) {
+        outcome.changed = true;
+        outcome.firstChange = outcome.lines;
+      }
+      sink.Line(outcome.lines, line, end, formatted);
+    }
+    NestingFault fault;
+    if (blocks.Follow(outcome.lines, state.split, continued, before, state.level, fault)) {
+      report(std::move(fault));
       state.level = 0;
     }
   }
   outcome.status = in.status();
   if (outcome.status.ok() && state.level != 0) {
     // The file ends with blocks still open: reported at its last line.
-    ++outcome.nestingErrors;
-    sink.NestingError(outcome.lines);
+    report(blocks.Unclosed(outcome.lines, state.level));
   }
   return outcome;
 }
@@ -119,18 +138,20 @@ namespace {
 // WorkItem: one distinct file of the run, as it was found once, and the
 // names it is replaced through (none when it was not found); the folder of
 // its project and the style it is formatted in; run: which of the runs of
-// FormatProjects it belongs to (0 in a run of its own).
+// FormatProjects it belongs to (0 in a run of its own); only: the line
+// ranges to format (null: all).
 struct WorkItem {
   const SelectedFile* selected = nullptr;
   std::optional<Replacement> names;
   const std::string* dir = nullptr;
   const FormatStyle* style = nullptr;
   std::size_t run = 0;
+  const LineRanges* only = nullptr;
 };
 
 WorkItem WorkItemOf(const SelectedFile& selected, const std::string& dir, const FormatStyle& style,
-                    std::size_t run = 0) {
-  WorkItem item{&selected, std::nullopt, &dir, &style, run};
+                    std::size_t run = 0, const LineRanges* only = nullptr) {
+  WorkItem item{&selected, std::nullopt, &dir, &style, run, only};
   if (selected.file) item.names = ReplacementOf(selected.file.value());
   return item;
 }
@@ -173,10 +194,12 @@ void PrepareFile(const WorkItem& item, const CommandBackups* written, PendingFil
   }
 
   WritingSink lines(file.writer, sink, file.name);
-  const PassOutcome pass = FormatLines(reader, style, lines, &sink);
+  const PassOutcome pass = FormatLines(reader, style, lines, &sink, CrLf, item.only);
   reader.Close();
   file.outcome.nestingErrors = pass.nestingErrors;
+  file.outcome.nestingFaults = pass.nestingFaults;
   file.outcome.changed = pass.changed;
+  file.outcome.firstChange = pass.firstChange;
   if (!pass.status) {
     file.writer.Abandon();
     return FailPending(file, pass.status.error());
@@ -486,7 +509,8 @@ FileOutcome FormatFile(const std::string& dir, const ProjectEntry& entry, const 
   return FormatOneFile(WorkItemOf(selected, dir, style), sink, written != nullptr ? *written : ownBackups);
 }
 
-FileOutcome PreviewFile(const SelectedFile& file, const FormatStyle& style, FormattedLineSink& sink) {
+FileOutcome PreviewFile(const SelectedFile& file, const FormatStyle& style, FormattedLineSink& sink,
+                        const LineRanges* only) {
   FileOutcome outcome;
   const auto fail = [&outcome](Error error) {
     outcome.failed = true;
@@ -500,9 +524,11 @@ FileOutcome PreviewFile(const SelectedFile& file, const FormatStyle& style, Form
   if (!opened) return fail(opened.error());
   LineReader reader;
   reader.Adopt(opened.value(), found.Target());
-  const PassOutcome pass = FormatLines(reader, style, sink);
+  const PassOutcome pass = FormatLines(reader, style, sink, nullptr, CrLf, only);
   outcome.nestingErrors = pass.nestingErrors;
+  outcome.nestingFaults = pass.nestingFaults;
   outcome.changed = pass.changed;
+  outcome.firstChange = pass.firstChange;
   if (!pass.status) return fail(pass.status.error());
   return outcome;
 }
@@ -530,6 +556,7 @@ namespace {
 
 // AddOutcome counts the outcome of one file into summary.
 void AddOutcome(RunSummary& summary, const FileOutcome& outcome) {
+  summary.files.push_back(outcome);
   summary.nestingErrors += outcome.nestingErrors;
   if (outcome.nestingErrors > 0) ++summary.filesWithNestingErrors;
   if (outcome.failed) {
@@ -573,7 +600,7 @@ struct ProjectFiles {
 RunSummary FormatSelected(const std::string& dir, const std::vector<ProjectEntry>& entries,
                           const std::vector<bool>& selected, const FormatStyle& style, ProgressSink& sink,
                           MessageService& messages, int jobs, FolderNames* names, BatchLimits limits,
-                          CommandBackups* written) {
+                          CommandBackups* written, const LineRanges* only) {
   RunSummary summary;
   if (const std::string_view refusal = FormatRefusal(entries, selected); !refusal.empty()) {
     messages.Refuse(refusal);
@@ -593,7 +620,7 @@ RunSummary FormatSelected(const std::string& dir, const std::vector<ProjectEntry
   const std::vector<SelectedFile> files = SelectedFiles(folders, entries, selected);
   std::vector<WorkItem> work;
   work.reserve(files.size());
-  for (const SelectedFile& file : files) work.push_back(WorkItemOf(file, dir, style));
+  for (const SelectedFile& file : files) work.push_back(WorkItemOf(file, dir, style, 0, only));
   if (jobs > 1 && work.size() > 1) {
     FormatInBatches(work, static_cast<std::size_t>(jobs), limits, backups,
                     [&](std::size_t, const RecordingSink& log, const FileOutcome& outcome) {
@@ -675,7 +702,7 @@ void FormatProjects(std::vector<ProjectRun>& runs, int jobs, FolderNames& names,
     if (shares || restored.events != 0) files->files = SelectedFiles(files->folders, *run.entries, *run.selected);
     for (const SelectedFile& file : files->files) {
       if (file.file) ids.insert(file.file.value().Id());
-      work.push_back(WorkItemOf(file, run.dir, run.style, k));
+      work.push_back(WorkItemOf(file, run.dir, run.style, k, run.only));
     }
     remaining[k] = files->files.size();
     found.push_back(std::move(files));

@@ -39,6 +39,8 @@
 #include "common/text.h"
 #include "format/backup_files.h"
 #include "format/format_style.h"
+#include "format/kept_lines.h"
+#include "format/nesting_fault.h"
 #include "format/progress_sink.h"
 #include "platform/file_system.h"
 #include "project/command_refusals.h"
@@ -68,17 +70,29 @@ class FormattedLineSink {
   // formatted text (without a line end).
   virtual void Line(std::size_t number, std::string_view original, std::string_view originalEnd,
                     std::string_view formatted) = 0;
+  // KeptLine: a line that goes out as it came in, with its own end
+  // (formatting is switched off there, or it is outside the ranges to
+  // format: format/kept_lines.h). By default Line with the input line as
+  // its formatted text, which gives it the pass's line end.
+  virtual void KeptLine(std::size_t number, std::string_view original, std::string_view originalEnd) {
+    Line(number, original, originalEnd, original);
+  }
   // NestingError: the block depth went wrong at this line (a closing line
   // with no block to close), or the file ends with blocks open (its last line).
   virtual void NestingError(std::size_t /*number*/) {}
+  // NestingErrorFound: the same error with what does not balance; by default
+  // passed on to NestingError.
+  virtual void NestingErrorFound(const NestingFault& fault) { NestingError(fault.line); }
 };
 
 struct PassOutcome {
   std::size_t lines = 0;
   int nestingErrors = 0;
+  std::vector<NestingFault> nestingFaults;  // one per nesting error, in line order
   // changed: some formatted line + the output's line end differs from the
   // input line + its end.
   bool changed = false;
+  std::size_t firstChange = 0;  // from 1: the first line that changed; 0 when none did
   Status status;  // the reader's status: read error or "not a text file"
 };
 
@@ -95,14 +109,20 @@ std::optional<std::string_view> MarkedFirstLine(std::string_view line);
 // only) stays first, and the line is indented as the text after it.
 // pump->Pump() is called before every line (the window pumps its events there).
 // lineEnd is the end the sink gives every line (files formatted in place: CR LF).
+// The lines where formatting is switched off, and with only (may be null)
+// the lines outside its ranges, go to the sink's KeptLine as they came in
+// (format/kept_lines.h) and change nothing; the engine follows them all the
+// same.
 PassOutcome FormatLines(LineReader& in, const FormatStyle& style, FormattedLineSink& sink, ProgressSink* pump = nullptr,
-                        std::string_view lineEnd = CrLf);
+                        std::string_view lineEnd = CrLf, const LineRanges* only = nullptr);
 
 struct FileOutcome {
   bool formatted = false;  // the file was rewritten and backed up
   bool failed = false;     // skipped with a reason in the log
   bool changed = false;    // the new text differs from the old
+  std::size_t firstChange = 0;  // from 1: the first line that differs (PassOutcome)
   int nestingErrors = 0;
+  std::vector<NestingFault> nestingFaults;
   std::string sourcePath;  // resolved path on disk (empty when not found)
   Error error;             // why it failed
 };
@@ -137,6 +157,7 @@ struct RunSummary {
   int nestingErrors = 0;
   int filesWithNestingErrors = 0;
   std::vector<Error> errors;  // one per failed file, and a failed clean-up
+  std::vector<FileOutcome> files;  // of each file formatted or failed, in list order
 };
 
 // SelectedFile: one distinct selected entry and its file, found once
@@ -154,8 +175,10 @@ std::vector<SelectedFile> SelectedFiles(ProjectFolders& folders, const std::vect
                                         const std::vector<bool>& selected);
 
 // PreviewFile of a file SelectedFiles found, which is neither looked for
-// again nor taken for another (it must still be the file found).
-FileOutcome PreviewFile(const SelectedFile& file, const FormatStyle& style, FormattedLineSink& sink);
+// again nor taken for another (it must still be the file found); only (may
+// be null): the line ranges to format (FormatLines).
+FileOutcome PreviewFile(const SelectedFile& file, const FormatStyle& style, FormattedLineSink& sink,
+                        const LineRanges* only = nullptr);
 
 // DistinctSelection: selected, less every entry whose file an earlier
 // selected entry names already (form=a.frm and a.frm, or two names of one
@@ -184,11 +207,13 @@ int DefaultJobs();
 // batches of at most limits (the command line does so); the log and the
 // files come out exactly as with one job, each file's lines in list order,
 // but a file's lines reach the sink only when its batch is done and Pump is
-// not called. The window runs with one job, file by file.
+// not called. The window runs with one job, file by file. only (may be
+// null): the line ranges of every file to format (FormatLines).
 RunSummary FormatSelected(const std::string& dir, const std::vector<ProjectEntry>& entries,
                           const std::vector<bool>& selected, const FormatStyle& style, ProgressSink& sink,
                           MessageService& messages, int jobs = 1, FolderNames* names = nullptr,
-                          BatchLimits limits = {}, CommandBackups* written = nullptr);
+                          BatchLimits limits = {}, CommandBackups* written = nullptr,
+                          const LineRanges* only = nullptr);
 
 // ProjectRun: one run of FormatProjects, as FormatSelected takes it (entries
 // and selected, owned by the caller, one flag per entry), and its summary.
@@ -200,6 +225,7 @@ struct ProjectRun {
   ProgressSink* sink = nullptr;
   MessageService* messages = nullptr;
   RunSummary summary;  // set by FormatProjects
+  const LineRanges* only = nullptr;  // as FormatSelected takes it
 };
 
 // FormatProjects: the runs of one command (the projects of a group), with

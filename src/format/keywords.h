@@ -5,7 +5,11 @@
 // rules up in it, and the splitter keeps its words from being taken for line
 // labels ("Else:" is no label).
 
+#include <algorithm>
+#include <array>
 #include <string_view>
+
+#include "common/text.h"
 
 namespace lw {
 
@@ -35,5 +39,19 @@ const Keyword* FindKeyword(std::string_view upperWord);
 
 // IsBlockWord: word, in any letter case, is one of the table's.
 bool IsBlockWord(std::string_view word);
+
+// KeywordBuffer: room for a later statement's keyword. A longer word is cut
+// to 16 bytes, still longer than any keyword, so it matches none.
+using KeywordBuffer = std::array<char, 16>;
+
+// KeywordOf: the first blank-delimited word of statement, upper-cased into
+// buffer (which the result views). Inline: the engine asks it for every
+// later statement of a line.
+inline std::string_view KeywordOf(std::string_view statement, KeywordBuffer& buffer) {
+  const std::size_t word = std::min(statement.find(' '), statement.size());
+  const std::size_t size = std::min(word, buffer.size());
+  for (std::size_t i = 0; i < size; ++i) buffer[i] = AsciiUpper(statement[i]);
+  return {buffer.data(), size};
+}
 
 }  // namespace lw

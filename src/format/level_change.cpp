@@ -62,19 +62,6 @@ std::string_view FirstWordOf(std::string_view piece, std::string_view& rest) {
   return piece.substr(0, end);
 }
 
-// KeywordBuffer: room for a later statement's keyword. A longer word is cut
-// to 16 bytes, still longer than any keyword, so it matches none.
-using KeywordBuffer = std::array<char, 16>;
-
-// KeywordOf: the first blank-delimited word of statement, upper-cased into
-// buffer.
-std::string_view KeywordOf(std::string_view statement, KeywordBuffer& buffer) {
-  const std::size_t word = std::min(statement.find(' '), statement.size());
-  const std::size_t size = std::min(word, buffer.size());
-  for (std::size_t i = 0; i < size; ++i) buffer[i] = AsciiUpper(statement[i]);
-  return {buffer.data(), size};
-}
-
 }  // namespace
 
 ChangeCode LevelChange(std::string_view statement, std::string_view keyword, EngineState& state) {

@@ -229,6 +229,42 @@ TEST_F(StdinFilterTest, AssumeFilenameBringsTheProjectStyleFile) {
 }
 
 // Help asked of the filter must not become the editor's text.
+// --lines: only the lines in the ranges change (an editor's range
+// formatting); a range past the end, or one that is no range, hands the
+// input back with exit 2.
+TEST_F(StdinFilterTest, LinesChangeOnlyTheirLines) {
+  struct Case {
+    std::vector<std::string> ranges;
+    int code;
+    std::string out;
+  };
+  const Case cases[] = {
+      // The lines outside keep their own line ends too.
+      {{"--lines", "3:3"}, 0, "Sub A()\nIf x Then ' why\n    y = 1\r\nEnd If\nEnd Sub\n"},
+      {{"--lines", "2:2", "--lines=4:4"}, 0, "Sub A()\n  If x Then ' why\r\ny = 1\n  End If\r\nEnd Sub\n"},
+      {{"--lines", "1:6"}, 2, Messy},
+      {{"--lines", "4:3"}, 2, Messy},
+      {{"--lines", ""}, 2, Messy},
+      {{"--lines", "a:b"}, 2, Messy},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"format", "--stdin"};
+    args.insert(args.end(), c.ranges.begin(), c.ranges.end());
+    SCOPED_TRACE(c.ranges.back());
+    const CommandOutcome o = Filter(args, Messy);
+    EXPECT_EQ(o.code, c.code) << o.err;
+    EXPECT_EQ(o.out, c.out);
+    if (c.code == 2) {
+      EXPECT_NE(o.err.find("--lines"), std::string::npos) << o.err;
+    }
+  }
+  // No line at all: every range is past the end.
+  EXPECT_EQ(Filter({"format", "--stdin", "--lines", "1:1"}, "").code, 2);
+  // With --check, only the range decides.
+  EXPECT_EQ(Filter({"format", "--stdin", "--check", "--eol", "lf", "--lines", "1:1"}, Messy).code, 0);
+  EXPECT_EQ(Filter({"format", "--stdin", "--check", "--eol", "lf", "--lines", "2:2"}, Messy).code, 1);
+}
+
 TEST_F(StdinFilterTest, HelpGoesToStderrAndTheInputComesBack) {
   for (const char* help : {"--help", "-h"}) {
     SCOPED_TRACE(help);
@@ -358,6 +394,19 @@ TEST_F(VimRecipeTest, TheFilesNameBringsItsProjectStyleFile) {
   EXPECT_EQ(ReadBytes(file), "Select Case n\n    Case 1\n        x = 1\nEnd Select\n");
 }
 
+// contrib/linewright.vim: gq formats only the lines it goes over, each as
+// the whole file's formatting has it.
+TEST_F(VimRecipeTest, FormatexprFormatsOnlyTheLinesGqGoesOver) {
+  const std::string file = m_dir / "form.bas";
+  WriteBytes(file, "Sub A()\r\nIf x Then\r\ny = 1\r\nz = 2\r\nEnd If\r\nEnd Sub\r\n");
+  const CommandOutcome o =
+      Sh("timeout 60 vim -u NONE -N -E -s -c " + ShellQuoted("let g:linewright = '" + std::string(LW_LINEWRIGHT_BIN) + "'") +
+         " -c " + ShellQuoted("source " + std::string(LW_VIM_RECIPE)) + " -c 'edit' -c 'call cursor(3, 1)' -c 'normal! 2gqq' -c wq " +
+         ShellQuoted(file) + " </dev/null");
+  EXPECT_EQ(o.code, 0) << o.out << o.err;
+  EXPECT_EQ(ReadBytes(file), "Sub A()\r\nIf x Then\r\n    y = 1\r\n    z = 2\r\nEnd If\r\nEnd Sub\r\n");
+}
+
 TEST_F(VimRecipeTest, AFailingFilterLeavesTheBufferAsItWas) {
   struct Case {
     const char* name;
@@ -438,6 +487,49 @@ TEST_F(PreCommitHookTest, RefusesUnformattedSourcesOnly) {
       for (const auto& file : c.files) fs::remove(m_repo + "/" + file.first);
     }
   }
+}
+
+// The hook names the first line that would change and says what does not
+// balance; under GitHub Actions it also writes the workflow commands.
+TEST_F(PreCommitHookTest, NamesTheLinesFromTheReport) {
+  fs::create_directories(m_repo + "/src dir");
+  const CommandOutcome o = Commit({{"src dir/Orders.bas", "Sub A()\r\n  x = 1\r\ny = 2\r\nEnd If\r\nEnd Sub\r\n"}});
+  EXPECT_EQ(o.code, 1);
+  EXPECT_NE(o.err.find("  src dir/Orders.bas (from line 3)"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("linewright: src dir/Orders.bas:5: nesting error: `End Sub` on line 5 has no `Sub`; "
+                      "`End If` on line 4 closed `Sub` on line 1"),
+            std::string::npos)
+      << o.err;
+  EXPECT_EQ(o.out, "");
+
+  const CommandOutcome annotated = Sh("sh -c " + ShellQuoted("cd " + ShellQuoted(m_repo) + " && GITHUB_ACTIONS=true LINEWRIGHT=" +
+                                                              Program() + " .git/hooks/pre-commit"));
+  EXPECT_EQ(annotated.code, 1) << annotated.err;
+  EXPECT_NE(annotated.out.find("::error file=src dir/Orders.bas,line=3,title=Not formatted::"), std::string::npos)
+      << annotated.out;
+}
+
+// With hooks.linewrightStagedLines only the lines the commit adds or changes
+// count: old unformatted code around them does not stop it.
+TEST_F(PreCommitHookTest, StagedLinesChecksOnlyTheStagedHunks) {
+  const std::string old = "Sub A()\r\nx = 1\r\nEnd Sub\r\nSub B()\r\n  y = 1\r\nEnd Sub\r\n";
+  WriteBytes(m_repo + "/Old.bas", old);
+  ASSERT_EQ(Git("-C " + ShellQuoted(m_repo) + " add Old.bas").code, 0);
+  ASSERT_EQ(Git("-C " + ShellQuoted(m_repo) + " commit -q --no-verify -m old").code, 0);
+  ASSERT_EQ(Git("-C " + ShellQuoted(m_repo) + " config hooks.linewrightStagedLines true").code, 0);
+
+  // A formatted line added in Sub B passes; an unformatted one is refused at its line.
+  const CommandOutcome good =
+      Commit({{"Old.bas", "Sub A()\r\nx = 1\r\nEnd Sub\r\nSub B()\r\n  y = 1\r\n  z = 2\r\nEnd Sub\r\n"}});
+  EXPECT_EQ(good.code, 0) << good.err;
+  const CommandOutcome bad =
+      Commit({{"Old.bas", "Sub A()\r\nx = 1\r\nEnd Sub\r\nSub B()\r\n  y = 1\r\n  z = 2\r\nw = 3\r\nEnd Sub\r\n"}});
+  EXPECT_EQ(bad.code, 1);
+  EXPECT_NE(bad.err.find("Old.bas (from line 7)"), std::string::npos) << bad.err;
+  // Lines only taken away leave nothing to check.
+  Git("-C " + ShellQuoted(m_repo) + " reset -q");
+  const CommandOutcome removed = Commit({{"Old.bas", "Sub A()\r\nx = 1\r\nEnd Sub\r\nSub B()\r\n  y = 1\r\nEnd Sub\r\n"}});
+  EXPECT_EQ(removed.code, 0) << removed.err;
 }
 
 // The team's style, committed next to its code, is the one the hook checks.
