@@ -165,7 +165,11 @@ void LineRenderer::RenderLine(std::string_view line, std::span<const std::string
   m_comment.clear();
   if (!m_split.code.empty() && !m_split.comment.empty()) m_comment += '\t';
   m_comment += m_split.comment;
+  // A declaration's keywords stay with its name: a wrap breaks after its
+  // "(" or between its parameters.
+  if (m_declarations.Starts()) settings.keepTogether = std::min(DeclarationHeadSize(trimmed), m_split.code.size());
   m_engine.Text(m_split.code);
+  settings.keepTogether = 0;
   if (m_options.italComments) settings.fontItalic = true;
   if (m_options.boldComments) settings.fontBold = true;
   // The wrap test measures the line as it prints (code, tab, comment in

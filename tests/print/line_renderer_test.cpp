@@ -463,6 +463,52 @@ TEST(RenderLine, DeclarationsAreBoldAndIndexedWithThePageTheyArePrintedOn) {
                                                {4320, 1400, "Main ...... 1"}}));
 }
 
+// A declaration that wraps keeps its keywords with its name (and the "("
+// after it): the line breaks after the "(" or between parameters, and only a
+// name too long for one line with its keywords leaves them alone.
+TEST(RenderLine, AWrappedDeclarationKeepsItsKeywordsWithItsName) {
+  struct Case {
+    std::string head;  // keywords and name, up to the "(" (without it)
+    std::string rest;
+    std::string first;  // the first printed line (the continuation is the rest)
+  };
+  // 93 characters fit a line: each head and "(" fit, "ByVal" after them not.
+  auto name = [](std::string_view keywords, char suffix = 0) {
+    std::string n(keywords);
+    n += " Name";
+    n.append(90 - n.size() - (suffix != 0 ? 1 : 0), 'x');
+    if (suffix != 0) n += suffix;
+    return n;
+  };
+  const std::string params = "ByVal first As Long, ByVal second As String) As Long";
+  std::vector<Case> cases;
+  for (const std::string_view keywords :
+       {"Sub", "Function", "Public Function", "Private Sub", "Friend Function", "Global Sub", "Friend Property Get",
+        "Public Property Let", "Private Static Function", "Static Friend Property Set", "Public Static Sub"}) {
+    cases.push_back({name(keywords), params, ""});
+  }
+  cases.push_back({name("Private Static Function", '%'), params, ""});
+  // Room for the first parameter: the break falls between parameters.
+  const std::string shortHead = "Public Function " + std::string(56, 'n');
+  cases.push_back({shortHead, "ByVal first As Long, ByVal second As String, ByVal third As Variant) As Long",
+                   shortHead + "(ByVal first As Long,"});
+  // A name that no line holds with its keywords: they stay alone.
+  cases.push_back({"Private Sub " + std::string(82, 'n'), ")", "Private Sub"});
+  for (Case& c : cases) {
+    if (c.first.empty()) c.first = c.head + "(";
+    SCOPED_TRACE(c.head);
+    Listing listing;
+    const std::string line = c.head + "(" + c.rest;
+    listing.Print({line});
+    const std::vector<PrintedRun> runs = listing.Runs(0);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0], (PrintedRun{1440, 1000, c.first, true, false}));
+    EXPECT_EQ(runs[1].top, 1200);
+    EXPECT_TRUE(runs[1].bold);
+    EXPECT_EQ(c.first + (line[c.first.size()] == ' ' ? " " : "") + runs[1].text, line);
+  }
+}
+
 // The index fills each column down and then the next, in as many columns
 // as the widest entry allows, each entry's dots ending where its column
 // does; a name wider than a line prints one entry a line.
