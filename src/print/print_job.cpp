@@ -188,7 +188,7 @@ Status PrintListing(PrintEngine& engine, const PrintJob& job, const ProjectEntry
   // title (the options file's text, or UTF-8 typed on a command line) are
   // taken as UTF-8 where they are valid UTF-8.
   PrintJob shown = job;
-  const std::string listedText = ShownAsOnDisk(entry, found.value(), page->number, true);
+  const std::string listedText = ShownListed(entry, found, *names);
   if (!IsValidUtf8(job.options.projectTitle)) decode.Decode(job.options.projectTitle, shown.options.projectTitle);
   if (!IsValidUtf8(job.projectFileName)) decode.Decode(job.projectFileName, shown.projectFileName);
 

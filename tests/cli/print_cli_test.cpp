@@ -93,24 +93,24 @@ TEST_F(PrintCliTest, WritesOneListingPerFile) {
   const std::vector<Case> cases = {
       {"defaults",
        "-o out " + Vbp(),
-       {{"mainfrm.frm.pdf",
+       {{"MainFrm.frm.pdf",
          1,
          {"MainFrm\\.frm \\(OrderDesk\\.vbp\\)\\s+Saved: \\d\\d-[A-Z][a-z][a-z]-\\d\\d at \\d\\d:\\d\\d [AP]M",
           "\\d\\d-[A-Z][a-z][a-z]-\\d\\d at \\d\\d:\\d\\d [AP]M\\s+Page 1", "Private Sub cmdTotal_Click\\(\\)",
           "Attribute VB_Name = \"MainFrm\""},
          {"Begin VB\\.Form", "INDEX", "Caption\\s+=\\s+\"Order Desk\""}},
-        {"orders.bas.pdf", 1, {"Orders\\.bas \\(OrderDesk\\.vbp\\)", "Function UnitPrice"}, {}},
-        {"report.bas.pdf", 1, {"Report\\.bas \\(OrderDesk\\.vbp\\)"}, {}}}},
+        {"Orders.bas.pdf", 1, {"Orders\\.bas \\(OrderDesk\\.vbp\\)", "Function UnitPrice"}, {}},
+        {"Report.bas.pdf", 1, {"Report\\.bas \\(OrderDesk\\.vbp\\)"}, {}}}},
       {"form definitions, title and 24-hour clock",
        "-o out --form-definitions --title ' Order Desk ' --24h " + Vbp() + " mainfrm.frm",
-       {{"mainfrm.frm.pdf",
+       {{"MainFrm.frm.pdf",
          2,
          {"VERSION 4\\.00", "Begin VB\\.Form MainFrm", "Saved: \\S+ at \\d\\d:\\d\\d\\s+Order Desk\n",
           "Private Sub cmdTotal_Click"},
          {" [AP]M"}}}},
       {"index",
        "-o out --index " + Vbp() + " MainFrm.frm",
-       {{"mainfrm.frm.pdf", 2, {"INDEX", "cmdTotal_Click \\.+ 1 +Form_Load \\.+ 1\n"}, {}}}},
+       {{"MainFrm.frm.pdf", 2, {"INDEX", "cmdTotal_Click \\.+ 1 +Form_Load \\.+ 1\n"}, {}}}},
       {"one file to a PDF path, landscape Letter",
        "-o out/orders.pdf --paper letter --landscape " + Vbp() + " orders.bas",
        {{"orders.pdf", 1, {"Orders\\.bas \\(OrderDesk\\.vbp\\)"}, {}}},
@@ -119,17 +119,17 @@ TEST_F(PrintCliTest, WritesOneListingPerFile) {
       // section out (a class its BEGIN ... END header).
       {"VB6 classes, user controls and property pages",
        "-o out " + ShellQuoted((m_root / "vb6" / "Controls" / "GridCtl.vbp").string()),
-       {{"ccell.cls.pdf", 1, {"cCell\\.cls \\(GridCtl\\.vbp\\)", "Attribute VB_Name = \"cCell\"", "Public Function Width"},
+       {{"cCell.cls.pdf", 1, {"cCell\\.cls \\(GridCtl\\.vbp\\)", "Attribute VB_Name = \"cCell\"", "Public Function Width"},
          {"VERSION 1\\.0 CLASS", "MultiUse", "BEGIN"}},
-        {"ctlgrid.ctl.pdf", 1, {"Attribute VB_Name = \"ctlGrid\"", "Public Property Get Rows"},
+        {"ctlGrid.ctl.pdf", 1, {"Attribute VB_Name = \"ctlGrid\"", "Public Property Get Rows"},
          {"Begin VB\\.UserControl", "MS Sans Serif", "EndProperty"}},
-        {"ppgrid.pag.pdf", 1, {"Private Sub PropertyPage_ApplyChanges"}, {"Begin VB\\.PropertyPage"}}}},
+        {"ppGrid.pag.pdf", 1, {"Private Sub PropertyPage_ApplyChanges"}, {"Begin VB\\.PropertyPage"}}}},
       {"VB6 definitions asked for",
        "-o out --form-definitions " + ShellQuoted((m_root / "vb6" / "App" / "Inventory.vbp").string()) + " cStock.cls",
-       {{"cstock.cls.pdf", 1, {"VERSION 1\\.0 CLASS", "BEGIN", "MultiUse = -1", "Public Property Let Quantity"}, {}}}},
+       {{"cStock.cls.pdf", 1, {"VERSION 1\\.0 CLASS", "BEGIN", "MultiUse = -1", "Public Property Let Quantity"}, {}}}},
       {"VB3 project",
        "-o out " + ShellQuoted((m_root / "vb3" / "TALLY.MAK").string()),
-       {{"main.frm.pdf", 1, {"MAIN\\.FRM \\(TALLY\\.MAK\\)"}, {"Begin Form"}}, {"util.bas.pdf", 1, {"UTIL\\.BAS \\(TALLY\\.MAK\\)"}, {}}}},
+       {{"MAIN.FRM.pdf", 1, {"MAIN\\.FRM \\(TALLY\\.MAK\\)"}, {"Begin Form"}}, {"UTIL.BAS.pdf", 1, {"UTIL\\.BAS \\(TALLY\\.MAK\\)"}, {}}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -200,7 +200,7 @@ TEST_F(PrintCliTest, FailuresAreReportedAndTheOtherFilesStillPrint) {
        "a font size of 500 points is outside 1 to 127", {}},
       {"unknown FILE", "-o out " + Vbp() + " nosuch.frm", "", 2, "nosuch.frm: not a file of the project", {}},
       {"missing and binary sources", "-o out " + ShellQuoted((m_root / "vb4" / "missing.vbp").string()), "", 2,
-       "gone.frm: cannot locate source file: No such file or directory", {"orders.bas.pdf"}},
+       "Gone.frm: cannot locate source file: No such file or directory", {"Orders.bas.pdf"}},  // as the project spells it
       {"missing and binary sources in one file", "-o out/all.pdf " + ShellQuoted((m_root / "vb4" / "missing.vbp").string()),
        "", 2, "bin.bas: cannot read: not a text file", {"all.pdf"}},
       {"nothing to put in one file", "-o out/none.pdf " + ShellQuoted((m_root / "vb4" / "missing.vbp").string()) + " gone.frm",
@@ -727,7 +727,7 @@ TEST_F(PrintCliTest, AnUnwritableOutputDirectoryIsAnError) {
   }
   const Outcome o = Run("-o out " + Vbp() + " orders.bas", "", prefix);
   EXPECT_EQ(o.code, 2);
-  EXPECT_NE(o.err.find("out/orders.bas.pdf: cannot write: Permission denied"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("out/Orders.bas.pdf: cannot write: Permission denied"), std::string::npos) << o.err;
   EXPECT_TRUE(fs::is_empty(Out()));
 }
 
@@ -963,7 +963,7 @@ TEST_F(PrintCliTest, CjkTextKeepsToItsColumnsInAFontOfItsLanguage) {
     fs::remove_all(Out());
     const Outcome o = Run("-o out --codepage " + c.codePage + " " + ShellQuoted((m_root / "Wide.vbp").string()));
     ASSERT_EQ(o.code, 0) << o.err;
-    const std::string pdf = Out("wide.bas.pdf");  // named as the project lists it
+    const std::string pdf = Out("Wide.bas.pdf");  // named as the disk spells it
     std::map<std::string, std::vector<double>> lefts;  // of each word, in reading order
     const std::vector<PageWords> pages = Words(pdf);
     ASSERT_FALSE(pages.empty());
