@@ -164,9 +164,9 @@ Status PrintListing(PrintEngine& engine, const PrintJob& job, const ProjectEntry
   FolderNames once(page != nullptr ? page->number : DefaultCodePage);
   FolderNames* names = job.names != nullptr ? job.names : &once;
   auto listed = ListedFileName(entry);
-  if (!listed) return Error{listed.error().what, names->Shown(entry), listed.error().reason};
+  if (!listed) return Error{listed.error().what, SpelledListed(entry, *names), listed.error().reason};
   if (page == nullptr) {
-    return Error{"cannot decode", names->Shown(listed.value()), "unknown code page " + std::to_string(job.options.codePage)};
+    return Error{"cannot decode", SpelledListed(entry, *names), "unknown code page " + std::to_string(job.options.codePage)};
   }
   // The file is found and opened once, in its held folder, and both layouts
   // read that one open file: nothing swapped in meanwhile is printed.
