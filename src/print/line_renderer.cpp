@@ -19,6 +19,8 @@ constexpr int BracketOffset = 140;     // its upright
 
 double LineNumberSize(int codeSize) { return std::max(1.0, std::round(codeSize * 0.8)); }
 
+std::string ShiftMark(int columns) { return "\u00AB" + std::to_string(columns); }
+
 std::string_view ExpandLeadingTabs(std::string_view line, std::string& buffer) {
   const std::size_t lead = line.find_first_not_of(" \t");
   const std::string_view indentation = line.substr(0, lead);
@@ -209,10 +211,18 @@ void LineRenderer::RenderLine(std::string_view line, std::span<const std::string
   }
   const int measuredPage = m_engine.CurrentPage();
   const int measuredTop = m_engine.ParaTop();
-  if (m_options.lineNumbers) {
-    settings.marginLabel = std::to_string(m_lineNumber);
-    settings.marginLabelSize = LineNumberSize(m_options.codeSize);
+  // A line moved left of its indentation says by how many columns, left of
+  // its number.
+  if (!trimmed.empty() && at < lead) {
+    m_engine.MeasureText(" ");
+    const int blank = std::max(1, m_engine.TextWidth());
+    settings.marginLabel = ShiftMark((lead - at + blank / 2) / blank);
   }
+  if (m_options.lineNumbers) {
+    if (!settings.marginLabel.empty()) settings.marginLabel += ' ';
+    settings.marginLabel += std::to_string(m_lineNumber);
+  }
+  if (!settings.marginLabel.empty()) settings.marginLabelSize = LineNumberSize(m_options.codeSize);
   m_engine.Paragraph(m_comment);
   // The page the declaration was printed on: read after any page break; its
   // place there, unless the engine broke the page itself (then its top).

@@ -12,6 +12,8 @@
 // to or left of the less indented line above that it is part of (a blank
 // right of it); the lines after it at its indentation or deeper move by as
 // much, until a less indented line, so that indents keep their order. A
+// line that prints left of its indentation has a mark in the left margin
+// that says by how many columns (ShiftMark), left of its line number. A
 // line that wraps onto more than one printed line (its measured height over
 // 1.5 line heights) is marked with a bracket in the right margin on each
 // page it covers and, when it would pass the body's bottom, starts a new
@@ -56,8 +58,13 @@ inline constexpr int HangingIndent = 770;
 // TabColumns: the columns a leading tab reaches to the next multiple of.
 inline constexpr std::size_t TabColumns = 4;
 
-// LineNumberSize: the point size of line numbers beside code of codeSize.
+// LineNumberSize: the point size of line numbers (and shift marks) beside
+// code of codeSize.
 double LineNumberSize(int codeSize);
+
+// ShiftMark: the margin's mark of a line printed columns left of its
+// indentation: "\u00AB" and the number ("\u00AB3").
+std::string ShiftMark(int columns);
 
 // ExpandLeadingTabs: line with the tabs among its leading blanks turned into
 // blanks up to the next multiple of TabColumns columns (kept in buffer when

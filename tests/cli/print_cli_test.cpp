@@ -643,9 +643,11 @@ TEST_F(PrintCliTest, ListingsStayInsideThePageAndNeverOverlap) {
           body.push_back(w);
           EXPECT_GE(w.yMin, TopBottom - 0.5) << w.text;
           EXPECT_LE(w.yMax, page.height - TopBottom + 0.5) << "below the body: " << w.text << " on page " << p + 1;
-          // Only line numbers stand left of the margin.
+          // Only line numbers and the marks of lines moved left ("\u00AB3")
+          // stand left of the margin, on the paper.
           if (w.xMin < Margin - 0.5) {
-            EXPECT_TRUE(std::regex_match(w.text, std::regex("\\d+"))) << w.text;
+            EXPECT_TRUE(std::regex_match(w.text, std::regex("(\u00AB)?\\d+"))) << w.text;
+            EXPECT_GE(w.xMin, 0) << w.text;
           }
         }
       }

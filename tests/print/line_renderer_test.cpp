@@ -118,27 +118,36 @@ TEST(RenderLine, KeepsIndentationWithAHangingIndentAndMarksWrappedLines) {
 
 // However deep a line is indented, each of its printed lines is at least
 // half the text width (9360 / 2 = 4680 twips) wide and none passes the
-// right margin; a short line keeps its place.
+// right margin; a short line keeps its place. A line moved left says by how
+// many columns in the left margin.
 TEST(RenderLine, DeepIndentsLeaveHalfTheWidthToEveryPrintedLine) {
   struct Case {
     int blanks;
     std::string text;
     int first;         // x of the first printed line
     int continuation;  // x of the others (0: it does not wrap)
+    std::string mark;  // in the left margin
   };
   const std::string longLine = "Call X(" + std::string(180, 'a') + ")";
   const std::vector<Case> cases = {
-      {8, longLine, 1440 + 800, 1440 + 800 + 770},
-      {40, longLine, 1440 + 4000, 1440 + 4680},  // the hanging indent stops at the middle
-      {68, longLine, 1440 + 4680, 1440 + 4680},  // the first line, too narrow, starts there too
-      {68, "x = 1", 1440 + 6800, 0},
-      {64, "' an aligned comment that runs on and on and on, well past the line", 1440 + 4680, 1440 + 4680},
+      {8, longLine, 1440 + 800, 1440 + 800 + 770, ""},
+      {40, longLine, 1440 + 4000, 1440 + 4680, ""},  // the hanging indent stops at the middle
+      {68, longLine, 1440 + 4680, 1440 + 4680, "\u00AB21"},  // the first line, too narrow, starts there too
+      {68, "x = 1", 1440 + 6800, 0, ""},
+      {64, "' an aligned comment that runs on and on and on, well past the line", 1440 + 4680, 1440 + 4680, "\u00AB17"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.blanks) + " blanks");
     Listing listing;
     listing.Print({std::string(static_cast<std::size_t>(c.blanks), ' ') + c.text});
-    const std::vector<PrintedRun> runs = listing.Runs(0);
+    std::vector<PrintedRun> runs = listing.Runs(0);
+    ASSERT_FALSE(runs.empty());
+    std::string mark;
+    if (runs[0].x < 1440) {
+      mark = runs[0].text;
+      runs.erase(runs.begin());
+    }
+    EXPECT_EQ(mark, c.mark);
     ASSERT_FALSE(runs.empty());
     EXPECT_EQ(runs[0].x, c.first);
     std::string printed;
@@ -258,12 +267,64 @@ TEST(RenderLine, DeepIndentsThatMoveKeepTheirOrder) {
   std::vector<int> firsts;  // x of each printed line
   int top = -1;
   for (const PrintedRun& run : listing.Runs(0)) {
-    if (run.top != top && run.x >= 1440) firsts.push_back(run.x);
+    if (run.x < 1440) continue;  // a mark in the margin
+    if (run.top != top) firsts.push_back(run.x);
     top = run.top;
   }
   // The wrapped line's three printed lines start at the same place.
   EXPECT_EQ(firsts, (std::vector<int>{1440 + 4600, 1440 + 5000, 1440 + 5100, 1440 + 5100, 1440 + 5100, 1440 + 5100,
                                       1440 + 5500, 1440 + 5000, 1440 + 5400, 1440 + 4600}));
+}
+
+// A run moved left: its lines of one indentation print at one column and
+// each says in the left margin how many columns it moved (left of its line
+// number); the line above the first that moved keeps its place, as do the
+// lines after the run.
+TEST(RenderLine, MovedLinesKeepTheirColumnsAndSayHowFarTheyMoved) {
+  const std::string wrapping = "Call X(" + std::string(60, 'a') + ")";
+  const auto indented = [](int blanks, const std::string& text) {
+    return std::string(static_cast<std::size_t>(blanks), ' ') + text;
+  };
+  const std::vector<std::string> lines = {
+      indented(46, "Select Case k"), indented(50, "Case 1"), indented(54, "y = 1"), indented(54, wrapping),
+      indented(54, "y = 2"),         indented(58, "z = 2"),  indented(58, wrapping), indented(58, "z = 3"),
+      indented(54, "w = 4"),         indented(50, "Case 2"), indented(54, "v = 5"),
+  };
+  // Each source line's first printed line: the mark in its margin, its x
+  // (a wrapped line's other printed lines start where it does, unmarked).
+  const std::vector<std::pair<std::string, int>> expected = {
+      {"", 4600},          {"", 5000},          {"", 5400},          {"\u00AB3", 5100}, {"\u00AB3", 5100},
+      {"\u00AB3", 5500}, {"\u00AB6", 5200}, {"\u00AB6", 5200}, {"\u00AB3", 5100}, {"", 5000},
+      {"", 5400}};
+  for (const bool numbered : {false, true}) {
+    SCOPED_TRACE(numbered ? "numbered" : "plain");
+    Listing listing;
+    listing.options.lineNumbers = numbered;
+    listing.Print(lines);
+    std::vector<std::pair<std::string, int>> printed;  // each printed line's margin text and x
+    int top = -1;
+    for (const PrintedRun& run : listing.Runs(0)) {
+      if (run.top != top) printed.emplace_back("", 0);
+      top = run.top;
+      if (run.x < 1440) {
+        printed.back().first = run.text;
+      } else if (printed.back().second == 0) {
+        printed.back().second = run.x - 1440;
+      }
+    }
+    std::vector<std::pair<std::string, int>> wanted;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      std::string mark = expected[i].first;
+      if (numbered) {
+        if (!mark.empty()) mark += ' ';
+        mark += std::to_string(i + 1);
+      }
+      wanted.emplace_back(mark, expected[i].second);
+      // The two wrapped lines print on three lines each.
+      if (i == 3 || i == 6) wanted.insert(wanted.end(), 2, {"", expected[i].second});
+    }
+    EXPECT_EQ(printed, wanted);
+  }
 }
 
 TEST(RenderLine, AWrappedLineThatWouldPassTheBottomStartsANewPageWithItsBracket) {
