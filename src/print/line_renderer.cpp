@@ -98,6 +98,12 @@ int LineRenderer::OuterAt(int lead) const {
   return -1;
 }
 
+int LineRenderer::MovedIndent(int lead, int at, int narrowest) {
+  const int outer = OuterAt(lead);
+  m_engine.MeasureText(" ");
+  return std::min(at, outer < 0 ? narrowest : std::max(narrowest, outer + m_engine.TextWidth()));
+}
+
 void LineRenderer::KeepIndent(int lead, int at) {
   if (!m_indents.empty() && m_indents.back().lead == lead) {
     m_indents.back().at = at;
@@ -106,33 +112,58 @@ void LineRenderer::KeepIndent(int lead, int at) {
   }
 }
 
-int LineRenderer::FollowingHeight(std::span<const std::string> following) {
+int LineRenderer::FollowingLead(const std::string& line, std::string_view& trimmed) {
+  const std::string_view full = StripTrailing(ExpandLeadingTabs(line, m_followingExpanded), " ");
+  trimmed = StripLeading(full, " ");
+  m_engine.MeasureText(full);
+  const int fullWidth = m_engine.TextWidth();
+  m_engine.MeasureText(trimmed);
+  return fullWidth - m_engine.TextWidth();
+}
+
+int LineRenderer::FollowingHeightAt(std::string_view trimmed, int first, int left) {
   EngineSettings& settings = m_engine.Settings();
   const int indentLeft = settings.indentLeft;
   const int indentFirst = settings.indentFirst;
   const bool bold = settings.fontBold;
   settings.fontBold = false;
-  int height = 0;
-  for (const std::string& line : following) {
-    const std::string_view full = StripTrailing(ExpandLeadingTabs(line, m_followingExpanded), " ");
-    const std::string_view trimmed = StripLeading(full, " ");
-    m_engine.MeasureText(full);
-    const int fullWidth = m_engine.TextWidth();
-    m_engine.MeasureText(trimmed);
-    const int lead = fullWidth - m_engine.TextWidth();
-    settings.indentLeft = std::min(lead + HangingIndent, (m_engine.PaperWidth() - settings.marginLeft - settings.marginRight) / 2);
-    settings.indentFirst = lead - settings.indentLeft;
-    SplitCodeLine(trimmed, m_followingSplit);
-    m_followingText.assign(m_followingSplit.code);
-    if (!m_followingSplit.code.empty() && !m_followingSplit.comment.empty()) m_followingText += '\t';
-    m_followingText += m_followingSplit.comment;
-    m_engine.MeasureParagraph(m_followingText);
-    height += std::max(m_engine.ParaBottom() - m_engine.ParaTop(), m_engine.TextHeight());
-  }
+  settings.indentLeft = left;
+  settings.indentFirst = first - left;
+  SplitCodeLine(trimmed, m_followingSplit);
+  m_followingText.assign(m_followingSplit.code);
+  if (!m_followingSplit.code.empty() && !m_followingSplit.comment.empty()) m_followingText += '\t';
+  m_followingText += m_followingSplit.comment;
+  m_engine.MeasureParagraph(m_followingText);
+  const int height = std::max(m_engine.ParaBottom() - m_engine.ParaTop(), m_engine.TextHeight());
   settings.indentLeft = indentLeft;
   settings.indentFirst = indentFirst;
   settings.fontBold = bold;
   return height;
+}
+
+int LineRenderer::FollowingHeight(std::span<const std::string> following) {
+  const EngineSettings& settings = m_engine.Settings();
+  const int middle = (m_engine.PaperWidth() - settings.marginLeft - settings.marginRight) / 2;
+  int height = 0;
+  for (const std::string& line : following) {
+    std::string_view trimmed;
+    const int lead = FollowingLead(line, trimmed);
+    height += FollowingHeightAt(trimmed, lead, std::min(lead + HangingIndent, middle));
+  }
+  return height;
+}
+
+bool LineRenderer::LevelMoves(int lead, int at, int narrowest, int lineHeight, std::span<const std::string> following) {
+  if (lineHeight == 0) return false;
+  for (const std::string& line : following) {
+    std::string_view trimmed;
+    const int next = FollowingLead(line, trimmed);
+    if (trimmed.empty() || next > lead) continue;
+    if (next < lead) return false;  // the block ends
+    const int height = FollowingHeightAt(trimmed, at, std::min(at + HangingIndent, std::max(narrowest, at)));
+    if (height / static_cast<double>(lineHeight) > WrapThreshold) return true;
+  }
+  return false;
 }
 
 void LineRenderer::RenderLine(std::string_view line, std::span<const std::string> following) {
@@ -156,9 +187,17 @@ void LineRenderer::RenderLine(std::string_view line, std::span<const std::string
   const int textArea = m_engine.PaperWidth() - settings.marginLeft - settings.marginRight;
   const int narrowest = textArea / 2;
   int at = trimmed.empty() ? 0 : IndentAt(lead);
+  const int lineHeight = m_engine.TextHeight();
+  // The first line of its indentation in its block, too deep for a line
+  // that wraps: when one of the block's lines ahead at that indentation
+  // wraps, they all move as it will, from this one on, so that they print
+  // at one column.
+  if (!trimmed.empty() && (m_indents.empty() || m_indents.back().lead != lead) && textArea - at < narrowest &&
+      LevelMoves(lead, at, narrowest, lineHeight, following)) {
+    at = MovedIndent(lead, at, narrowest);
+  }
   settings.indentLeft = std::min(at + HangingIndent, std::max(narrowest, at));
   settings.indentFirst = at - settings.indentLeft;
-  const int lineHeight = m_engine.TextHeight();
 
   const auto declared = CollectIndexEntry(m_engine, m_declarations, trimmed);
   // Measured before this line's pieces are pending, which a measure includes.
@@ -183,9 +222,7 @@ void LineRenderer::RenderLine(std::string_view line, std::span<const std::string
       // Even the first line would be narrower: it starts at the middle, but
       // right of the less indented line it is part of, and the lines after
       // it at its indentation or deeper keep the same shift.
-      const int outer = OuterAt(lead);
-      m_engine.MeasureText(" ");
-      at = std::min(at, outer < 0 ? narrowest : std::max(narrowest, outer + m_engine.TextWidth()));
+      at = MovedIndent(lead, at, narrowest);
       settings.indentLeft = std::min(at + HangingIndent, std::max(narrowest, at));
       settings.indentFirst = at - settings.indentLeft;
       m_engine.MeasureParagraph(m_comment);

@@ -120,12 +120,12 @@ Status RenderDocument(PrintEngine& engine, const PrintJob& job, int source, cons
   engine.Settings().layoutOnly = counting;
   engine.StartDoc();
   LineRenderer renderer(engine, job.options, omit, &index);
-  // The line printed and the KeptLines after it, decoded: a declaration
-  // keeps those on its page.
+  // The line printed and the LookAhead after it, decoded: a declaration
+  // keeps some on its page, a deep block's tell where it prints.
   std::vector<std::string> window;
   std::size_t used = 0;  // of window's strings, kept to reuse their storage
   const auto fill = [&] {
-    while (more && used < KeptLines + 1) {
+    while (more && used < LookAhead + 1) {
       if (sample != nullptr && sample->size() < SampleSize && HasHighBytes(line)) {
         sample->append(line.substr(0, SampleSize - sample->size()));
         *sample += '\n';

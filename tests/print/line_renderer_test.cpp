@@ -50,7 +50,7 @@ class Listing {
     LineRenderer renderer(engine, options, section, &index);
     // Each line with the lines after it, as a listing reads them.
     for (std::size_t i = 0; i < lines.size(); ++i) {
-      renderer.RenderLine(lines[i], std::span<const std::string>(lines).subspan(i + 1, std::min(KeptLines, lines.size() - i - 1)));
+      renderer.RenderLine(lines[i], std::span<const std::string>(lines).subspan(i + 1, std::min(LookAhead, lines.size() - i - 1)));
     }
     if (options.index) PrintIndex(engine, index);
     engine.EndDoc();
@@ -276,10 +276,10 @@ TEST(RenderLine, DeepIndentsThatMoveKeepTheirOrder) {
                                       1440 + 5500, 1440 + 5000, 1440 + 5400, 1440 + 4600}));
 }
 
-// A run moved left: its lines of one indentation print at one column and
-// each says in the left margin how many columns it moved (left of its line
-// number); the line above the first that moved keeps its place, as do the
-// lines after the run.
+// A run moved left: its lines of one indentation print at one column, the
+// lines above the one that wraps too deep too, and each says in the left
+// margin how many columns it moved (left of its line number); the lines
+// after the run keep their place.
 TEST(RenderLine, MovedLinesKeepTheirColumnsAndSayHowFarTheyMoved) {
   const std::string wrapping = "Call X(" + std::string(60, 'a') + ")";
   const auto indented = [](int blanks, const std::string& text) {
@@ -293,8 +293,8 @@ TEST(RenderLine, MovedLinesKeepTheirColumnsAndSayHowFarTheyMoved) {
   // Each source line's first printed line: the mark in its margin, its x
   // (a wrapped line's other printed lines start where it does, unmarked).
   const std::vector<std::pair<std::string, int>> expected = {
-      {"", 4600},          {"", 5000},          {"", 5400},          {"\u00AB3", 5100}, {"\u00AB3", 5100},
-      {"\u00AB3", 5500}, {"\u00AB6", 5200}, {"\u00AB6", 5200}, {"\u00AB3", 5100}, {"", 5000},
+      {"", 4600},          {"", 5000},          {"\u00AB3", 5100}, {"\u00AB3", 5100}, {"\u00AB3", 5100},
+      {"\u00AB6", 5200}, {"\u00AB6", 5200}, {"\u00AB6", 5200}, {"\u00AB3", 5100}, {"", 5000},
       {"", 5400}};
   for (const bool numbered : {false, true}) {
     SCOPED_TRACE(numbered ? "numbered" : "plain");
