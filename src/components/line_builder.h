@@ -26,8 +26,8 @@ namespace lw {
 
 // ParagraphPiece: a part of a paragraph in one font (a place in the
 // document's font table) and alignment. Its first keep bytes (none when 0,
-// all when keep passes its end) go on one line, as one word, wherever a whole
-// line holds them.
+// all when keep passes its end; none when they end inside a character) go
+// on one line, as one word, wherever a whole line holds them.
 struct ParagraphPiece {
   FontIndex font = 0;
   TextAlign align = TextAlign::Left;

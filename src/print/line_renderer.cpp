@@ -115,9 +115,13 @@ void LineRenderer::KeepIndent(int lead, int at) {
 int LineRenderer::FollowingLead(const std::string& line, std::string_view& trimmed) {
   const std::string_view full = StripTrailing(ExpandLeadingTabs(line, m_followingExpanded), " ");
   trimmed = StripLeading(full, " ");
+  bool& bold = m_engine.Settings().fontBold;
+  const bool wasBold = bold;
+  bold = false;
   m_engine.MeasureText(full);
   const int fullWidth = m_engine.TextWidth();
   m_engine.MeasureText(trimmed);
+  bold = wasBold;
   return fullWidth - m_engine.TextWidth();
 }
 

@@ -144,8 +144,8 @@ class LineRenderer {
   std::string m_followingExpanded;  // buffers of the following lines' measures
   CodeLine m_followingSplit;
   std::string m_followingText;
-  // FollowingLead: a following line's leading blanks (twips) and, in
-  // trimmed, its text after them (valid until the next call).
+  // FollowingLead: a following line's leading blanks (twips, not bold) and,
+  // in trimmed, its text after them (valid until the next call).
   int FollowingLead(const std::string& line, std::string_view& trimmed);
   // FollowingHeightAt: the printed height of trimmed (not bold), its first
   // line at first, the others at left (twips from the margin).
