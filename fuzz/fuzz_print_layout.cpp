@@ -99,6 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view part = text.substr(start, end - start);
     s.textAlign = static_cast<lw::TextAlign>(piece % 3);
     s.fontBold = (piece & 4) != 0;
+    s.keepTogether = piece % 4 == 1 ? part.size() / 2 : 0;
     s.wrapMark = piece % 5 == 0 ? std::function<std::vector<int>(int, int, int)>(mark) : nullptr;
     if (part.find('\f') != std::string_view::npos) engine.NewPage();
     if (part.find('\v') != std::string_view::npos) engine.Polyline(std::vector<int>(part.begin(), part.end()));

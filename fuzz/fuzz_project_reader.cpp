@@ -20,7 +20,9 @@
 //    no second byte of a two-byte character;
 //  - a group's project path is empty or listed twice;
 //  - ProjectEntryPath or GroupProjectPath finds a path below a directory that
-//    does not exist.
+//    does not exist;
+//  - a spelling kept of an entry is not the entry but for letter case, or
+//    the name shown of a missing file is empty or not as its project spells it.
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -39,6 +41,7 @@
 #include "platform/code_page.h"
 #include "platform/file_system.h"
 #include "platform/line_reader.h"
+#include "project/entry_file.h"
 #include "project/project_group.h"
 #include "project/project_reader.h"
 
@@ -134,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   lw::FolderNames names(codePage);
 
   const auto read = ReadAsAFile(text, bufferSize, [&](lw::LineReader& reader) {
-    return lw::ReadProjectLines(reader, codePage);
+    return lw::ReadProjectLines(reader, codePage, &names);
   });
   CheckSameRead(read, lw::ParseProjectText(text, codePage), text);
   const auto group = ReadAsAFile(text, bufferSize, [](lw::LineReader& reader) { return lw::ReadGroupLines(reader); });
@@ -165,6 +168,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Fail("error without a message", entry);
     }
     if (lw::ProjectEntryPath(kMissingDir, entry, &names)) Fail("path found below a missing directory", entry);
+    const std::string spelled = names.Spelled(entry);
+    if (lw::ToLowerAsciiIn(spelled, codePage) != entry) Fail("spelling of another entry", entry);
+    lw::ProjectFolders folders{std::string(kMissingDir), names};
+    const std::string listed = lw::SpelledListed(entry, names);
+    if (lw::ShownListed(folders, entry) != listed || listed.empty()) Fail("a missing file shown otherwise", entry);
   }
 
   std::set<std::string> seen;

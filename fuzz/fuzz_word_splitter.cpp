@@ -7,7 +7,9 @@
 //  - a declared procedure's name holds a blank or "(" (but for a property's
 //    " (Get)"), or the index loses an entry or leaves its order;
 //  - the declaration check over the text's lines names a procedure on a line
-//    it does not print bold.
+//    it does not print bold;
+//  - the head a declaration keeps on one line is not there exactly for the
+//    lines that declare, or does not end with the name (or its "(").
 
 #include <algorithm>
 #include <array>
@@ -67,6 +69,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   lw::ProcedureIndex index;
   const auto name = lw::DeclaredProcedure(input);
+  const std::size_t head = lw::DeclarationHeadSize(input);
+  Check((head > 0) == name.has_value() && head <= input.size());
+  if (name) {
+    const std::string_view kept = input.substr(0, head);
+    const std::string_view identifier = std::string_view(*name).substr(0, name->find(" ("));
+    Check(kept.ends_with(identifier) || (kept.ends_with("(") && kept.substr(0, head - 1).ends_with(identifier)));
+  }
   if (name) {
     // The identifier, and for a property " (Get)", " (Let)" or " (Set)".
     const std::string identifier = name->substr(0, name->find(" ("));

@@ -5,6 +5,7 @@
 #include <QPrinterInfo>
 #include <QStringList>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <utility>
 
@@ -27,6 +28,7 @@
 #include "print/print_run.h"
 #include "printing/print_plan.h"
 #include "printing/print_stations.h"
+#include "project/entry_file.h"
 #include "project/project_group.h"
 #include "project/project_reader.h"
 
@@ -126,7 +128,7 @@ class CommandObserver : public PrintObserver {
 
   bool PageDone(std::size_t k, int page) override {
     if (m_request.progress && page > 0) {
-      m_err << "\rprinting " << k + 1 << " of " << m_items.size() << ": " << m_items[k].shownName << ", page " << page
+      m_err << "\rprinting " << k + 1 << " of " << m_items.size() << ": " << EscapeControls(m_items[k].shownName) << ", page " << page
             << "\x1b[K" << std::flush;
     }
     return true;
@@ -143,8 +145,7 @@ class CommandObserver : public PrintObserver {
       return;
     }
     // The name as the listing's header spells it.
-    const std::string name =
-        outcome.report.listedName.empty() ? item.shownName : EscapeControls(outcome.report.listedName);
+    const std::string name = EscapeControls(outcome.report.listedName.empty() ? item.shownName : outcome.report.listedName);
     std::ostringstream line;
     line << name << ": " << outcome.pages << (outcome.pages == 1 ? " page" : " pages") << " to "
          << EscapeControls(m_where.empty() ? item.file : m_where) << '\n';
@@ -228,12 +229,17 @@ int PrintCommand(const PrintRequest& request, std::ostream& out, std::ostream& e
     jobs[p].projectFileName = FileNameOf(work[p].project);
   }
   PrintPlan plan(engine, PrintMode::Print, std::move(destination.value()), std::move(jobs));
-  for (const Listing& listing : listings) {
+  // Each listing named as the file on disk spells it, found once per project.
+  std::unique_ptr<ProjectFolders> folders;
+  for (std::size_t k = 0; k < listings.size(); ++k) {
+    const Listing& listing = listings[k];
+    if (k == 0 || listing.project != listings[k - 1].project) {
+      folders = std::make_unique<ProjectFolders>(work[listing.project].place.dir, names);
+    }
     const ProjectEntry& entry = work[listing.project].entries[listing.entry];
-    auto listedName = ListedFileName(entry);
-    plan.Add(listing.project, entry, EscapeControls(names.Shown(listedName ? listedName.value() : entry)));
+    plan.Add(listing.project, entry, ShownListed(*folders, entry));
   }
-  if (Status named = plan.NameFiles(names); !named) {
+  if (Status named = plan.NameFiles(); !named) {
     PrintError(err, named.error());
     return ExitFailure;
   }

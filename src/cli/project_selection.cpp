@@ -126,7 +126,7 @@ std::string ShownBelow(const std::string& folder, const std::string& path) {
 std::optional<std::vector<ProjectEntry>> CommandEntries(const std::string& argument, FolderNames& names,
                                                         std::ostream& err, bool& failed) {
   if (!IsProjectGroup(argument)) {
-    auto read = ReadProject(argument, names.codePage());
+    auto read = ReadProject(argument, names.codePage(), &names);
     if (!read) {
       PrintError(err, read.error());
       return std::nullopt;
@@ -188,7 +188,7 @@ std::optional<CommandWork> ProjectsRead(const CommandProjects& projects, const s
   CommandWork work{{}, projects.failed};
   std::vector<bool> found(files.size(), false);
   for (const std::string& project : projects.projects) {
-    auto read = ReadProject(project, names.codePage());
+    auto read = ReadProject(project, names.codePage(), &names);
     const bool refused = read && empty == EmptyProjects::Refused && read.value().empty();
     if (!read || refused) {
       if (refused) {

@@ -2,7 +2,7 @@
 
 // HeldPdfOutput: the preview's print commands when listings go to PDF files:
 // the pages printed from the held listing become a PDF file in a folder,
-// named after the listing's file: "orders.bas.pdf" for all its pages,
+// named after the listing's file: "Orders.bas.pdf" for all its pages,
 // "orders.bas (page 3).pdf" for one, "orders.bas (pages 2-5).pdf" for some.
 // The file is written whole when the document ends (PdfFileOutput), and
 // written is told its path.

@@ -321,13 +321,13 @@ void LayoutEngine::FinishPage() {
 
 void LayoutEngine::Text(std::string_view utf8) {
   if (!m_open) return;
-  m_pending.push_back(ParagraphPiece{BodyFont(), Settings().textAlign, std::string(utf8)});
+  m_pending.push_back(ParagraphPiece{BodyFont(), Settings().textAlign, std::string(utf8), Settings().keepTogether});
 }
 
 void LayoutEngine::Paragraph(std::string_view utf8) {
   if (!m_open) return;
   const EngineSettings& s = Settings();
-  m_pending.push_back(ParagraphPiece{BodyFont(), s.textAlign, std::string(utf8)});
+  m_pending.push_back(ParagraphPiece{BodyFont(), s.textAlign, std::string(utf8), s.keepTogether});
   std::vector<PrintedLine> lines = LayOut(m_pending);
   m_pending.clear();
   const double bottom = m_bodyBottom;
@@ -405,7 +405,7 @@ void LayoutEngine::MeasureText(std::string_view utf8) {
 
 void LayoutEngine::MeasureParagraph(std::string_view utf8) {
   std::vector<ParagraphPiece> pieces = m_pending;
-  pieces.push_back(ParagraphPiece{BodyFont(), Settings().textAlign, std::string(utf8)});
+  pieces.push_back(ParagraphPiece{BodyFont(), Settings().textAlign, std::string(utf8), Settings().keepTogether});
   const std::vector<PrintedLine> lines = LayOut(pieces);
   const double top = m_open ? m_y : Settings().marginTop;
   double height = 0;

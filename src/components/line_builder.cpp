@@ -66,6 +66,16 @@ void LineBuilder::Add(const ParagraphPiece& piece) {
     }
   }
   std::string_view rest = piece.text;
+  const std::string_view kept = rest.substr(0, piece.keep);
+  const bool whole = kept.size() == rest.size() || (static_cast<unsigned char>(rest[kept.size()]) & 0xC0) != 0x80;
+  if (!kept.empty() && whole && kept.find('\t') == std::string_view::npos) {
+    // One word, on this line or the next, when a line holds it.
+    const double width = m_measurer.Advance(spec, kept);
+    if (Fits(width) || (m_hasWord && m_left + width <= m_right + LayoutSlack)) {
+      Word(spec, kept);
+      rest.remove_prefix(kept.size());
+    }
+  }
   while (!rest.empty()) {
     std::size_t n = 0;
     if (rest[0] == '\t') {

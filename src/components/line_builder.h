@@ -6,7 +6,8 @@
 // the right edge after blanks, a word longer than a whole line between
 // characters (where a name ends when it can, its first part kept on the line
 // it would start when that part fits there); a comment marker "'" never ends
-// a wrapped line; tabs move to stops every half inch from the margin.
+// a wrapped line; a piece's kept start breaks only where no line holds it;
+// tabs move to stops every half inch from the margin.
 //
 // Units are twips; x positions count from the paper's left edge. Every width
 // comes from the measurer, so what is laid out is what the measurer's fonts
@@ -24,11 +25,14 @@
 namespace lw {
 
 // ParagraphPiece: a part of a paragraph in one font (a place in the
-// document's font table) and alignment.
+// document's font table) and alignment. Its first keep bytes (none when 0,
+// all when keep passes its end; none when they end inside a character) go
+// on one line, as one word, wherever a whole line holds them.
 struct ParagraphPiece {
   FontIndex font = 0;
   TextAlign align = TextAlign::Left;
   std::string text;
+  std::size_t keep = 0;
 };
 
 // PrintedLine: one printed line of a paragraph. Its runs have x and width

@@ -16,7 +16,9 @@
 //  - A paragraph's lines start at MarginLeft + IndentLeft, its first line at
 //    that plus IndentFirst (which may be negative); they end at the right
 //    margin. Lines break after blanks; a word longer than a whole line breaks
-//    between characters. Blanks at a break are dropped.
+//    between characters. Blanks at a break are dropped. The start of a piece
+//    given with keepTogether moves to the next line whole rather than break
+//    at its blanks.
 //  - A tab moves to the first tab stop at least a blank's width (of the
 //    piece's font) right of where it stands: stops lie every 720 twips (half
 //    an inch) from MarginLeft, which is the first, whatever the indents. A
@@ -53,6 +55,7 @@
 // fonts draw those characters, and they are measured as drawn. MissingGlyphs
 // tells that this happened, so that the user can be told once.
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -87,6 +90,11 @@ struct EngineSettings {
   int codePage = 0;  // the text's code page, for the fallback font (FontSpec::codePage)
 
   TextAlign textAlign = TextAlign::Left;
+  // keepTogether: the first keepTogether bytes of each Text or Paragraph
+  // piece given while it is set print on one line wherever a whole line
+  // holds them: their blanks are no break (a declaration's keywords stay
+  // with its name). Where no line holds them they break as any text.
+  std::size_t keepTogether = 0;
   int indentLeft = 0;
   int indentFirst = 0;
   int marginTop = 1440;

@@ -291,7 +291,7 @@ std::set<FileId> RestoreMissingSources(ProjectFolders& folders, const std::vecto
       source = prefix + RestoreCase(name.back(), prefix.empty() ? 'a' : prefix.back());
     }
     if (found.backup.empty() && found.temporary.empty() && !found.ambiguous) continue;
-    RestoreOne(*where, source, names.Shown(listed.value()), found, sink, keep);
+    RestoreOne(*where, source, SpelledListed(entry, names), found, sink, keep);
     names.Forget(*where);
   }
   return keep;
@@ -370,8 +370,8 @@ LeftoversDeleted DeleteLeftovers(const std::string& dir, const std::vector<Proje
     auto listed = ListedFileName(entry);
     // Entries that name no source never had leftovers of a run.
     if (!listed || !IsVisualBasicSource(EntryRelativePath(listed.value(), names.codePage()))) continue;
-    const std::string shown = names.Shown(listed.value());
     auto found = FindEntryFile(folders, entry);
+    const std::string shown = ShownListed(entry, found, names);
     if (found) {
       DeleteLeftoversOf(dir, shown, found.value(), run);
     } else if (found.error().what != "refused" && !IsAbsent(found.error())) {

@@ -56,13 +56,6 @@ class WritingSink : public FormattedLineSink {
   std::string_view m_name;
 };
 
-// DisplayName: the entry's file name as the log shows it, or the entry itself
-// when it names no usable file, decoded from the code page of names.
-std::string DisplayName(const ProjectEntry& entry, const FolderNames& names) {
-  auto name = ListedFileName(entry);
-  return names.Shown(name ? name.value() : std::string(entry));
-}
-
 }  // namespace
 
 std::string NestingErrorText(std::string_view name, std::size_t line) {
@@ -482,6 +475,17 @@ std::string UnfoundKey(const ProjectEntry& entry, int codePage) {
 
 }  // namespace
 
+namespace {
+
+// SelectedOne: the SelectedFile of a run of entry alone.
+SelectedFile SelectedOne(ProjectFolders& folders, const ProjectEntry& entry) {
+  Result<EntryFile> file = FindEntryFile(folders, entry);
+  std::string shown = ShownListed(entry, file, folders.names());
+  return SelectedFile{0, std::move(shown), std::move(file)};
+}
+
+}  // namespace
+
 std::vector<SelectedFile> SelectedFiles(ProjectFolders& folders, const std::vector<ProjectEntry>& entries,
                                         const std::vector<bool>& selected) {
   FolderNames& names = folders.names();
@@ -493,7 +497,7 @@ std::vector<SelectedFile> SelectedFiles(ProjectFolders& folders, const std::vect
     Result<EntryFile> file = FindEntryFile(folders, entries[i]);
     const bool distinct = file ? found.insert(file.value().Id()).second
                                : unfound.insert(UnfoundKey(entries[i], names.codePage())).second;
-    if (distinct) files.push_back(SelectedFile{i, DisplayName(entries[i], names), std::move(file)});
+    if (distinct) files.push_back(SelectedFile{i, ShownListed(entries[i], file, names), std::move(file)});
   }
   return files;
 }
@@ -505,7 +509,7 @@ FileOutcome FormatFile(const std::string& dir, const ProjectEntry& entry, const 
   FolderNames& folderNames = names != nullptr ? *names : once;
   ProjectFolders folders(dir, folderNames);
   CommandBackups ownBackups;
-  const SelectedFile selected{0, DisplayName(entry, folderNames), FindEntryFile(folders, entry)};
+  const SelectedFile selected = SelectedOne(folders, entry);
   return FormatOneFile(WorkItemOf(selected, dir, style), sink, written != nullptr ? *written : ownBackups);
 }
 
@@ -538,7 +542,7 @@ FileOutcome PreviewFile(const std::string& dir, const ProjectEntry& entry, const
   FolderNames once;
   FolderNames& folderNames = names != nullptr ? *names : once;
   ProjectFolders folders(dir, folderNames);
-  return PreviewFile(SelectedFile{0, DisplayName(entry, folderNames), FindEntryFile(folders, entry)}, style, sink);
+  return PreviewFile(SelectedOne(folders, entry), style, sink);
 }
 
 std::vector<bool> DistinctSelection(const std::string& dir, const std::vector<ProjectEntry>& entries,

@@ -68,15 +68,16 @@ FormatRun::~FormatRun() {
 }
 
 void FormatRun::Start(std::string dir, std::vector<ProjectEntry> entries, std::vector<bool> selected,
-                      FormatStyle style, int codePage) {
+                      FormatStyle style, int codePage, FolderNames::EntrySpellings spellings) {
   if (m_running) return;
   if (m_worker.joinable()) m_worker.join();
   m_running = true;
   m_sink = std::make_unique<QueuedSink>(m_context, m_makeSink);
   m_messages = std::make_unique<QueuedMessages>(m_context, m_target);
   m_worker = std::thread([this, dir = std::move(dir), entries = std::move(entries), selected = std::move(selected),
-                          style, codePage] {
+                          style, codePage, spellings = std::move(spellings)] {
     FolderNames names(codePage);
+    names.KeepSpellings(spellings);
     RunSummary summary = FormatSelected(dir, entries, selected, style, *m_sink, *m_messages, 1, &names);
     QMetaObject::invokeMethod(
         m_context,

@@ -35,9 +35,9 @@ class FormatRun {
   FormatRun& operator=(const FormatRun&) = delete;
 
   // Start runs FormatSelected for the entries in dir, their names written in
-  // codePage.
+  // codePage and spelled in their project as spellings say (FolderNames).
   void Start(std::string dir, std::vector<ProjectEntry> entries, std::vector<bool> selected, FormatStyle style,
-             int codePage);
+             int codePage, FolderNames::EntrySpellings spellings = {});
   bool running() const { return m_running; }
 
  private:

@@ -49,6 +49,7 @@
 #include "print/print_run.h"
 #include "printing/print_plan.h"
 #include "project/command_refusals.h"
+#include "project/entry_file.h"
 #include "project/entry_presence.h"
 #include "project/names_code_page.h"
 #include "project/project_group.h"
@@ -613,13 +614,19 @@ Result<std::vector<ProjectEntry>> MainForm::ReadEntries(const std::string& path)
   m_detectedCodePage = NamesCodePage(m_codePage->currentData().toInt(), path);
   const int codePage = CurrentCodePage();
   m_entryProjects.clear();
-  if (!IsProjectGroup(path)) return ReadProject(path, codePage);
+  // How the project spells its entries, for naming files as it does.
+  FolderNames names(codePage);
+  if (!IsProjectGroup(path)) {
+    auto entries = ReadProject(path, codePage, &names);
+    m_spellings = names.Spellings();
+    return entries;
+  }
   // A group lists the members of all its projects, as entries of the group's
   // folder, each listing's header naming its own project; a project of it
   // that cannot be read is said, the others stay.
-  FolderNames names(codePage);
   std::vector<Error> errors;
   auto entries = GroupEntries(path, names, errors, &m_entryProjects);
+  m_spellings = names.Spellings();
   if (entries && !errors.empty()) {
     std::vector<std::string> lines;
     for (const Error& error : errors) lines.push_back(error.Message());
@@ -639,6 +646,7 @@ void MainForm::ShowEntries() {
   // Entries whose file cannot be used are greyed, with the reason as their
   // tip; the status line counts them.
   FolderNames names(codePage);
+  names.KeepSpellings(m_spellings);
   const std::vector<EntryProblem> problems = EntryProblems(DisplayBytes(ProjectDirectory()), m_entries, names);
   std::size_t missing = 0;
   std::size_t unusable = 0;
@@ -748,7 +756,7 @@ void MainForm::FormatCommand() {
         this,
         [this]() -> QObject* {
           auto* window = new ProgressWindow(DisplayBytes(ProjectDirectory()), *m_services.messages, this, m_entries,
-                                            CurrentCodePage());
+                                            CurrentCodePage(), m_spellings);
           window->setAttribute(Qt::WA_DeleteOnClose);
           // Back to the list of forms and modules once the log closes.
           connect(window, &QDialog::finished, this, [this] {
@@ -773,7 +781,7 @@ void MainForm::FormatCommand() {
   // No input from the start of the run; the progress window keeps the
   // window disabled until it closes.
   setEnabled(false);
-  m_run->Start(DisplayBytes(ProjectDirectory()), m_entries, selected, style, CurrentCodePage());
+  m_run->Start(DisplayBytes(ProjectDirectory()), m_entries, selected, style, CurrentCodePage(), m_spellings);
 }
 
 void MainForm::PrintCommand(PrintMode mode) {
@@ -792,6 +800,7 @@ void MainForm::PrintCommand(PrintMode mode) {
   // the names' is the project's.
   const int codePage = CurrentCodePage();
   FolderNames names(codePage);  // each folder read once for the whole command
+  names.KeepSpellings(m_spellings);
   job.names = &names;
   const std::string folder = job.options.pdfFolder;
   MessageService& messages = *m_services.messages;
@@ -812,14 +821,16 @@ void MainForm::PrintCommand(PrintMode mode) {
     const QPageSize size = printer->pageLayout().pageSize();
     destination.paper = size.isValid() ? size : DefaultPageSize();
   }
+  // The printing window, the messages and the PDF files name each listing
+  // as the file on disk spells it.
+  ProjectFolders folders(job.projectDir, names);
   PrintPlan plan(engine, mode, std::move(destination), {std::move(job)});
   for (std::size_t i = 0; i < m_entries.size() && i < selected.size(); ++i) {
     if (!selected[i]) continue;
-    auto listed = ListedFileName(m_entries[i]);
-    plan.Add(0, m_entries[i], DecodedText(listed ? listed.value() : m_entries[i], codePage),
+    plan.Add(0, m_entries[i], ShownListed(folders, m_entries[i]),
              i < m_entryProjects.size() ? m_entryProjects[i] : std::string());
   }
-  if (Status named = plan.NameFiles(names); !named) {
+  if (Status named = plan.NameFiles(); !named) {
     messages.Fail("Cannot print:\n" + named.error().Message());
     return;
   }

@@ -21,6 +21,7 @@
 #include "common/result.h"
 #include "components/qt_outputs.h"
 #include "options/listing_options.h"
+#include "platform/file_system.h"
 #include "print/print_job.h"
 #include "project/project_reader.h"
 #include "windows/progress_window.h"
@@ -138,6 +139,7 @@ class MainForm : public QMainWindow {
   std::vector<ProjectEntry> m_entries;
   QString m_projectFile;  // the file List1 was read from
   int m_detectedCodePage = DefaultCodePage;  // of the names, when the choice is Automatic
+  FolderNames::EntrySpellings m_spellings;  // how the project spells m_entries
   std::vector<std::string> m_entryProjects;  // of a group: each entry's own project file; else empty
   bool m_saved = false;
   std::unique_ptr<FormatRun> m_run;

@@ -133,6 +133,28 @@ Result<std::vector<std::string>> FolderNames::MatchingIn(const std::string& key,
 
 std::string FolderNames::Shown(std::string_view bytes) const { return DecodedText(bytes, m_codePage); }
 
+void FolderNames::KeepSpelling(std::string_view entry, std::string_view written) {
+  if (entry.size() != written.size() || entry == written) return;
+  const std::lock_guard lock(m_mutex);
+  m_spellings.try_emplace(std::string(entry), written);
+}
+
+std::string FolderNames::Spelled(std::string_view entry) {
+  const std::lock_guard lock(m_mutex);
+  const auto kept = m_spellings.find(std::string(entry));
+  return kept != m_spellings.end() ? kept->second : std::string(entry);
+}
+
+FolderNames::EntrySpellings FolderNames::Spellings() {
+  const std::lock_guard lock(m_mutex);
+  return m_spellings;
+}
+
+void FolderNames::KeepSpellings(const EntrySpellings& spellings) {
+  const std::lock_guard lock(m_mutex);
+  for (const auto& [entry, written] : spellings) m_spellings.try_emplace(entry, written);
+}
+
 void FolderNames::Forget(const std::string& dir) {
   const std::lock_guard lock(m_mutex);
   m_folders.erase(FolderKey(dir));

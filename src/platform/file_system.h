@@ -67,6 +67,18 @@ class FolderNames {
   // for people to read.
   std::string Shown(std::string_view bytes) const;
 
+  // The project files' own spelling of their entries (which are lower-cased
+  // when read), kept as the projects are read, for naming a file that is
+  // not on disk as the user wrote it. KeepSpelling: entry was written as
+  // written (the same bytes but for ASCII letter case); the first kept for
+  // an entry stays. Spelled: entry as kept, or entry itself when none was.
+  void KeepSpelling(std::string_view entry, std::string_view written);
+  std::string Spelled(std::string_view entry);
+  // Spellings and KeepSpellings: all that is kept, to hand to another run's names.
+  using EntrySpellings = std::unordered_map<std::string, std::string>;
+  EntrySpellings Spellings();
+  void KeepSpellings(const EntrySpellings& spellings);
+
  private:
   struct Folder {
     std::unordered_map<std::string, std::vector<std::string>> lowered;  // ASCII lower case -> names
@@ -79,6 +91,7 @@ class FolderNames {
   const int m_codePage;
   std::mutex m_mutex;
   std::unordered_map<std::string, Folder> m_folders;
+  EntrySpellings m_spellings;  // by entry
 };
 
 // ResolveCaseInsensitive resolves relative (components separated by "/") below

@@ -19,6 +19,8 @@ constexpr int BracketOffset = 140;     // its upright
 
 double LineNumberSize(int codeSize) { return std::max(1.0, std::round(codeSize * 0.8)); }
 
+std::string ShiftMark(int columns) { return "\u00AB" + std::to_string(columns); }
+
 std::string_view ExpandLeadingTabs(std::string_view line, std::string& buffer) {
   const std::size_t lead = line.find_first_not_of(" \t");
   const std::string_view indentation = line.substr(0, lead);
@@ -96,6 +98,12 @@ int LineRenderer::OuterAt(int lead) const {
   return -1;
 }
 
+int LineRenderer::MovedIndent(int lead, int at, int narrowest) {
+  const int outer = OuterAt(lead);
+  m_engine.MeasureText(" ");
+  return std::min(at, outer < 0 ? narrowest : std::max(narrowest, outer + m_engine.TextWidth()));
+}
+
 void LineRenderer::KeepIndent(int lead, int at) {
   if (!m_indents.empty() && m_indents.back().lead == lead) {
     m_indents.back().at = at;
@@ -104,33 +112,62 @@ void LineRenderer::KeepIndent(int lead, int at) {
   }
 }
 
-int LineRenderer::FollowingHeight(std::span<const std::string> following) {
+int LineRenderer::FollowingLead(const std::string& line, std::string_view& trimmed) {
+  const std::string_view full = StripTrailing(ExpandLeadingTabs(line, m_followingExpanded), " ");
+  trimmed = StripLeading(full, " ");
+  bool& bold = m_engine.Settings().fontBold;
+  const bool wasBold = bold;
+  bold = false;
+  m_engine.MeasureText(full);
+  const int fullWidth = m_engine.TextWidth();
+  m_engine.MeasureText(trimmed);
+  bold = wasBold;
+  return fullWidth - m_engine.TextWidth();
+}
+
+int LineRenderer::FollowingHeightAt(std::string_view trimmed, int first, int left) {
   EngineSettings& settings = m_engine.Settings();
   const int indentLeft = settings.indentLeft;
   const int indentFirst = settings.indentFirst;
   const bool bold = settings.fontBold;
   settings.fontBold = false;
-  int height = 0;
-  for (const std::string& line : following) {
-    const std::string_view full = StripTrailing(ExpandLeadingTabs(line, m_followingExpanded), " ");
-    const std::string_view trimmed = StripLeading(full, " ");
-    m_engine.MeasureText(full);
-    const int fullWidth = m_engine.TextWidth();
-    m_engine.MeasureText(trimmed);
-    const int lead = fullWidth - m_engine.TextWidth();
-    settings.indentLeft = std::min(lead + HangingIndent, (m_engine.PaperWidth() - settings.marginLeft - settings.marginRight) / 2);
-    settings.indentFirst = lead - settings.indentLeft;
-    SplitCodeLine(trimmed, m_followingSplit);
-    m_followingText.assign(m_followingSplit.code);
-    if (!m_followingSplit.code.empty() && !m_followingSplit.comment.empty()) m_followingText += '\t';
-    m_followingText += m_followingSplit.comment;
-    m_engine.MeasureParagraph(m_followingText);
-    height += std::max(m_engine.ParaBottom() - m_engine.ParaTop(), m_engine.TextHeight());
-  }
+  settings.indentLeft = left;
+  settings.indentFirst = first - left;
+  SplitCodeLine(trimmed, m_followingSplit);
+  m_followingText.assign(m_followingSplit.code);
+  if (!m_followingSplit.code.empty() && !m_followingSplit.comment.empty()) m_followingText += '\t';
+  m_followingText += m_followingSplit.comment;
+  m_engine.MeasureParagraph(m_followingText);
+  const int height = std::max(m_engine.ParaBottom() - m_engine.ParaTop(), m_engine.TextHeight());
   settings.indentLeft = indentLeft;
   settings.indentFirst = indentFirst;
   settings.fontBold = bold;
   return height;
+}
+
+int LineRenderer::FollowingHeight(std::span<const std::string> following) {
+  const EngineSettings& settings = m_engine.Settings();
+  const int middle = (m_engine.PaperWidth() - settings.marginLeft - settings.marginRight) / 2;
+  int height = 0;
+  for (const std::string& line : following) {
+    std::string_view trimmed;
+    const int lead = FollowingLead(line, trimmed);
+    height += FollowingHeightAt(trimmed, lead, std::min(lead + HangingIndent, middle));
+  }
+  return height;
+}
+
+bool LineRenderer::LevelMoves(int lead, int at, int narrowest, int lineHeight, std::span<const std::string> following) {
+  if (lineHeight == 0) return false;
+  for (const std::string& line : following) {
+    std::string_view trimmed;
+    const int next = FollowingLead(line, trimmed);
+    if (trimmed.empty() || next > lead) continue;
+    if (next < lead) return false;  // the block ends
+    const int height = FollowingHeightAt(trimmed, at, std::min(at + HangingIndent, std::max(narrowest, at)));
+    if (height / static_cast<double>(lineHeight) > WrapThreshold) return true;
+  }
+  return false;
 }
 
 void LineRenderer::RenderLine(std::string_view line, std::span<const std::string> following) {
@@ -154,9 +191,17 @@ void LineRenderer::RenderLine(std::string_view line, std::span<const std::string
   const int textArea = m_engine.PaperWidth() - settings.marginLeft - settings.marginRight;
   const int narrowest = textArea / 2;
   int at = trimmed.empty() ? 0 : IndentAt(lead);
+  const int lineHeight = m_engine.TextHeight();
+  // The first line of its indentation in its block, too deep for a line
+  // that wraps: when one of the block's lines ahead at that indentation
+  // wraps, they all move as it will, from this one on, so that they print
+  // at one column.
+  if (!trimmed.empty() && (m_indents.empty() || m_indents.back().lead != lead) && textArea - at < narrowest &&
+      LevelMoves(lead, at, narrowest, lineHeight, following)) {
+    at = MovedIndent(lead, at, narrowest);
+  }
   settings.indentLeft = std::min(at + HangingIndent, std::max(narrowest, at));
   settings.indentFirst = at - settings.indentLeft;
-  const int lineHeight = m_engine.TextHeight();
 
   const auto declared = CollectIndexEntry(m_engine, m_declarations, trimmed);
   // Measured before this line's pieces are pending, which a measure includes.
@@ -165,7 +210,11 @@ void LineRenderer::RenderLine(std::string_view line, std::span<const std::string
   m_comment.clear();
   if (!m_split.code.empty() && !m_split.comment.empty()) m_comment += '\t';
   m_comment += m_split.comment;
+  // A declaration's keywords stay with its name: a wrap breaks after its
+  // "(" or between its parameters.
+  if (m_declarations.Starts()) settings.keepTogether = std::min(DeclarationHeadSize(trimmed), m_split.code.size());
   m_engine.Text(m_split.code);
+  settings.keepTogether = 0;
   if (m_options.italComments) settings.fontItalic = true;
   if (m_options.boldComments) settings.fontBold = true;
   // The wrap test measures the line as it prints (code, tab, comment in
@@ -177,9 +226,7 @@ void LineRenderer::RenderLine(std::string_view line, std::span<const std::string
       // Even the first line would be narrower: it starts at the middle, but
       // right of the less indented line it is part of, and the lines after
       // it at its indentation or deeper keep the same shift.
-      const int outer = OuterAt(lead);
-      m_engine.MeasureText(" ");
-      at = std::min(at, outer < 0 ? narrowest : std::max(narrowest, outer + m_engine.TextWidth()));
+      at = MovedIndent(lead, at, narrowest);
       settings.indentLeft = std::min(at + HangingIndent, std::max(narrowest, at));
       settings.indentFirst = at - settings.indentLeft;
       m_engine.MeasureParagraph(m_comment);
@@ -205,10 +252,18 @@ void LineRenderer::RenderLine(std::string_view line, std::span<const std::string
   }
   const int measuredPage = m_engine.CurrentPage();
   const int measuredTop = m_engine.ParaTop();
-  if (m_options.lineNumbers) {
-    settings.marginLabel = std::to_string(m_lineNumber);
-    settings.marginLabelSize = LineNumberSize(m_options.codeSize);
+  // A line moved left of its indentation says by how many columns, left of
+  // its number.
+  if (!trimmed.empty() && at < lead) {
+    m_engine.MeasureText(" ");
+    const int blank = std::max(1, m_engine.TextWidth());
+    settings.marginLabel = ShiftMark((lead - at + blank / 2) / blank);
   }
+  if (m_options.lineNumbers) {
+    if (!settings.marginLabel.empty()) settings.marginLabel += ' ';
+    settings.marginLabel += std::to_string(m_lineNumber);
+  }
+  if (!settings.marginLabel.empty()) settings.marginLabelSize = LineNumberSize(m_options.codeSize);
   m_engine.Paragraph(m_comment);
   // The page the declaration was printed on: read after any page break; its
   // place there, unless the engine broke the page itself (then its top).

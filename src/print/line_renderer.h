@@ -11,7 +11,11 @@
 // line would be narrower than that, it moves left to the middle, but never
 // to or left of the less indented line above that it is part of (a blank
 // right of it); the lines after it at its indentation or deeper move by as
-// much, until a less indented line, so that indents keep their order. A
+// much, until a less indented line, so that indents keep their order; and
+// when the line that moves is within LookAhead of the first line at its
+// indentation in its block, the lines before it there move with it. A
+// line that prints left of its indentation has a mark in the left margin
+// that says by how many columns (ShiftMark), left of its line number. A
 // line that wraps onto more than one printed line (its measured height over
 // 1.5 line heights) is marked with a bracket in the right margin on each
 // page it covers and, when it would pass the body's bottom, starts a new
@@ -56,8 +60,13 @@ inline constexpr int HangingIndent = 770;
 // TabColumns: the columns a leading tab reaches to the next multiple of.
 inline constexpr std::size_t TabColumns = 4;
 
-// LineNumberSize: the point size of line numbers beside code of codeSize.
+// LineNumberSize: the point size of line numbers (and shift marks) beside
+// code of codeSize.
 double LineNumberSize(int codeSize);
+
+// ShiftMark: the margin's mark of a line printed columns left of its
+// indentation: "\u00AB" and the number ("\u00AB3").
+std::string ShiftMark(int columns);
 
 // ExpandLeadingTabs: line with the tabs among its leading blanks turned into
 // blanks up to the next multiple of TabColumns columns (kept in buffer when
@@ -85,6 +94,9 @@ std::vector<int> WrapBracketPoints(int right, int top, int bottom);
 
 // KeptLines: how many lines after a declaration stay on its page with it.
 inline constexpr std::size_t KeptLines = 2;
+// LookAhead: how many of the lines after it RenderLine is given, at most:
+// KeptLines, and a deep block's lines that decide where it prints.
+inline constexpr std::size_t LookAhead = 32;
 
 class LineRenderer {
  public:
@@ -92,8 +104,8 @@ class LineRenderer {
   LineRenderer(PrintEngine& engine, const ListingOptions& options, DefinitionSection section, ProcedureIndex* index);
 
   // RenderLine prints line; following are the lines after it in the file
-  // (as many as are known, KeptLines are enough), which a declaration keeps
-  // on its page.
+  // (as many as are known, LookAhead are enough), which a declaration keeps
+  // on its page and which tell whether a deep block moves.
   void RenderLine(std::string_view line, std::span<const std::string> following = {});
 
  private:
@@ -129,11 +141,23 @@ class LineRenderer {
   DeclarationReader m_declarations;
   int m_declarationPage = 0;  // where the last declaration started
   int m_declarationTop = 0;
-  std::string m_followingExpanded;  // buffers of FollowingHeight
+  std::string m_followingExpanded;  // buffers of the following lines' measures
   CodeLine m_followingSplit;
   std::string m_followingText;
+  // FollowingLead: a following line's leading blanks (twips, not bold) and,
+  // in trimmed, its text after them (valid until the next call).
+  int FollowingLead(const std::string& line, std::string_view& trimmed);
+  // FollowingHeightAt: the printed height of trimmed (not bold), its first
+  // line at first, the others at left (twips from the margin).
+  int FollowingHeightAt(std::string_view trimmed, int first, int left);
   // FollowingHeight: the printed height of following together.
   int FollowingHeight(std::span<const std::string> following);
+  // LevelMoves: a line of following at lead (before a less indented one)
+  // wraps when printed at at, so that it will move (MovedIndent).
+  bool LevelMoves(int lead, int at, int narrowest, int lineHeight, std::span<const std::string> following);
+  // MovedIndent: where a line of lead at at moves when it wraps too deep:
+  // to the middle, but a blank right of the less indented line above.
+  int MovedIndent(int lead, int at, int narrowest);
 };
 
 }  // namespace lw

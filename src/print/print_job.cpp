@@ -125,12 +125,12 @@ Status RenderDocument(PrintEngine& engine, const PrintJob& job, int source, cons
   engine.Settings().layoutOnly = counting;
   engine.StartDoc();
   LineRenderer renderer(engine, job.options, omit, &index);
-  // The line printed and the KeptLines after it, decoded: a declaration
-  // keeps those on its page.
+  // The line printed and the LookAhead after it, decoded: a declaration
+  // keeps some on its page, a deep block's tell where it prints.
   std::vector<std::string> window;
   std::size_t used = 0;  // of window's strings, kept to reuse their storage
   const auto fill = [&] {
-    while (more && used < KeptLines + 1) {
+    while (more && used < LookAhead + 1) {
       if (sample != nullptr) AddSampleLine(*sample, line);
       if (used == window.size()) window.emplace_back();
       decode.Decode(line, window[used]);
@@ -169,9 +169,9 @@ Status PrintListing(PrintEngine& engine, const PrintJob& job, const ProjectEntry
   FolderNames once(page != nullptr ? page->number : DefaultCodePage);
   FolderNames* names = job.names != nullptr ? job.names : &once;
   auto listed = ListedFileName(entry);
-  if (!listed) return Error{listed.error().what, names->Shown(entry), listed.error().reason};
+  if (!listed) return Error{listed.error().what, SpelledListed(entry, *names), listed.error().reason};
   if (page == nullptr && !detect) {
-    return Error{"cannot decode", names->Shown(listed.value()), "unknown code page " + std::to_string(job.options.codePage)};
+    return Error{"cannot decode", SpelledListed(entry, *names), "unknown code page " + std::to_string(job.options.codePage)};
   }
   // The file is found and opened once, in its held folder, and both layouts
   // read that one open file: nothing swapped in meanwhile is printed.
@@ -202,7 +202,7 @@ Status PrintListing(PrintEngine& engine, const PrintJob& job, const ProjectEntry
   // title (the options file's text, or UTF-8 typed on a command line) are
   // taken as UTF-8 where they are valid UTF-8.
   PrintJob shown = job;
-  const std::string listedText = ShownAsOnDisk(entry, found.value(), namesPage, true);
+  const std::string listedText = ShownListed(entry, found, *names);
   if (!IsValidUtf8(job.options.projectTitle)) shown.options.projectTitle = DecodedText(job.options.projectTitle, namesPage);
   if (!IsValidUtf8(job.projectFileName)) shown.projectFileName = DecodedText(job.projectFileName, namesPage);
 

@@ -92,23 +92,38 @@ bool StartsName(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0x80;
 }
 
+// DeclaredName: the name a head's rest starts with, a view into it; empty
+// when there is none.
+std::string_view DeclaredName(const ProcedureHead& head) {
+  if (!head.complete) return {};
+  std::string_view rest = head.rest;
+  std::string_view name = FirstWord(rest);
+  // "Total(a" and the "Touch:" of "Sub Touch: Beep: End Sub" name Total and Touch.
+  name = name.substr(0, name.find_first_of("(:"));
+  if (name.empty() || !StartsName(name[0])) return {};
+  return name;
+}
+
 }  // namespace
 
 std::optional<std::string> DeclaredProcedure(std::string_view trimmedLine) {
   const ProcedureHead head = ReadHead(trimmedLine);
-  if (!head.complete) return std::nullopt;
-  std::string_view rest = head.rest;
-  std::string name(FirstWord(rest));
-  // "Total(a" and the "Touch:" of "Sub Touch: Beep: End Sub" name Total and Touch.
-  const std::size_t end = name.find_first_of("(:");
-  if (end != std::string::npos) name.erase(end);
-  if (name.empty() || !StartsName(name[0])) return std::nullopt;
+  std::string name(DeclaredName(head));
+  if (name.empty()) return std::nullopt;
   if (!head.property.empty()) {
     name += " (";
     name += head.property;
     name += ')';
   }
   return name;
+}
+
+std::size_t DeclarationHeadSize(std::string_view trimmedLine) {
+  const std::string_view name = DeclaredName(ReadHead(trimmedLine));
+  if (name.empty()) return 0;
+  std::size_t end = static_cast<std::size_t>(name.data() - trimmedLine.data()) + name.size();
+  if (end < trimmedLine.size() && trimmedLine[end] == '(') ++end;
+  return end;
 }
 
 bool EndsContinued(std::string_view trimmedLine) {

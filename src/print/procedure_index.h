@@ -27,6 +27,12 @@ class PrintEngine;
 // DeclaredProcedure: the procedure name the line declares, if it declares one.
 std::optional<std::string> DeclaredProcedure(std::string_view trimmedLine);
 
+// DeclarationHeadSize: the bytes of a declaring line from its start to the
+// end of the name, with the "(" right after it ("Private Sub Total(" of
+// "Private Sub Total(a, b)"), which print on one line; 0 when the line
+// declares no procedure.
+std::size_t DeclarationHeadSize(std::string_view trimmedLine);
+
 // Procedure: a declaration as printed, its page and the top of its first
 // printed line on that page (twips from the paper's top edge).
 struct Procedure {

@@ -80,18 +80,18 @@ void PrintPlan::Add(std::size_t job, ProjectEntry entry, std::string shownName, 
   m_items.push_back(PrintItem{&m_jobs.at(job), std::move(entry), {}, std::move(shownName), std::move(projectFileName)});
 }
 
-Status PrintPlan::NameFiles(const FolderNames& names) {
+Status PrintPlan::NameFiles() {
   const std::string& folder = m_destination.pdfFolder;
   if (folder.empty() || m_items.empty()) return {};
-  std::vector<ProjectEntry> entries;
-  for (const PrintItem& item : m_items) entries.push_back(item.entry);
+  std::vector<std::string> shown;
+  for (const PrintItem& item : m_items) shown.push_back(item.shownName);
   if (m_target == PrintTarget::PdfFiles) {
-    auto files = PdfFileNames(folder, entries, names);
+    auto files = PdfFileNames(folder, shown);
     if (!files) return files.error();
     for (std::size_t k = 0; k < m_items.size(); ++k) m_items[k].file = std::move(files.value()[k]);
   } else {
     // The folder is made only if a print command writes into it.
-    m_heldPdf = std::make_unique<HeldPdfOutput>(folder, PdfFileBases(entries, names).front(), m_destination.paper,
+    m_heldPdf = std::make_unique<HeldPdfOutput>(folder, PdfFileBases(shown).front(), m_destination.paper,
                                                 m_destination.written);
   }
   return {};

@@ -74,15 +74,16 @@ class PrintPlan {
 
   PrintTarget Target() const { return m_target; }
 
-  // Add lists entry of jobs[job] next. shownName: the name a person reads
-  // (UTF-8); projectFileName: the project file its header names, when not
-  // the job's (a group's member).
+  // Add lists entry of jobs[job] next. shownName: the name it lists as a
+  // person reads it (UTF-8, ShownListed: as the file on disk spells it),
+  // which progress, messages and its PDF file's name show; projectFileName:
+  // the project file its header names, when not the job's (a group's member).
   void Add(std::size_t job, ProjectEntry entry, std::string shownName, std::string projectFileName = {});
 
   // NameFiles gives each listing of PDF files its file in the folder (made
   // when missing), or a preview into the folder its output there. Call it
   // once, after the last Add. Fails when the folder cannot be made or read.
-  Status NameFiles(const FolderNames& names);
+  Status NameFiles();
 
   // Items: the listings, in order (for observers; valid while the plan lives).
   const std::vector<PrintItem>& Items() const { return m_items; }

@@ -128,14 +128,16 @@ Result<LinkEnd> FollowLink(const HeldFolderPtr& folder, const std::string& name)
 Result<EntryFile> FindEntryFile(ProjectFolders& folders, std::string_view entry) {
   FolderNames& names = folders.names();
   const int codePage = names.codePage();
+  // Errors name the file as its project spells it.
   auto listed = ListedFileName(entry);
-  if (!listed) {
-    Error error = listed.error();
+  auto listedSpelled = ListedFileName(names.Spelled(entry));
+  if (!listed || !listedSpelled) {
+    Error error = listedSpelled ? listed.error() : listedSpelled.error();
     error.path = DecodedText(error.path, codePage);
     return error;
   }
   const std::string relative = EntryRelativePath(listed.value(), codePage);
-  const std::string wanted = JoinName(folders.dir(), DecodedText(relative, codePage));
+  const std::string wanted = JoinName(folders.dir(), DecodedText(EntryRelativePath(listedSpelled.value(), codePage), codePage));
   if (!IsVisualBasicSource(relative)) return NotASource(wanted);
 
   auto folder = folders.FolderOf(DirectoryOf(relative), wanted);
@@ -172,6 +174,21 @@ std::string ShownAsOnDisk(std::string_view entry, const EntryFile& file, int cod
   const std::string spelled = FileNameOf(file.path);
   return DecodedText(entry.substr(from, name - from), codePage) +
          (IsValidUtf8(spelled) ? spelled : DecodedText(spelled, codePage));
+}
+
+std::string ShownListed(std::string_view entry, const Result<EntryFile>& file, FolderNames& names) {
+  if (!file) return SpelledListed(entry, names);
+  return ShownAsOnDisk(names.Spelled(entry), file.value(), names.codePage(), true);
+}
+
+std::string SpelledListed(std::string_view entry, FolderNames& names) {
+  const std::string spelled = names.Spelled(entry);
+  auto listed = ListedFileName(spelled);
+  return names.Shown(listed ? std::string_view(listed.value()) : std::string_view(spelled));
+}
+
+std::string ShownListed(ProjectFolders& folders, std::string_view entry) {
+  return ShownListed(entry, FindEntryFile(folders, entry), folders.names());
 }
 
 Result<int> OpenEntryFile(const EntryFile& file, struct stat* opened) {

@@ -107,6 +107,17 @@ Result<EntryFile> FindEntryFile(ProjectFolders& folders, std::string_view entry)
 // the one found for entry.
 std::string ShownAsOnDisk(std::string_view entry, const EntryFile& file, int codePage, bool listedOnly = false);
 
+// ShownListed: the name entry lists as people read it (UTF-8), for
+// messages, logs, headers and the files named after it: as its project file
+// spells it (SpelledListed), with the file's name as the disk spells it
+// where file was found for entry (ShownAsOnDisk). The overload taking
+// folders finds the file there first.
+std::string ShownListed(std::string_view entry, const Result<EntryFile>& file, FolderNames& names);
+// SpelledListed: the name entry lists as its project file spells it (names'
+// Spelled), decoded to UTF-8; the whole entry where it lists none.
+std::string SpelledListed(std::string_view entry, FolderNames& names);
+std::string ShownListed(ProjectFolders& folders, std::string_view entry);
+
 // OpenEntryFile opens the file found for reading; it must still be the one
 // checked (OpenRegularFileAt with its identity). opened (may be null) gets
 // what the open file is. The caller closes it.

@@ -115,13 +115,16 @@ Result<std::vector<ProjectEntry>> GroupEntries(const std::string& path, FolderNa
       errors.push_back(project.error());
       continue;
     }
-    auto read = ReadProject(project.value(), names.codePage());
+    auto read = ReadProject(project.value(), names.codePage(), &names);
     if (!read) {
       errors.push_back(read.error());
       continue;
     }
     const std::string prefix = ProjectPrefix(listed, names.codePage());
-    for (const ProjectEntry& entry : read.value()) entries.push_back(RebasedEntry(entry, prefix));
+    for (const ProjectEntry& entry : read.value()) {
+      entries.push_back(RebasedEntry(entry, prefix));
+      names.KeepSpelling(entries.back(), RebasedEntry(names.Spelled(entry), prefix));
+    }
     if (projects != nullptr) projects->resize(entries.size(), FileNameOf(project.value()));
   }
   return entries;

@@ -68,7 +68,8 @@ std::string ProjectPrefix(std::string_view listed, int codePage);
 // group's order. A project that cannot be found or read is left out and its
 // error added to errors. projects (may be null) gets, for each entry, the
 // file name of the project it came from, as the disk spells it
-// ("Client.vbp"): what a listing's header names.
+// ("Client.vbp"): what a listing's header names. names keeps how the
+// projects spell the entries (FolderNames::Spelled), rebased too.
 Result<std::vector<ProjectEntry>> GroupEntries(const std::string& path, FolderNames& names,
                                                std::vector<Error>& errors,
                                                std::vector<std::string>* projects = nullptr);

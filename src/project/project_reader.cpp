@@ -1,6 +1,7 @@
 #include "project/project_reader.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "common/text.h"
 #include "platform/file_system.h"
@@ -44,14 +45,18 @@ bool IsProjectEntryLine(std::string_view line) {
   return ContainsIgnoreCase(line, ".frm") || ContainsIgnoreCase(line, ".bas") || !MemberKeyOf(line).empty();
 }
 
-Result<std::vector<ProjectEntry>> ReadProjectLines(LineReader& reader, int codePage) {
+Result<std::vector<ProjectEntry>> ReadProjectLines(LineReader& reader, int codePage, FolderNames* spellings) {
   std::vector<ProjectEntry> entries;
+  std::vector<std::pair<std::size_t, std::string>> written;  // lines written otherwise than their entries
   std::string_view line;
   for (bool first = true; reader.Next(line); first = false) {
     if (first) line = WithoutByteOrderMark(line);
-    if (IsProjectEntryLine(line)) entries.push_back(ToLowerAsciiIn(line, codePage));
+    if (!IsProjectEntryLine(line)) continue;
+    entries.push_back(ToLowerAsciiIn(line, codePage));
+    if (spellings != nullptr && entries.back() != line) written.emplace_back(entries.size() - 1, line);
   }
   if (!reader.status()) return reader.status().error();
+  for (const auto& [at, text] : written) spellings->KeepSpelling(entries[at], text);
   // Sorted once: inserting each at its place is quadratic in the entries.
   std::sort(entries.begin(), entries.end());
   return entries;
@@ -63,10 +68,10 @@ Result<std::vector<ProjectEntry>> ParseProjectText(std::string_view text, int co
   return ReadProjectLines(reader, codePage);
 }
 
-Result<std::vector<ProjectEntry>> ReadProject(const std::string& path, int codePage) {
+Result<std::vector<ProjectEntry>> ReadProject(const std::string& path, int codePage, FolderNames* spellings) {
   LineReader reader;
   if (Status opened = reader.Open(path); !opened) return opened.error();
-  return ReadProjectLines(reader, codePage);
+  return ReadProjectLines(reader, codePage, spellings);
 }
 
 bool IsVisualBasicSource(std::string_view name) {

@@ -43,8 +43,10 @@ bool IsProjectEntryLine(std::string_view line);
 // the first line is not part of it. This is the one parser of project files:
 // ReadProject and ParseProjectText are it over a file and over a text. The
 // reader's error (a read error, a NUL byte: "not a text file") is the error,
-// and no entry read before it is handed out.
-Result<std::vector<ProjectEntry>> ReadProjectLines(LineReader& reader, int codePage = DefaultCodePage);
+// and no entry read before it is handed out. spellings (may be null) keeps
+// how the file spells each entry (FolderNames::KeepSpelling), once all is read.
+Result<std::vector<ProjectEntry>> ReadProjectLines(LineReader& reader, int codePage = DefaultCodePage,
+                                                   FolderNames* spellings = nullptr);
 
 // ParseProjectText: ReadProjectLines over the text of a project file (any
 // line ends), which is named "project text" in an error.
@@ -52,7 +54,8 @@ Result<std::vector<ProjectEntry>> ParseProjectText(std::string_view text, int co
 
 // ReadProject: ReadProjectLines over the project file at path. A file that
 // cannot be opened or read, or is not a regular file, is an error too.
-Result<std::vector<ProjectEntry>> ReadProject(const std::string& path, int codePage = DefaultCodePage);
+Result<std::vector<ProjectEntry>> ReadProject(const std::string& path, int codePage = DefaultCodePage,
+                                              FolderNames* spellings = nullptr);
 
 // IsVisualBasicSource: name ends in .frm, .bas, .cls, .ctl, .pag, .dob or
 // .dsr, letter case ignored. Only such files are ever read or rewritten for

@@ -137,11 +137,12 @@ class ProgressWindow::LogList : public QListWidget {
 };
 
 ProgressWindow::ProgressWindow(std::string projectDir, MessageService& messages, QWidget* mainWindow,
-                               std::vector<ProjectEntry> entries, int codePage)
+                               std::vector<ProjectEntry> entries, int codePage, FolderNames::EntrySpellings spellings)
     : QDialog(nullptr),
       m_projectDir(std::move(projectDir)),
       m_entries(std::move(entries)),
       m_codePage(codePage),
+      m_spellings(std::move(spellings)),
       m_messages(messages),
       m_mainWindow(mainWindow) {
   setObjectName(QStringLiteral("prog_frm"));
@@ -330,6 +331,7 @@ void ProgressWindow::DeleteBackupsPressed() {
   {
     BusyPointer busy;
     FolderNames names(m_codePage);
+    names.KeepSpellings(m_spellings);
     deleted = DeleteLeftovers(m_projectDir, m_entries, names, *this);
   }
   // What is left can be tried again once its reason is mended.

@@ -38,6 +38,7 @@
 
 #include "format/progress_sink.h"
 #include "platform/code_page.h"
+#include "platform/file_system.h"
 #include "project/project_reader.h"
 
 class QCloseEvent;
@@ -75,9 +76,10 @@ class ProgressWindow : public QDialog, public ProgressSink {
   // log; it stays usable while something could not be deleted. messages
   // asks its question (No the default); mainWindow (may be null) is
   // disabled while this window exists. codePage: the one the entries' names
-  // are written in.
+  // are written in; spellings: how their project spells them (FolderNames).
   ProgressWindow(std::string projectDir, MessageService& messages, QWidget* mainWindow,
-                 std::vector<ProjectEntry> entries = {}, int codePage = DefaultCodePage);
+                 std::vector<ProjectEntry> entries = {}, int codePage = DefaultCodePage,
+                 FolderNames::EntrySpellings spellings = {});
   ~ProgressWindow() override;
 
   // Open sets the caption, places the window over the main window, shows it
@@ -112,6 +114,7 @@ class ProgressWindow : public QDialog, public ProgressSink {
   std::string m_projectDir;
   std::vector<ProjectEntry> m_entries;
   int m_codePage;
+  FolderNames::EntrySpellings m_spellings;
   MessageService& m_messages;
   QPointer<QWidget> m_mainWindow;
   LogList* m_list = nullptr;

@@ -135,7 +135,7 @@ TEST_F(CleanCliTest, AReadOnlyFolderGivesExitOne) {
   ::chmod((m_root / "Src").c_str(), 0755);
   EXPECT_EQ(cleaned.code, 1);
   EXPECT_EQ(cleaned.out,
-            "Cannot delete client\\..\\src\\util.ba!: Permission denied\n"
+            "Cannot delete client\\..\\Src\\Util.ba!: Permission denied\n"
             "Backups deleted: 3\n"
             "Backups that could not be deleted: 1\n");
   EXPECT_EQ(cleaned.err, "linewright: ./Client/../Src/Util.ba!: cannot delete: Permission denied\n");

@@ -114,16 +114,16 @@ TEST_F(CliTest, ListPrintsEntriesInListOrder) {
 }
 
 constexpr const char* Vb4Progress =
-    "Processing mainfrm.frm\n"
-    "Renaming mainfrm.frm\n"
-    "Renaming mainfrm.@$@\n"
-    "Processing orders.bas\n"
-    "Renaming orders.bas\n"
-    "Renaming orders.@$@\n"
-    "Processing report.bas\n"
-    "'<<<<< Nesting error detected! (report.bas:21)\n"
-    "Renaming report.bas\n"
-    "Renaming report.@$@\n"
+    "Processing MainFrm.frm\n"
+    "Renaming MainFrm.frm\n"
+    "Renaming MainFrm.@$@\n"
+    "Processing Orders.bas\n"
+    "Renaming Orders.bas\n"
+    "Renaming Orders.@$@\n"
+    "Processing Report.bas\n"
+    "'<<<<< Nesting error detected! (Report.bas:21)\n"
+    "Renaming Report.bas\n"
+    "Renaming Report.@$@\n"
     "Processing Completed!\n";
 
 TEST_F(CliTest, FormatRewritesEveryFileWithBackups) {
@@ -222,12 +222,12 @@ TEST_F(CliTest, FileArgumentsChooseEntries) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {{"MainFrm.frm"}, "Processing mainfrm.frm\nRenaming mainfrm.frm\nRenaming mainfrm.@$@\nProcessing Completed!\n"},
+      {{"MainFrm.frm"}, "Processing MainFrm.frm\nRenaming MainFrm.frm\nRenaming MainFrm.@$@\nProcessing Completed!\n"},
       {{(Vb4() / "ORDERS.BAS").string()},
-       "Processing orders.bas\nRenaming orders.bas\nRenaming orders.@$@\nProcessing Completed!\n"},
+       "Processing Orders.bas\nRenaming Orders.bas\nRenaming Orders.@$@\nProcessing Completed!\n"},
       {{"orders.bas", "mainfrm.frm"},
-       "Processing mainfrm.frm\nRenaming mainfrm.frm\nRenaming mainfrm.@$@\n"
-       "Processing orders.bas\nRenaming orders.bas\nRenaming orders.@$@\nProcessing Completed!\n"},
+       "Processing MainFrm.frm\nRenaming MainFrm.frm\nRenaming MainFrm.@$@\n"
+       "Processing Orders.bas\nRenaming Orders.bas\nRenaming Orders.@$@\nProcessing Completed!\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.files.front());
@@ -246,7 +246,7 @@ TEST_F(CliTest, FileListedTwiceIsFormattedOnce) {
   WriteBytes(Vb4() / "Twice.vbp", "Form=MainFrm.frm\r\nForm=mainfrm.FRM\r\nModule=Again; MAINFRM.frm\r\n");
   const Outcome o = Invoke({"format", (Vb4() / "Twice.vbp").string()});
   EXPECT_EQ(o.code, 0) << o.err;
-  EXPECT_EQ(o.out, "Processing mainfrm.frm\nRenaming mainfrm.frm\nRenaming mainfrm.@$@\nProcessing Completed!\n");
+  EXPECT_EQ(o.out, "Processing MainFrm.frm\nRenaming MainFrm.frm\nRenaming MainFrm.@$@\nProcessing Completed!\n");
   EXPECT_EQ(ReadBytes(Vb4() / "MainFrm.fr!"), Original("MainFrm.frm"));
 }
 
@@ -362,7 +362,7 @@ TEST_F(CliTest, AProjectWithoutFilesAloneAndInAGroup) {
       {{"print", "-o", pdfs, empty}, "linewright: " + empty + ": the project names no source files\n", ""},
       {{"format", "--check", group}, "linewright: There are no files to format!\n", "Orders.bas\n"},
       {{"print", "-o", pdfs, group}, "linewright: " + empty + ": the project names no source files\n",
-       "Orders.bas: 1 page to " + pdfs + "/orders.bas.pdf\n"},
+       "Orders.bas: 1 page to " + pdfs + "/Orders.bas.pdf\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args.back());
@@ -397,7 +397,7 @@ TEST_F(CliTest, EveryCodeMemberOfAVb6ProjectIsTaken) {
 
   const Outcome o = Invoke({"format", (app / "Inventory.vbp").string()});
   EXPECT_EQ(o.code, 2);
-  EXPECT_NE(o.out.find("Processing dataenv.dsr\nSkipped dataenv.dsr: not a text file\n"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("Processing DataEnv.Dsr\nSkipped DataEnv.Dsr: not a text file\n"), std::string::npos) << o.out;
   EXPECT_EQ(ReadBytes(app / "DataEnv.Dsr"), designer);
   EXPECT_FALSE(fs::exists(app / "DataEnv.Ds!"));
   // The class's header is indented as a form's definition section is, and
@@ -417,7 +417,7 @@ TEST_F(CliTest, BinarySourceIsSkippedAndTheOthersFormatted) {
   WriteBytes(Vb4() / "Orders.bas", binary);
   const Outcome o = Invoke({"format", Vbp()});
   EXPECT_EQ(o.code, 2);
-  EXPECT_NE(o.out.find("Processing orders.bas\nSkipped orders.bas: not a text file\nProcessing report.bas\n"),
+  EXPECT_NE(o.out.find("Processing Orders.bas\nSkipped Orders.bas: not a text file\nProcessing Report.bas\n"),
             std::string::npos)
       << o.out;
   EXPECT_TRUE(o.out.ends_with("Processing Completed!\n"));
@@ -863,7 +863,7 @@ TEST_F(ProgramTest, TheQtModuleComesFromOnePlaceAndOnlyWhenItIsSafe) {
   };
   const Outcome fromLib = print(program, "one");
   EXPECT_EQ(fromLib.code, 0) << fromLib.err;
-  EXPECT_TRUE(fs::exists(m_root / "one" / "orders.bas.pdf"));
+  EXPECT_TRUE(fs::exists(m_root / "one" / "Orders.bas.pdf"));
 
   // The program hard-linked (or copied, across file systems) into a shared
   // sticky folder, a working module planted beside it.

@@ -94,24 +94,24 @@ TEST_F(PrintCliTest, WritesOneListingPerFile) {
   const std::vector<Case> cases = {
       {"defaults",
        "-o out " + Vbp(),
-       {{"mainfrm.frm.pdf",
+       {{"MainFrm.frm.pdf",
          1,
          {"MainFrm\\.frm \\(OrderDesk\\.vbp\\)\\s+Saved: \\d\\d-[A-Z][a-z][a-z]-\\d\\d at \\d\\d:\\d\\d [AP]M",
           "\\d\\d-[A-Z][a-z][a-z]-\\d\\d at \\d\\d:\\d\\d [AP]M\\s+Page 1", "Private Sub cmdTotal_Click\\(\\)",
           "Attribute VB_Name = \"MainFrm\""},
          {"Begin VB\\.Form", "INDEX", "Caption\\s+=\\s+\"Order Desk\""}},
-        {"orders.bas.pdf", 1, {"Orders\\.bas \\(OrderDesk\\.vbp\\)", "Function UnitPrice"}, {}},
-        {"report.bas.pdf", 1, {"Report\\.bas \\(OrderDesk\\.vbp\\)"}, {}}}},
+        {"Orders.bas.pdf", 1, {"Orders\\.bas \\(OrderDesk\\.vbp\\)", "Function UnitPrice"}, {}},
+        {"Report.bas.pdf", 1, {"Report\\.bas \\(OrderDesk\\.vbp\\)"}, {}}}},
       {"form definitions, title and 24-hour clock",
        "-o out --form-definitions --title ' Order Desk ' --24h " + Vbp() + " mainfrm.frm",
-       {{"mainfrm.frm.pdf",
+       {{"MainFrm.frm.pdf",
          2,
          {"VERSION 4\\.00", "Begin VB\\.Form MainFrm", "Saved: \\S+ at \\d\\d:\\d\\d\\s+Order Desk\n",
           "Private Sub cmdTotal_Click"},
          {" [AP]M"}}}},
       {"index",
        "-o out --index " + Vbp() + " MainFrm.frm",
-       {{"mainfrm.frm.pdf", 2, {"INDEX", "cmdTotal_Click \\.+ 1 +Form_Load \\.+ 1\n"}, {}}}},
+       {{"MainFrm.frm.pdf", 2, {"INDEX", "cmdTotal_Click \\.+ 1 +Form_Load \\.+ 1\n"}, {}}}},
       {"one file to a PDF path, landscape Letter",
        "-o out/orders.pdf --paper letter --landscape " + Vbp() + " orders.bas",
        {{"orders.pdf", 1, {"Orders\\.bas \\(OrderDesk\\.vbp\\)"}, {}}},
@@ -120,17 +120,17 @@ TEST_F(PrintCliTest, WritesOneListingPerFile) {
       // section out (a class its BEGIN ... END header).
       {"VB6 classes, user controls and property pages",
        "-o out " + ShellQuoted((m_root / "vb6" / "Controls" / "GridCtl.vbp").string()),
-       {{"ccell.cls.pdf", 1, {"cCell\\.cls \\(GridCtl\\.vbp\\)", "Attribute VB_Name = \"cCell\"", "Public Function Width"},
+       {{"cCell.cls.pdf", 1, {"cCell\\.cls \\(GridCtl\\.vbp\\)", "Attribute VB_Name = \"cCell\"", "Public Function Width"},
          {"VERSION 1\\.0 CLASS", "MultiUse", "BEGIN"}},
-        {"ctlgrid.ctl.pdf", 1, {"Attribute VB_Name = \"ctlGrid\"", "Public Property Get Rows"},
+        {"ctlGrid.ctl.pdf", 1, {"Attribute VB_Name = \"ctlGrid\"", "Public Property Get Rows"},
          {"Begin VB\\.UserControl", "MS Sans Serif", "EndProperty"}},
-        {"ppgrid.pag.pdf", 1, {"Private Sub PropertyPage_ApplyChanges"}, {"Begin VB\\.PropertyPage"}}}},
+        {"ppGrid.pag.pdf", 1, {"Private Sub PropertyPage_ApplyChanges"}, {"Begin VB\\.PropertyPage"}}}},
       {"VB6 definitions asked for",
        "-o out --form-definitions " + ShellQuoted((m_root / "vb6" / "App" / "Inventory.vbp").string()) + " cStock.cls",
-       {{"cstock.cls.pdf", 1, {"VERSION 1\\.0 CLASS", "BEGIN", "MultiUse = -1", "Public Property Let Quantity"}, {}}}},
+       {{"cStock.cls.pdf", 1, {"VERSION 1\\.0 CLASS", "BEGIN", "MultiUse = -1", "Public Property Let Quantity"}, {}}}},
       {"VB3 project",
        "-o out " + ShellQuoted((m_root / "vb3" / "TALLY.MAK").string()),
-       {{"main.frm.pdf", 1, {"MAIN\\.FRM \\(TALLY\\.MAK\\)"}, {"Begin Form"}}, {"util.bas.pdf", 1, {"UTIL\\.BAS \\(TALLY\\.MAK\\)"}, {}}}},
+       {{"MAIN.FRM.pdf", 1, {"MAIN\\.FRM \\(TALLY\\.MAK\\)"}, {"Begin Form"}}, {"UTIL.BAS.pdf", 1, {"UTIL\\.BAS \\(TALLY\\.MAK\\)"}, {}}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -201,7 +201,7 @@ TEST_F(PrintCliTest, FailuresAreReportedAndTheOtherFilesStillPrint) {
        "a font size of 500 points is outside 1 to 127", {}},
       {"unknown FILE", "-o out " + Vbp() + " nosuch.frm", "", 2, "nosuch.frm: not a file of the project", {}},
       {"missing and binary sources", "-o out " + ShellQuoted((m_root / "vb4" / "missing.vbp").string()), "", 2,
-       "gone.frm: cannot locate source file: No such file or directory", {"orders.bas.pdf"}},
+       "Gone.frm: cannot locate source file: No such file or directory", {"Orders.bas.pdf"}},  // as the project spells it
       {"missing and binary sources in one file", "-o out/all.pdf " + ShellQuoted((m_root / "vb4" / "missing.vbp").string()),
        "", 2, "bin.bas: cannot read: not a text file", {"all.pdf"}},
       {"nothing to put in one file", "-o out/none.pdf " + ShellQuoted((m_root / "vb4" / "missing.vbp").string()) + " gone.frm",
@@ -458,6 +458,122 @@ TEST_F(PrintCliTest, PropertyAndFriendProceduresAreInTheOutlineAndTheIndex) {
   }
 }
 
+// Lines: the words of a page's body in lines, top to bottom, each left to
+// right (words whose tops are within half a point share a line).
+std::vector<std::vector<Word>> Lines(const PageWords& page) {
+  std::vector<Word> words = page.words;
+  std::sort(words.begin(), words.end(), [](const Word& a, const Word& b) {
+    return std::abs(a.yMin - b.yMin) > 0.5 ? a.yMin < b.yMin : a.xMin < b.xMin;
+  });
+  std::vector<std::vector<Word>> lines;
+  for (const Word& w : words) {
+    if (lines.empty() || std::abs(lines.back().front().yMin - w.yMin) > 0.5) lines.emplace_back();
+    lines.back().push_back(w);
+  }
+  return lines;
+}
+
+// Long declarations of every kind, wrapped on A5 in a large code font: the
+// keywords and the name (with its "(") end the first printed line together,
+// and the parameters go on on the next; a name too long for one line with
+// its keywords is never cut, whatever the size.
+TEST_F(PrintCliTest, WrappedDeclarationsKeepTheirKeywordsWithTheirNames) {
+  const fs::path proj = m_root / "decl";
+  fs::create_directories(proj);
+  const std::vector<std::string> kinds = {"Sub", "Function", "Public Sub", "Public Function", "Private Sub",
+                                          "Friend Function", "Global Sub", "Public Property Get", "Public Property Let",
+                                          "Friend Property Set", "Private Static Function", "Static Friend Sub"};
+  const std::string words = "ProcessTheIncomingRequestQueueForTheServerNow";
+  struct Case {
+    std::string codeSize;
+    std::size_t head;  // characters of keywords, name and "(": the first printed line's
+  };
+  // A5's text is 275.5 points wide: 45 characters of 6 points at 10 points,
+  // 32 of 8.4 at 14; "(ByVal" passes the edge after each head.
+  for (const Case& c : std::vector<Case>{{"10", 42}, {"14", 29}}) {
+    SCOPED_TRACE(c.codeSize);
+    std::string source = "Attribute VB_Name = \"Decl\"\r\n";
+    std::vector<std::string> names;
+    for (const std::string& kind : kinds) {
+      names.push_back(words.substr(0, c.head - kind.size() - 2));
+      source += kind + " " + names.back() + "(ByVal first As Long, ByVal second As String)\r\nEnd Sub\r\n";
+    }
+    WriteBytes((proj / "Decl.bas").string(), source);
+    WriteBytes((proj / "Decl.vbp").string(), "Module=Decl; Decl.bas\r\n");
+    fs::remove_all(Out());
+    const Outcome o = Run("--paper a5 --code-size " + c.codeSize + " -o out " + ShellQuoted((proj / "Decl.vbp").string()));
+    ASSERT_EQ(o.code, 0) << o.err;
+    std::vector<std::vector<Word>> lines;
+    for (const PageWords& page : Words(Out("Decl.bas.pdf"))) {
+      for (std::vector<Word>& line : Lines(page)) lines.push_back(std::move(line));
+    }
+    std::size_t found = 0;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+      std::string text;
+      for (const Word& w : lines[i]) text += (text.empty() ? "" : " ") + w.text;
+      const auto kind = std::find_if(kinds.begin(), kinds.end(), [&](const std::string& k) {
+        return text.starts_with(k + " ") && !text.starts_with("Public Property") == !k.starts_with("Public Property");
+      });
+      if (kind == kinds.end() || text.starts_with("Attribute")) continue;
+      const std::string& name = names[static_cast<std::size_t>(kind - kinds.begin())];
+      SCOPED_TRACE(text);
+      if (!text.starts_with(*kind + " " + name)) continue;  // a shorter kind of the same start
+      ++found;
+      EXPECT_EQ(text, *kind + " " + name + "(");
+      EXPECT_EQ(lines[i + 1].front().text, "ByVal");
+    }
+    EXPECT_EQ(found, kinds.size());
+  }
+
+  // A name that no line holds with its keywords: they stay alone and the
+  // name goes whole to the next line (39 characters, 770 twips in).
+  const std::string longName = words.substr(0, 36);
+  WriteBytes((proj / "Decl.bas").string(), "Private Sub " + longName + "(ByVal first As Long)\r\nEnd Sub\r\n");
+  fs::remove_all(Out());
+  ASSERT_EQ(Run("--paper a5 --code-size 10 -o out " + ShellQuoted((proj / "Decl.vbp").string())).code, 0);
+  const std::vector<PageWords> pages = Words(Out("Decl.bas.pdf"));
+  ASSERT_FALSE(pages.empty());
+  const std::vector<std::vector<Word>> lines = Lines(pages[0]);
+  const auto declaration = std::find_if(lines.begin(), lines.end(), [](const std::vector<Word>& line) {
+    return line.front().text == "Private";
+  });
+  ASSERT_NE(declaration, lines.end());
+  ASSERT_NE(declaration + 1, lines.end());
+  EXPECT_EQ(declaration->size(), 2u);
+  EXPECT_EQ((declaration + 1)->front().text, longName + "(");
+}
+
+// Names as the user wrote them: each PDF file of a folder and each line of
+// the run names the file as the disk spells it (its folder as the project
+// does), a missing one as its project spells it; two files of one name get
+// a number, their letter case ignored.
+TEST_F(PrintCliTest, FilesAreNamedAsTheDiskOrTheProjectSpellsThem) {
+  const fs::path proj = m_root / "spell";
+  fs::create_directories(proj / "Lib");
+  fs::create_directories(proj / "Other");
+  const std::string body = "Attribute VB_Name = \"M\"\r\nSub Main()\r\nEnd Sub\r\n";
+  WriteBytes((proj / "FrmMain.FRM").string(), "Attribute VB_Name = \"frmMain\"\r\n");
+  WriteBytes((proj / "Lib" / "MyUtil.bas").string(), body);
+  WriteBytes((proj / "Other" / "myUTIL.BAS").string(), body);
+  WriteBytes((proj / "Spell.vbp").string(),
+             "Form=frmMain.frm\r\nModule=Util; Lib\\MyUtil.bas\r\nModule=Other; Other\\MyUtil.bas\r\n"
+             "Class=cGone; Gone\\cGone.cls\r\n");
+  const Outcome o = Run("-o out " + ShellQuoted((proj / "Spell.vbp").string()));
+  EXPECT_EQ(o.code, 2);
+  EXPECT_NE(o.err.find("/spell/Gone/cGone.cls: cannot locate source file: No such file or directory"), std::string::npos)
+      << o.err;
+  EXPECT_EQ(o.out,
+            "FrmMain.FRM: 1 page to out/FrmMain.FRM.pdf\n"
+            "Other\\myUTIL.BAS: 1 page to out/myUTIL.BAS.pdf\n"
+            "Lib\\MyUtil.bas: 1 page to out/MyUtil.bas (2).pdf\n");
+  std::set<std::string> files;
+  for (const auto& entry : fs::directory_iterator(Out())) files.insert(entry.path().filename().string());
+  EXPECT_EQ(files, (std::set<std::string>{"FrmMain.FRM.pdf", "myUTIL.BAS.pdf", "MyUtil.bas (2).pdf"}));
+  // The header names the file as the run's line does.
+  EXPECT_TRUE(std::regex_search(Text(Out("MyUtil.bas (2).pdf")), std::regex("Lib\\\\MyUtil\\.bas \\(Spell\\.vbp\\)")))
+      << Text(Out("MyUtil.bas (2).pdf"));
+}
+
 // Listings that never break, read back from the PDF: header and footer
 // words never overlap and stay on the paper, the body starts below the
 // header and ends above the footer, no word passes the right margin or the
@@ -528,9 +644,11 @@ TEST_F(PrintCliTest, ListingsStayInsideThePageAndNeverOverlap) {
           body.push_back(w);
           EXPECT_GE(w.yMin, TopBottom - 0.5) << w.text;
           EXPECT_LE(w.yMax, page.height - TopBottom + 0.5) << "below the body: " << w.text << " on page " << p + 1;
-          // Only line numbers stand left of the margin.
+          // Only line numbers and the marks of lines moved left ("\u00AB3")
+          // stand left of the margin, on the paper.
           if (w.xMin < Margin - 0.5) {
-            EXPECT_TRUE(std::regex_match(w.text, std::regex("\\d+"))) << w.text;
+            EXPECT_TRUE(std::regex_match(w.text, std::regex("(\u00AB)?\\d+"))) << w.text;
+            EXPECT_GE(w.xMin, 0) << w.text;
           }
         }
       }
@@ -728,7 +846,7 @@ TEST_F(PrintCliTest, AnUnwritableOutputDirectoryIsAnError) {
   }
   const Outcome o = Run("-o out " + Vbp() + " orders.bas", "", prefix);
   EXPECT_EQ(o.code, 2);
-  EXPECT_NE(o.err.find("out/orders.bas.pdf: cannot write: Permission denied"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("out/Orders.bas.pdf: cannot write: Permission denied"), std::string::npos) << o.err;
   EXPECT_TRUE(fs::is_empty(Out()));
 }
 
@@ -1012,7 +1130,7 @@ TEST_F(PrintCliTest, CjkTextKeepsToItsColumnsInAFontOfItsLanguage) {
     fs::remove_all(Out());
     const Outcome o = Run("-o out --codepage " + c.codePage + " " + ShellQuoted((m_root / "Wide.vbp").string()));
     ASSERT_EQ(o.code, 0) << o.err;
-    const std::string pdf = Out("wide.bas.pdf");  // named as the project lists it
+    const std::string pdf = Out("Wide.bas.pdf");  // named as the disk spells it
     std::map<std::string, std::vector<double>> lefts;  // of each word, in reading order
     const std::vector<PageWords> pages = Words(pdf);
     ASSERT_FALSE(pages.empty());

@@ -90,7 +90,7 @@ TEST_F(QtModuleTest, AProgramThatExportsItsSymbolsPrintsAsTheOrdinaryOne) {
     const fs::path out = m_root / fs::path(program).filename();
     const Outcome printed = Run(program, "print -o " + ShellQuoted(out.string()) + " " + Vbp());
     EXPECT_EQ(printed.code, 0) << printed.err;
-    for (const char* pdf : {"mainfrm.frm.pdf", "orders.bas.pdf", "report.bas.pdf"}) EXPECT_TRUE(fs::exists(out / pdf)) << pdf;
+    for (const char* pdf : {"MainFrm.frm.pdf", "Orders.bas.pdf", "Report.bas.pdf"}) EXPECT_TRUE(fs::exists(out / pdf)) << pdf;
   }
 }
 
@@ -123,7 +123,7 @@ TEST_F(QtModuleTest, AModuleOfAnotherBuildIsRefused) {
   }
   const Outcome printed = Run(Installed(LW_QT_MODULE).string(), "print -o " + out + " " + Vbp());
   EXPECT_EQ(printed.code, 0) << printed.err;
-  EXPECT_TRUE(fs::exists(m_root / "out" / "orders.bas.pdf"));
+  EXPECT_TRUE(fs::exists(m_root / "out" / "Orders.bas.pdf"));
 }
 
 }  // namespace

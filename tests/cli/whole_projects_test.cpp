@@ -86,8 +86,8 @@ TEST_F(WholeProjectsTest, AGroupWorksOnEachOfItsProjects) {
   const CommandOutcome some = Run("format All.vbg util.bas citem.cls");
   EXPECT_EQ(some.code, 0) << some.err;
   EXPECT_EQ(some.out,
-            "Processing citem.cls\nRenaming citem.cls\nRenaming citem.@$@\nProcessing Completed!\n"
-            "Processing util.bas\nRenaming util.bas\nRenaming util.@$@\nProcessing Completed!\n");
+            "Processing cItem.cls\nRenaming cItem.cls\nRenaming cItem.@$@\nProcessing Completed!\n"
+            "Processing Util.bas\nRenaming Util.bas\nRenaming Util.@$@\nProcessing Completed!\n");
   EXPECT_EQ(Read("Lib/Util.bas"), Formatted);
   EXPECT_EQ(Read("App/Main.frm").find(Formatted), std::string::npos);  // not asked for
 
@@ -165,13 +165,14 @@ TEST_F(WholeProjectsTest, Windows1252NamesFindTheirUtf8Files) {
 
   const CommandOutcome o = Run("format Es/Ventas.vbp");
   EXPECT_EQ(o.code, 2);  // Señal.cls is missing
-  EXPECT_NE(o.out.find("Processing m\u00F3dulo1.bas\nRenaming m\u00F3dulo1.bas\nRenaming m\u00F3dulo1.@$@\n"),
+  EXPECT_NE(o.out.find("Processing M\u00D3DULO1.BAS\nRenaming M\u00D3DULO1.BAS\nRenaming M\u00D3DULO1.@$@\n"),
             std::string::npos)
       << o.out;
-  EXPECT_NE(o.out.find("Skipped se\u00F1al.cls: cannot locate source file: No such file or directory"),
+  // A missing file is named as the project spells it.
+  EXPECT_NE(o.out.find("Skipped Se\u00F1al.cls: cannot locate source file: No such file or directory"),
             std::string::npos)
       << o.out;
-  EXPECT_NE(o.err.find("Es/se\u00F1al.cls: cannot locate source file"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("Es/Se\u00F1al.cls: cannot locate source file"), std::string::npos) << o.err;
   EXPECT_EQ(Read("Es/M\u00D3DULO1.BAS"), Formatted);
   EXPECT_EQ(Read("Es/M\u00D3DULO1.BA!"), Messy);
 
@@ -182,8 +183,8 @@ TEST_F(WholeProjectsTest, Windows1252NamesFindTheirUtf8Files) {
   if (!HavePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
   const CommandOutcome printed = Run("print -o out Es/Ventas.vbp m\u00F3dulo1.bas");
   EXPECT_EQ(printed.code, 0) << printed.err;
-  EXPECT_EQ(printed.out, "M\u00D3DULO1.BAS: 1 page to out/m\u00F3dulo1.bas.pdf\n");
-  EXPECT_TRUE(fs::exists(m_root / "out/m\u00F3dulo1.bas.pdf"));
+  EXPECT_EQ(printed.out, "M\u00D3DULO1.BAS: 1 page to out/M\u00D3DULO1.BAS.pdf\n");
+  EXPECT_TRUE(fs::exists(m_root / "out/M\u00D3DULO1.BAS.pdf"));
 }
 
 // A Japanese project in Shift-JIS: "ア" (83 41) has an "A" as its second
@@ -204,7 +205,7 @@ TEST_F(WholeProjectsTest, ShiftJisNamesKeepTheirSecondBytes) {
   EXPECT_EQ(o.code, 0) << o.err << o.out;
   EXPECT_EQ(Read("Jp/\u30A2\u30D7\u30EA.frm"), Formatted);
   EXPECT_EQ(Read("Jp/\u8868\u793A/\u30BD\u30FC\u30B9.BAS"), Formatted);
-  EXPECT_NE(o.out.find("Processing \u8868\u793A\\\u30BD\u30FC\u30B9.bas\n"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("Processing \u8868\u793A\\\u30BD\u30FC\u30B9.BAS\n"), std::string::npos) << o.out;
   // The project file keeps its bytes.
   EXPECT_EQ(Read("Jp/Jp.vbp"), "Form=" + app + ".frm\r\nModule=Main; " + folder + "\\" + source + ".bas\r\n");
 
@@ -212,7 +213,7 @@ TEST_F(WholeProjectsTest, ShiftJisNamesKeepTheirSecondBytes) {
   if (!HavePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
   const CommandOutcome printed = Run("print --codepage 932 -o out Jp/Jp.vbp");
   EXPECT_EQ(printed.code, 0) << printed.err;
-  const std::string pdf = (m_root / "out/\u30BD\u30FC\u30B9.bas.pdf").string();
+  const std::string pdf = (m_root / "out/\u30BD\u30FC\u30B9.BAS.pdf").string();
   ASSERT_TRUE(fs::exists(pdf)) << printed.out;
   EXPECT_TRUE(fs::exists(m_root / "out/\u30A2\u30D7\u30EA.frm.pdf")) << printed.out;
   const CommandOutcome text = testing::RunCommand("pdftotext " + ShellQuoted(pdf) + " -", m_root);

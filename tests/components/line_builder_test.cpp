@@ -93,6 +93,30 @@ TEST_F(LineBuilderTest, BreaksWhereANameEndsAndNeverAfterACommentMarker) {
   }
 }
 
+// A piece's kept start (a declaration's keywords and name) is one word: it
+// stays on its line or moves whole, and breaks at its blanks only where no
+// line holds it; what follows it may break right after it.
+TEST_F(LineBuilderTest, AKeptStartBreaksOnlyWhereNoLineHoldsIt) {
+  struct Case {
+    std::vector<ParagraphPiece> pieces;
+    std::vector<std::vector<std::string>> lines;
+  };
+  const std::vector<Case> cases = {
+      {{{0, TextAlign::Left, "Sub Ab_C(de)", 9}}, {{"1000:Sub Ab_C("}, {"1000:de)"}}},  // not "Sub" / "Ab_C(de)"
+      {{{0, TextAlign::Left, "Sub Ab_C(de)", 0}}, {{"1000:Sub"}, {"1000:Ab_C(de)"}}},  // nothing kept
+      {{{0, TextAlign::Left, "Sub Abcdef As Long", 10}}, {{"1000:Sub Abcdef"}, {"1000:As Long"}}},
+      {{{0, TextAlign::Left, "Sub Ab(c, d)", 7}}, {{"1000:Sub Ab(c,"}, {"1000:d)"}}},  // between parameters
+      {{{0, TextAlign::Left, "abcd "}, {0, TextAlign::Left, "Sub Ab(x)", 7}}, {{"1000:abcd"}, {"1000:Sub Ab(x)"}}},
+      {{{0, TextAlign::Left, "Sub Abcdefghij(x)", 15}}, {{"1000:Sub"}, {"1000:Abcdefghij"}, {"1000:(x)"}}},  // too long
+      {{{0, TextAlign::Left, "Sub Ab(x)", 99}}, {{"1000:Sub Ab(x)"}}},  // all of it
+      {{{0, TextAlign::Left, "a\tb cdefgh", 6}}, {{"1000:a", "1720:b"}, {"1000:cdefgh"}}},  // a tab: not kept
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pieces.back().text);
+    EXPECT_EQ(Lines(Build(c.pieces)), c.lines);
+  }
+}
+
 TEST_F(LineBuilderTest, PiecesKeepTheirFontAndAlignmentAndLinesAreAsTallAsTheirFonts) {
   const std::vector<PrintedLine> lines = Build({ParagraphPiece{0, TextAlign::Left, "ab"},
                                                 ParagraphPiece{1, TextAlign::Right, "cd efghijk"}});

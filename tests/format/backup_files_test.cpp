@@ -175,7 +175,7 @@ TEST(FormatSelected, FormatsThroughSymbolicLinks) {
     const RunLog done = FormatAll(dir / "proj", {"link.bas"});
     EXPECT_EQ(done.summary.failed, 0) << ::testing::PrintToString(done.log.lines);
     // The log names the temporary file really used, beside the file.
-    EXPECT_EQ(done.log.lines, (std::vector<std::string>{"Processing link.bas", "Renaming link.bas",
+    EXPECT_EQ(done.log.lines, (std::vector<std::string>{"Processing Link.bas", "Renaming Link.bas",
                                                         "Renaming ../shared/Real.@$@",
                                                         "Processing Completed!"}));
   }

@@ -69,7 +69,7 @@ TEST_F(GroupOfProjects, DeletesTheLeftoversOfEveryMemberWhereverItLives) {
   FolderNames names;
   LogSink log;
   const LeftoversDeleted done = DeleteLeftovers(dir.path(), entries, names, log);
-  EXPECT_EQ(log.lines, (std::vector<std::string>{"Cannot delete server\\same.fr!: Is a directory", "Backups deleted: 7",
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"Cannot delete server\\Same.fr!: Is a directory", "Backups deleted: 7",
                                                  "Backups that could not be deleted: 1"}));
   EXPECT_EQ(done.deleted, 7);
   EXPECT_EQ(done.failed, 1);

@@ -117,7 +117,7 @@ TEST(FormatSelected, FindsFilesWhateverTheirCaseAndKeepsTheirMode) {
   dir.Write("MainFrm.frm", Balanced);
   ASSERT_EQ(::chmod((dir / "MainFrm.frm").c_str(), 0600), 0);
   const RunResult run = FormatAllSelected(dir, {"form=mainfrm.frm"});
-  EXPECT_EQ(run.sink.lines.front(), "Processing mainfrm.frm");
+  EXPECT_EQ(run.sink.lines.front(), "Processing MainFrm.frm");
   EXPECT_EQ(dir.Read("MainFrm.frm"), BalancedFormatted);
   EXPECT_EQ(dir.Read("MainFrm.fr!"), Balanced);
   struct stat st {};

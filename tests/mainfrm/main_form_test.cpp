@@ -760,7 +760,7 @@ TEST_F(MainFormTest, APrintThatFailsSaysWhyAndTheOtherFilesStillPrint) {
   SelectRows(Find<QListWidget>(*form, "List1"), {0, 1});
   Find<QPushButton>(*form, "print_btn_0")->click();
   ASSERT_EQ(messages.failures.size(), 1u);
-  EXPECT_NE(messages.failures[0].find("mainfrm.frm"), std::string::npos) << messages.failures[0];
+  EXPECT_NE(messages.failures[0].find("Cannot print MainFrm.frm"), std::string::npos) << messages.failures[0];
   EXPECT_EQ(Documents(), std::vector<std::string>{"Orders.bas"});
 }
 
@@ -773,7 +773,7 @@ TEST_F(MainFormTest, APrinterThatFailsIsReportedOnceForTheWholeCommand) {
   Find<QPushButton>(*form, "print_btn_0")->click();
   ASSERT_EQ(messages.failures.size(), 1u);
   EXPECT_EQ(messages.failures[0],
-            "Cannot print mainfrm.frm, orders.bas and report.bas:\nQueue: cannot open the printer: refused");
+            "Cannot print MainFrm.frm, Orders.bas and Report.bas:\nQueue: cannot open the printer: refused");
   EXPECT_EQ(Documents(), (std::vector<std::string>{"MainFrm.frm", "Orders.bas", "Report.bas"}));
 }
 
@@ -822,8 +822,8 @@ TEST_F(MainFormTest, FormattingShowsItsLogAndTheMainWindowWaitsForIt) {
   ASSERT_NE(log, nullptr);
   QStringList lines;
   for (int i = 0; i < log->count(); ++i) lines << log->item(i)->text();
-  EXPECT_EQ(lines.join('|').toStdString(), QStringList({"Processing mainfrm.frm", "Renaming mainfrm.frm", "Renaming mainfrm.@$@",
-                                "Processing orders.bas", "Renaming orders.bas", "Renaming orders.@$@",
+  EXPECT_EQ(lines.join('|').toStdString(), QStringList({"Processing MainFrm.frm", "Renaming MainFrm.frm", "Renaming MainFrm.@$@",
+                                "Processing Orders.bas", "Renaming Orders.bas", "Renaming Orders.@$@",
                                 "Processing Completed!", "Files formatted: 2", "Files with nesting errors: 0",
                                 "Files skipped: 0"}).join('|').toStdString());
   EXPECT_EQ(log->currentRow(), log->count() - 1);
@@ -911,7 +911,7 @@ TEST_F(MainFormTest, NamesAreShownAndFoundInTheChosenCodePage) {
   ASSERT_TRUE(WaitFor([&] { return form->progressWindow() != nullptr && !form->running(); }));
   auto* log = form->progressWindow()->findChild<QListWidget*>("List1");
   ASSERT_NE(log, nullptr);
-  EXPECT_EQ(log->item(0)->text(), QString::fromUtf8("Processing m\u00F3dulo1.bas"));
+  EXPECT_EQ(log->item(0)->text(), QString::fromUtf8("Processing M\u00D3DULO1.BAS"));
   EXPECT_EQ(ReadBytes(Path("es/M\u00D3DULO1.BAS")), "Sub A ()\r\n  x = 1\r\nEnd Sub\r\n");
 }
 
@@ -1008,7 +1008,7 @@ TEST_F(MainFormTest, CancelInThePrintingWindowStopsThePrintCommand) {
     printing->findChild<QPushButton*>("cancel_btn")->click();
   });
   Find<QPushButton>(*form, "print_btn_0")->click();
-  EXPECT_EQ(caption, "Printing orders.bas");
+  EXPECT_EQ(caption, "Printing Orders.bas");
   ASSERT_FALSE(output.events.empty());
   EXPECT_EQ(output.events.back(), "abandon");
   EXPECT_EQ(Documents(), std::vector<std::string>{"Orders.bas"});  // report.bas is not started
@@ -1020,7 +1020,7 @@ TEST_F(MainFormTest, CancelInThePrintingWindowStopsThePrintCommand) {
   SelectRows(Find<QListWidget>(*form, "List1"), {2});
   Find<QPushButton>(*form, "print_btn_0")->click();
   ASSERT_EQ(messages.failures.size(), 1u);
-  EXPECT_NE(messages.failures[0].find("report.bas"), std::string::npos) << messages.failures[0];
+  EXPECT_NE(messages.failures[0].find("Cannot print Report.bas"), std::string::npos) << messages.failures[0];
 }
 
 TEST_F(MainFormTest, ADriveThatCannotBeReadLeavesTheBrowserWhereItWas) {
@@ -1094,11 +1094,11 @@ TEST_F(MainFormTest, PrintToPdfFilesWritesOneFilePerListingAndSaysWhere) {
   Find<QPushButton>(*form, "print_btn_0")->click();
   EXPECT_TRUE(messages.failures.empty()) << ::testing::PrintToString(messages.failures);
   EXPECT_TRUE(output.events.empty());
-  for (const char* file : {"mainfrm.frm.pdf", "orders.bas.pdf", "report.bas.pdf"}) {
+  for (const char* file : {"MainFrm.frm.pdf", "Orders.bas.pdf", "Report.bas.pdf"}) {
     EXPECT_TRUE(ReadBytes(folder + "/" + file).starts_with("%PDF")) << file;
   }
   EXPECT_EQ(messages.notes, std::vector<std::string>{"Written to " + folder + ": 3 files."});
-  EXPECT_EQ(messages.details, std::vector<std::string>{"mainfrm.frm.pdf\norders.bas.pdf\nreport.bas.pdf"});
+  EXPECT_EQ(messages.details, std::vector<std::string>{"MainFrm.frm.pdf\nOrders.bas.pdf\nReport.bas.pdf"});
 
   // A folder that cannot be made: said, and nothing printed.
   WriteBytes(m_dir.path() + "/blocked", "a file");
@@ -1129,7 +1129,7 @@ TEST_F(MainFormTest, PdfFilesWinOverAPrinterThatPrintsToAFile) {
   SelectRows(Find<QListWidget>(*form, "List1"), {1});
   Find<QPushButton>(*form, "print_btn_0")->click();
   EXPECT_TRUE(messages.failures.empty()) << ::testing::PrintToString(messages.failures);
-  EXPECT_TRUE(ReadBytes(folder + "/orders.bas.pdf").starts_with("%PDF"));
+  EXPECT_TRUE(ReadBytes(folder + "/Orders.bas.pdf").starts_with("%PDF"));
   EXPECT_FALSE(fs::exists(book));
 }
 
@@ -1155,10 +1155,10 @@ TEST_F(MainFormTest, PreviewPrintsToPdfFilesToo) {
   });
   Find<QPushButton>(*form, "print_btn_1")->click();
   EXPECT_TRUE(messages.failures.empty()) << ::testing::PrintToString(messages.failures);
-  EXPECT_EQ(messages.notes, (std::vector<std::string>{"Written to " + folder + "/orders.bas.pdf.",
-                                                      "Written to " + folder + "/orders.bas (page 1).pdf."}));
-  EXPECT_TRUE(ReadBytes(folder + "/orders.bas.pdf").starts_with("%PDF"));
-  EXPECT_TRUE(ReadBytes(folder + "/orders.bas (page 1).pdf").starts_with("%PDF"));
+  EXPECT_EQ(messages.notes, (std::vector<std::string>{"Written to " + folder + "/Orders.bas.pdf.",
+                                                      "Written to " + folder + "/Orders.bas (page 1).pdf."}));
+  EXPECT_TRUE(ReadBytes(folder + "/Orders.bas.pdf").starts_with("%PDF"));
+  EXPECT_TRUE(ReadBytes(folder + "/Orders.bas (page 1).pdf").starts_with("%PDF"));
   EXPECT_TRUE(output.events.empty());
   EXPECT_EQ(&services.engine->Output(), &output);  // the engine prints to the printer again afterwards
 }

@@ -55,7 +55,7 @@ struct Progress {
 class PrintCommandTest : public ::testing::Test {
  protected:
   PrintCommandTest() : rig(dir.path()) {
-    // mod1.bas .. mod8.bas; mod3.bas runs to several pages.
+    // MOD1.BAS .. MOD8.BAS; MOD3.BAS runs to several pages.
     std::string project;
     for (int i = 1; i <= Files; ++i) {
       const std::string name = "MOD" + std::to_string(i) + ".BAS";
@@ -125,7 +125,7 @@ TEST_F(PrintCommandTest, OneWindowFollowsAPrintOfManyFiles) {
   EXPECT_GT(pages[2], 2);
   std::vector<std::string> expected;
   for (int done = 1; done <= Files; ++done) {
-    expected.push_back(std::to_string(done) + " mod" + std::to_string(done) + ".bas Page " +
+    expected.push_back(std::to_string(done) + " MOD" + std::to_string(done) + ".BAS Page " +
                        std::to_string(pages[done - 1]));
   }
   EXPECT_EQ(progress.steps, expected);
@@ -217,7 +217,7 @@ TEST_F(PrintCommandTest, PdfFilesShowOneWindowAndANoteThatCountsTheFiles) {
   EXPECT_TRUE(progress.steps.back().starts_with(std::to_string(Files) + " ")) << progress.steps.back();
   EXPECT_TRUE(rig.messages.failures.empty()) << ::testing::PrintToString(rig.messages.failures);
   std::vector<std::string> names;
-  for (int i = 1; i <= Files; ++i) names.push_back("mod" + std::to_string(i) + ".bas.pdf");
+  for (int i = 1; i <= Files; ++i) names.push_back("MOD" + std::to_string(i) + ".BAS.pdf");
   EXPECT_EQ(rig.messages.notes, std::vector<std::string>{"Written to " + folder + ": 8 files."});
   EXPECT_EQ(rig.messages.details, std::vector<std::string>{JoinedLines(names)});
 
@@ -227,7 +227,7 @@ TEST_F(PrintCommandTest, PdfFilesShowOneWindowAndANoteThatCountsTheFiles) {
   list->clearSelection();
   list->item(1)->setSelected(true);
   form->findChild<QPushButton*>("print_btn_0")->click();
-  EXPECT_EQ(rig.messages.notes, std::vector<std::string>{"Written to " + folder + "/mod2.bas.pdf."});
+  EXPECT_EQ(rig.messages.notes, std::vector<std::string>{"Written to " + folder + "/MOD2.BAS.pdf."});
   EXPECT_EQ(rig.messages.details, std::vector<std::string>{""});
 }
 
@@ -238,7 +238,7 @@ TEST_F(PrintCommandTest, MessagesAboutManyFilesCountThem) {
   auto form = Open();
   form->findChild<QPushButton*>("print_btn_0")->click();
   EXPECT_EQ(rig.messages.failures,
-            std::vector<std::string>{"Cannot print mod1.bas, mod2.bas, mod3.bas, mod4.bas, mod5.bas and 3 other "
+            std::vector<std::string>{"Cannot print MOD1.BAS, MOD2.BAS, MOD3.BAS, MOD4.BAS, MOD5.BAS and 3 other "
                                      "files:\nQueue: cannot open the printer: refused"});
 
   rig.output.failBegin = false;

@@ -50,7 +50,7 @@ class Listing {
     LineRenderer renderer(engine, options, section, &index);
     // Each line with the lines after it, as a listing reads them.
     for (std::size_t i = 0; i < lines.size(); ++i) {
-      renderer.RenderLine(lines[i], std::span<const std::string>(lines).subspan(i + 1, std::min(KeptLines, lines.size() - i - 1)));
+      renderer.RenderLine(lines[i], std::span<const std::string>(lines).subspan(i + 1, std::min(LookAhead, lines.size() - i - 1)));
     }
     if (options.index) PrintIndex(engine, index);
     engine.EndDoc();
@@ -118,27 +118,36 @@ TEST(RenderLine, KeepsIndentationWithAHangingIndentAndMarksWrappedLines) {
 
 // However deep a line is indented, each of its printed lines is at least
 // half the text width (9360 / 2 = 4680 twips) wide and none passes the
-// right margin; a short line keeps its place.
+// right margin; a short line keeps its place. A line moved left says by how
+// many columns in the left margin.
 TEST(RenderLine, DeepIndentsLeaveHalfTheWidthToEveryPrintedLine) {
   struct Case {
     int blanks;
     std::string text;
     int first;         // x of the first printed line
     int continuation;  // x of the others (0: it does not wrap)
+    std::string mark;  // in the left margin
   };
   const std::string longLine = "Call X(" + std::string(180, 'a') + ")";
   const std::vector<Case> cases = {
-      {8, longLine, 1440 + 800, 1440 + 800 + 770},
-      {40, longLine, 1440 + 4000, 1440 + 4680},  // the hanging indent stops at the middle
-      {68, longLine, 1440 + 4680, 1440 + 4680},  // the first line, too narrow, starts there too
-      {68, "x = 1", 1440 + 6800, 0},
-      {64, "' an aligned comment that runs on and on and on, well past the line", 1440 + 4680, 1440 + 4680},
+      {8, longLine, 1440 + 800, 1440 + 800 + 770, ""},
+      {40, longLine, 1440 + 4000, 1440 + 4680, ""},  // the hanging indent stops at the middle
+      {68, longLine, 1440 + 4680, 1440 + 4680, "\u00AB21"},  // the first line, too narrow, starts there too
+      {68, "x = 1", 1440 + 6800, 0, ""},
+      {64, "' an aligned comment that runs on and on and on, well past the line", 1440 + 4680, 1440 + 4680, "\u00AB17"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.blanks) + " blanks");
     Listing listing;
     listing.Print({std::string(static_cast<std::size_t>(c.blanks), ' ') + c.text});
-    const std::vector<PrintedRun> runs = listing.Runs(0);
+    std::vector<PrintedRun> runs = listing.Runs(0);
+    ASSERT_FALSE(runs.empty());
+    std::string mark;
+    if (runs[0].x < 1440) {
+      mark = runs[0].text;
+      runs.erase(runs.begin());
+    }
+    EXPECT_EQ(mark, c.mark);
     ASSERT_FALSE(runs.empty());
     EXPECT_EQ(runs[0].x, c.first);
     std::string printed;
@@ -258,12 +267,64 @@ TEST(RenderLine, DeepIndentsThatMoveKeepTheirOrder) {
   std::vector<int> firsts;  // x of each printed line
   int top = -1;
   for (const PrintedRun& run : listing.Runs(0)) {
-    if (run.top != top && run.x >= 1440) firsts.push_back(run.x);
+    if (run.x < 1440) continue;  // a mark in the margin
+    if (run.top != top) firsts.push_back(run.x);
     top = run.top;
   }
   // The wrapped line's three printed lines start at the same place.
   EXPECT_EQ(firsts, (std::vector<int>{1440 + 4600, 1440 + 5000, 1440 + 5100, 1440 + 5100, 1440 + 5100, 1440 + 5100,
                                       1440 + 5500, 1440 + 5000, 1440 + 5400, 1440 + 4600}));
+}
+
+// A run moved left: its lines of one indentation print at one column, the
+// lines above the one that wraps too deep too, and each says in the left
+// margin how many columns it moved (left of its line number); the lines
+// after the run keep their place.
+TEST(RenderLine, MovedLinesKeepTheirColumnsAndSayHowFarTheyMoved) {
+  const std::string wrapping = "Call X(" + std::string(60, 'a') + ")";
+  const auto indented = [](int blanks, const std::string& text) {
+    return std::string(static_cast<std::size_t>(blanks), ' ') + text;
+  };
+  const std::vector<std::string> lines = {
+      indented(46, "Select Case k"), indented(50, "Case 1"), indented(54, "y = 1"), indented(54, wrapping),
+      indented(54, "y = 2"),         indented(58, "z = 2"),  indented(58, wrapping), indented(58, "z = 3"),
+      indented(54, "w = 4"),         indented(50, "Case 2"), indented(54, "v = 5"),
+  };
+  // Each source line's first printed line: the mark in its margin, its x
+  // (a wrapped line's other printed lines start where it does, unmarked).
+  const std::vector<std::pair<std::string, int>> expected = {
+      {"", 4600},          {"", 5000},          {"\u00AB3", 5100}, {"\u00AB3", 5100}, {"\u00AB3", 5100},
+      {"\u00AB6", 5200}, {"\u00AB6", 5200}, {"\u00AB6", 5200}, {"\u00AB3", 5100}, {"", 5000},
+      {"", 5400}};
+  for (const bool numbered : {false, true}) {
+    SCOPED_TRACE(numbered ? "numbered" : "plain");
+    Listing listing;
+    listing.options.lineNumbers = numbered;
+    listing.Print(lines);
+    std::vector<std::pair<std::string, int>> printed;  // each printed line's margin text and x
+    int top = -1;
+    for (const PrintedRun& run : listing.Runs(0)) {
+      if (run.top != top) printed.emplace_back("", 0);
+      top = run.top;
+      if (run.x < 1440) {
+        printed.back().first = run.text;
+      } else if (printed.back().second == 0) {
+        printed.back().second = run.x - 1440;
+      }
+    }
+    std::vector<std::pair<std::string, int>> wanted;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      std::string mark = expected[i].first;
+      if (numbered) {
+        if (!mark.empty()) mark += ' ';
+        mark += std::to_string(i + 1);
+      }
+      wanted.emplace_back(mark, expected[i].second);
+      // The two wrapped lines print on three lines each.
+      if (i == 3 || i == 6) wanted.insert(wanted.end(), 2, {"", expected[i].second});
+    }
+    EXPECT_EQ(printed, wanted);
+  }
 }
 
 TEST(RenderLine, AWrappedLineThatWouldPassTheBottomStartsANewPageWithItsBracket) {
@@ -461,6 +522,52 @@ TEST(RenderLine, DeclarationsAreBoldAndIndexedWithThePageTheyArePrintedOn) {
                                                {1440, 1400, "Calc ...... 2"},
                                                {2880, 1400, "Init ...... 3"},
                                                {4320, 1400, "Main ...... 1"}}));
+}
+
+// A declaration that wraps keeps its keywords with its name (and the "("
+// after it): the line breaks after the "(" or between parameters, and only a
+// name too long for one line with its keywords leaves them alone.
+TEST(RenderLine, AWrappedDeclarationKeepsItsKeywordsWithItsName) {
+  struct Case {
+    std::string head;  // keywords and name, up to the "(" (without it)
+    std::string rest;
+    std::string first;  // the first printed line (the continuation is the rest)
+  };
+  // 93 characters fit a line: each head and "(" fit, "ByVal" after them not.
+  auto name = [](std::string_view keywords, char suffix = 0) {
+    std::string n(keywords);
+    n += " Name";
+    n.append(90 - n.size() - (suffix != 0 ? 1 : 0), 'x');
+    if (suffix != 0) n += suffix;
+    return n;
+  };
+  const std::string params = "ByVal first As Long, ByVal second As String) As Long";
+  std::vector<Case> cases;
+  for (const std::string_view keywords :
+       {"Sub", "Function", "Public Function", "Private Sub", "Friend Function", "Global Sub", "Friend Property Get",
+        "Public Property Let", "Private Static Function", "Static Friend Property Set", "Public Static Sub"}) {
+    cases.push_back({name(keywords), params, ""});
+  }
+  cases.push_back({name("Private Static Function", '%'), params, ""});
+  // Room for the first parameter: the break falls between parameters.
+  const std::string shortHead = "Public Function " + std::string(56, 'n');
+  cases.push_back({shortHead, "ByVal first As Long, ByVal second As String, ByVal third As Variant) As Long",
+                   shortHead + "(ByVal first As Long,"});
+  // A name that no line holds with its keywords: they stay alone.
+  cases.push_back({"Private Sub " + std::string(82, 'n'), ")", "Private Sub"});
+  for (Case& c : cases) {
+    if (c.first.empty()) c.first = c.head + "(";
+    SCOPED_TRACE(c.head);
+    Listing listing;
+    const std::string line = c.head + "(" + c.rest;
+    listing.Print({line});
+    const std::vector<PrintedRun> runs = listing.Runs(0);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0], (PrintedRun{1440, 1000, c.first, true, false}));
+    EXPECT_EQ(runs[1].top, 1200);
+    EXPECT_TRUE(runs[1].bold);
+    EXPECT_EQ(c.first + (line[c.first.size()] == ' ' ? " " : "") + runs[1].text, line);
+  }
 }
 
 // The index fills each column down and then the next, in as many columns

@@ -54,7 +54,6 @@ class PrintPlanTest : public ::testing::Test {
   test::RecordingOutput output;
   LayoutEngine engine;
   PrintJob job;
-  FolderNames names;
 };
 
 TEST_F(PrintPlanTest, TheDestinationAndTheModeChooseTheStationAndTheFiles) {
@@ -87,7 +86,7 @@ TEST_F(PrintPlanTest, TheDestinationAndTheModeChooseTheStationAndTheFiles) {
     const auto owned = Plan(c.mode, destination);
     PrintPlan& plan = *owned;
     EXPECT_EQ(plan.Target(), c.target);
-    ASSERT_TRUE(plan.NameFiles(names));
+    ASSERT_TRUE(plan.NameFiles());
     EXPECT_EQ(plan.Files(), c.files);
     EXPECT_EQ(plan.HeldPdf() != nullptr, c.heldPdf);
     ASSERT_EQ(plan.Items().size(), 2u);
@@ -102,7 +101,7 @@ TEST_F(PrintPlanTest, RunsGatherTheListingsPrintedInAFallbackFont) {
   const auto owned = Plan(PrintMode::Print, {});
   PrintPlan& plan = *owned;
   plan.Add(0, "missing.bas", "missing.bas");
-  ASSERT_TRUE(plan.NameFiles(names));
+  ASSERT_TRUE(plan.NameFiles());
   Names observer;
   const PrintPlanOutcome outcome = plan.Run(observer);
   EXPECT_EQ(observer.done, (std::vector<std::string>{"0 printed", "1 printed", "2 failed"}));
@@ -126,7 +125,7 @@ TEST_F(PrintPlanTest, PdfTargetsWriteTheirFilesAndGiveTheEngineBackItsOutput) {
     SCOPED_TRACE(c.name);
     const auto owned = Plan(PrintMode::Print, c.destination);
     PrintPlan& plan = *owned;
-    ASSERT_TRUE(plan.NameFiles(names));
+    ASSERT_TRUE(plan.NameFiles());
     Names observer;
     const PrintPlanOutcome outcome = plan.Run(observer);
     EXPECT_TRUE(outcome.finished);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text.h"
 #include "platform/file_system.h"
 #include "platform/line_reader.h"
 #include "project/entry_file.h"
@@ -133,6 +134,31 @@ TEST_F(ProjectFile, ReadsEntriesSorted) {
   auto entries = ReadProject(dir / "p.vbp");
   ASSERT_TRUE(entries.ok()) << entries.error().Message();
   EXPECT_EQ(entries.value(), (Entries{"form=about.frm", "form=mainfrm.frm", "module=orders; orders.bas"}));
+}
+
+// The project's own spelling of each entry is kept for naming its file;
+// entries written in lower case keep none, a project that fails keeps none.
+TEST_F(ProjectFile, KeepsHowTheProjectSpellsItsEntries) {
+  WriteBytes(dir / "p.vbp", "\xEF\xBB\xBF" "Form=MainFrm.frm\r\nmodule=low; low.bas\r\nClass=cGone; Sub\\cGone.cls\r\n");
+  FolderNames names;
+  auto entries = ReadProject(dir / "p.vbp", DefaultCodePage, &names);
+  ASSERT_TRUE(entries.ok()) << entries.error().Message();
+  EXPECT_EQ(names.Spelled("form=mainfrm.frm"), "Form=MainFrm.frm");  // without the byte-order mark
+  EXPECT_EQ(names.Spelled("class=cgone; sub\\cgone.cls"), "Class=cGone; Sub\\cGone.cls");
+  EXPECT_EQ(names.Spellings().size(), 2u);
+  EXPECT_EQ(names.Spelled("module=low; low.bas"), "module=low; low.bas");
+  EXPECT_EQ(names.Spelled("form=other.frm"), "form=other.frm");
+
+  // The first spelling of an entry stays; one that is not the entry's is none.
+  names.KeepSpelling("form=mainfrm.frm", "FORM=MAINFRM.FRM");
+  names.KeepSpelling("form=other.frm", "Form=Another.frm");
+  EXPECT_EQ(names.Spelled("form=mainfrm.frm"), "Form=MainFrm.frm");
+  EXPECT_EQ(names.Spelled("form=other.frm"), "form=other.frm");
+
+  WriteBytes(dir / "binary.vbp", std::string("Form=Bin.frm\r\n\0\x01", 16));
+  FolderNames failed;
+  EXPECT_FALSE(ReadProject(dir / "binary.vbp", DefaultCodePage, &failed).ok());
+  EXPECT_TRUE(failed.Spellings().empty());
 }
 
 TEST_F(ProjectFile, EmptyFileGivesNoEntries) {
@@ -313,6 +339,37 @@ TEST_F(EntryPath, ShownAsTheFilesOnDiskSpellThem) {
     EXPECT_EQ(ShownAsOnDisk(c.entry, file.value(), c.codePage), c.whole);
     EXPECT_EQ(ShownAsOnDisk(c.entry, file.value(), c.codePage, true), c.listed);
   }
+}
+
+// What messages, logs and file names show of an entry: the project's
+// spelling, the file's name as the disk spells it where it is found.
+TEST_F(EntryPath, ShownListedAsTheProjectAndTheDiskSpellThem) {
+  struct Case {
+    std::string written;  // the project's line
+    const char* shown;
+  } const cases[] = {
+      {"Module=Module1; module1.bas", "Module1.BAS"},
+      {"Form=SUB\\dlg.frm", "SUB\\Dlg.frm"},  // the folder as the project spells it
+      {"Form=Missing\\GoneForm.frm", "Missing\\GoneForm.frm"},
+      {"Class=cGone; cGone.cls", "cGone.cls"},
+      {"mainfrm.frm", "MainFrm.frm"},
+      {"Class=NoFile", "Class=NoFile"},  // lists no name: the whole line
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    const std::string entry = ToLowerAscii(c.written);
+    FolderNames names;
+    names.KeepSpelling(entry, c.written);
+    ProjectFolders folders(proj, names);
+    EXPECT_EQ(ShownListed(folders, entry), c.shown);
+  }
+  // A missing file's error names it as its project does.
+  FolderNames names;
+  names.KeepSpelling("form=missing\\goneform.frm", "Form=Missing\\GoneForm.frm");
+  ProjectFolders folders(proj, names);
+  auto missing = FindEntryFile(folders, "form=missing\\goneform.frm");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().path, proj + "/Missing/GoneForm.frm");
 }
 
 }  // namespace
