@@ -258,7 +258,7 @@ TEST_F(WholeProjectsTest, AutoReadsTheNamesInTheCodePageOfTheProjectFile) {
   if (!HavePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
   const CommandOutcome printed = Run("print --codepage auto -o out Jp/Jp.vbp");
   EXPECT_EQ(printed.code, 0) << printed.err;
-  const std::string pdf = (m_root / "out/\u30BD\u30FC\u30B9.bas.pdf").string();
+  const std::string pdf = (m_root / "out/\u30BD\u30FC\u30B9.BAS.pdf").string();  // as the disk spells it
   ASSERT_TRUE(fs::exists(pdf)) << printed.out;
   const CommandOutcome text = testing::RunCommand("pdftotext " + ShellQuoted(pdf) + " -", m_root);
   EXPECT_NE(text.out.find("\u8868\u793A\\\u30BD\u30FC\u30B9.BAS (Jp.vbp)"), std::string::npos) << text.out;
