@@ -126,7 +126,7 @@ const std::string Usage = std::string(
     "\n"
     "Options of print (the others come from kavro.ini):\n"
     "  -o OUT                write one PDF per file into the directory OUT (made\n"
-    "                        when missing; files named like mainfrm.frm.pdf), or,\n"
+    "                        when missing; files named like MainFrm.frm.pdf), or,\n"
     "                        when OUT ends in .pdf, every listing into that one\n"
     "                        PDF, with bookmarks of the files and their procedures\n"
     "  --printer NAME        print on the printer NAME (default: the system's\n"

@@ -229,6 +229,20 @@ std::optional<int> CommandCodePage(std::optional<int> requested, const std::stri
   return CommandNamesCodePage(codePage.value(), project, err);
 }
 
+// ListLine: entry as the list shows it, as the program's list does (lower
+// case), but for its file's name: as the file on disk spells it, or as the
+// project does where the file is missing.
+std::string ListLine(const ProjectEntry& entry, const Result<EntryFile>& file, FolderNames& names) {
+  if (file) return ShownAsOnDisk(entry, file.value(), names.codePage());
+  const std::string spelled = names.Spelled(entry);
+  auto listed = ListedFileName(entry);
+  // Lower-casing keeps every byte's place, so the name ends both lines alike.
+  if (!listed || spelled.size() != entry.size()) return names.Shown(entry);
+  const std::size_t slash = EntryRelativePath(listed.value(), names.codePage()).find_last_of('/');
+  const std::size_t name = entry.size() - listed.value().size() + (slash == std::string::npos ? 0 : slash + 1);
+  return names.Shown(std::string_view(entry).substr(0, name)) + names.Shown(std::string_view(spelled).substr(name));
+}
+
 }  // namespace
 
 int ListCommand(const ListRequest& request, std::ostream& out, std::ostream& err) {
@@ -238,11 +252,9 @@ int ListCommand(const ListRequest& request, std::ostream& out, std::ostream& err
   bool failed = false;
   const auto entries = CommandEntries(request.project, names, err, failed);
   if (!entries) return ExitFailure;
-  // Each entry's file name as the file on disk spells it, where it is found.
   ProjectFolders folders(PlaceOf(request.project).dir, names);
   for (const ProjectEntry& entry : *entries) {
-    auto file = FindEntryFile(folders, entry);
-    out << EscapeControls(file ? ShownAsOnDisk(entry, file.value(), names.codePage()) : names.Shown(entry)) << '\n';
+    out << EscapeControls(ListLine(entry, FindEntryFile(folders, entry), names)) << '\n';
   }
   out.flush();
   return failed ? ExitFailure : ExitOk;

@@ -103,8 +103,12 @@ TEST_F(CliTest, ListPrintsEntriesInListOrder) {
     fs::path project;
     const char* expected;
   };
+  // A missing file's name as its project spells it; a found one's as the disk does.
+  WriteBytes((m_root / "Spelled.vbp").string(), "Form=MainFrm.frm\r\nModule=Gone; Sub\\GoneMod.Bas\r\n");
+  WriteBytes((m_root / "mainfrm.FRM").string(), "x = 1\r\n");
   for (const Case& c : {Case{Vb4() / "OrderDesk.vbp", "form=MainFrm.frm\nmodule=orders; Orders.bas\nmodule=report; Report.bas\n"},
-                        Case{Vb3() / "TALLY.MAK", "MAIN.FRM\nUTIL.BAS\n"}}) {
+                        Case{Vb3() / "TALLY.MAK", "MAIN.FRM\nUTIL.BAS\n"},
+                        Case{m_root / "Spelled.vbp", "form=mainfrm.FRM\nmodule=gone; sub\\GoneMod.Bas\n"}}) {
     SCOPED_TRACE(c.project);
     const Outcome o = Invoke({"list", c.project.string()});
     EXPECT_EQ(o.code, 0);

@@ -161,7 +161,8 @@ TEST_F(WholeProjectsTest, Windows1252NamesFindTheirUtf8Files) {
   Write("Es/M\u00D3DULO1.BAS", Messy);
   const CommandOutcome listed = Run("list Es/Ventas.vbp");
   EXPECT_EQ(listed.code, 0) << listed.err;
-  EXPECT_EQ(listed.out, "class=se\u00F1al; se\u00F1al.cls\nform=PEDIDO.FRM\nmodule=m\u00F3dulo1; M\u00D3DULO1.BAS\n");
+  // The missing Se\u00F1al.cls as the project spells it.
+  EXPECT_EQ(listed.out, "class=se\u00F1al; Se\u00F1al.cls\nform=PEDIDO.FRM\nmodule=m\u00F3dulo1; M\u00D3DULO1.BAS\n");
 
   const CommandOutcome o = Run("format Es/Ventas.vbp");
   EXPECT_EQ(o.code, 2);  // Señal.cls is missing
