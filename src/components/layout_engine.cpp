@@ -208,7 +208,7 @@ void LayoutEngine::StartPage() {
   m_pageHasBody = false;
   const EngineSettings& s = Settings();
   const double height = MetricsOf(HeaderFont()).lineSpacing;
-  const double gap = std::min(height / 4, HeaderGap);
+  const double gap = std::min(height / 2, HeaderGap);
   const double paper = m_paper.height;
   // Header and footer are centred in their margins; taller than those, they
   // keep EdgeRoom from the paper's edge and push the body's edge away.
