@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev qt6-svg-dev
-  libqt6svg6 fonts-liberation fonts-dejavu-core pkgconf libqpdf-dev libicu-dev)
+  libqt6svg6 fonts-liberation fonts-dejavu-core pkgconf libqpdf-dev libicu-dev nlohmann-json3-dev)
 
 # shellcheck source=tools/install_missing.sh
 . tools/install_missing.sh

@@ -1,0 +1,126 @@
+#pragma once
+
+// Session: one client's conversation with the server, message by message:
+// the life cycle, the open documents, and the requests on them. It runs on
+// one thread; replies and notifications go to an Output, the texts whose
+// diagnostics are due to a DiagnosticsQueue (server.h runs them on a thread
+// of their own; tests and the fuzz target run them at once).
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "common/result.h"
+#include "lsp/document.h"
+#include "lsp/positions.h"
+#include "lsp/protocol.h"
+#include "options/style_settings.h"
+
+namespace lw::lsp {
+
+// StyleSource: the style in force for a text that lives in folder (empty:
+// a text that is no file, for which no project style file is looked for),
+// flags over what the files set, as `format --stdin --assume-filename`
+// finds it; what the search notes goes to notes.
+using StyleSource =
+    std::function<Result<StyleInForce>(const std::string& folder, const StyleValues& flags, std::ostream& notes)>;
+
+// Output: where messages go (in order, whole; may be called from several
+// threads).
+class Output {
+ public:
+  virtual ~Output() = default;
+  virtual void Send(const Json& message) = 0;
+};
+
+// Log: the server's log on standard error, one line at a time from any thread.
+class Log {
+ public:
+  explicit Log(std::ostream& err) : m_err(err) {}
+  void Line(std::string_view text);
+
+ private:
+  std::mutex m_mutex;
+  std::ostream& m_err;
+};
+
+// DiagnosticsJob: a text whose diagnostics are due.
+struct DiagnosticsJob {
+  std::string uri;
+  std::string folder;  // where its style is found (see StyleSource)
+  std::shared_ptr<const std::string> text;
+  long long version = 0;
+  PositionEncoding encoding = PositionEncoding::Utf16;
+};
+
+class DiagnosticsQueue {
+ public:
+  virtual ~DiagnosticsQueue() = default;
+  // Changed: the document's text changed (or opened); its diagnostics are due.
+  virtual void Changed(DiagnosticsJob job) = 0;
+  // Closed: the document closed: what is due for it is dropped, and its
+  // diagnostics are cleared.
+  virtual void Closed(const std::string& uri) = 0;
+};
+
+// DiagnosticsMessage: the publishDiagnostics notification of job: one
+// Warning per nesting error, or one Error for a style file that cannot be
+// used or a text that holds a NUL byte.
+Json DiagnosticsMessage(const DiagnosticsJob& job, const StyleSource& styles, Log& log);
+
+// ClearedDiagnostics: the notification that clears uri's diagnostics.
+Json ClearedDiagnostics(const std::string& uri);
+
+// FolderOfUri: the folder of the file a file: URI names (percent-decoded),
+// empty for any other URI.
+std::string FolderOfUri(std::string_view uri);
+
+class Session {
+ public:
+  Session(Output& output, DiagnosticsQueue& diagnostics, StyleSource styles, Log& log, DocumentLimits limits = {});
+
+  // Handle answers one message (requests get exactly one reply).
+  void Handle(const Incoming& message);
+
+  bool exited() const { return m_exited; }
+  // ExitCode: 0 after shutdown, 1 otherwise (an exit or an end of input
+  // without shutdown first).
+  int ExitCode() const { return m_shutdown ? 0 : 1; }
+  const DocumentStore& documents() const { return m_documents; }
+
+ private:
+  Json Request(const std::string& method, const Json& params);
+  void Notification(const std::string& method, const Json& params);
+  Json Initialize(const Json& params);
+  void DidOpen(const Json& params);
+  void DidChange(const Json& params);
+  void DidClose(const Json& params);
+  Json Formatting(const Json& params, const std::string& method);
+  Json OnTypeFormatting(const Json& params);
+  Json DocumentSymbols(const Json& params);
+  Json FoldingRanges(const Json& params);
+
+  const Document& OpenDocument(const Json& params) const;
+  FormatStyle FormattingStyle(const Document& document, const Json& options);
+  FormatStyle StructureStyle(const Document& document);
+  void ShowMessage(int type, const std::string& text);
+  void LogMessage(int type, const std::string& text);
+  void Due(const Document& document);
+
+  Output& m_output;
+  DiagnosticsQueue& m_diagnostics;
+  StyleSource m_styles;
+  Log& m_log;
+  DocumentStore m_documents;
+  PositionEncoding m_encoding = PositionEncoding::Utf16;
+  bool m_initialized = false;
+  bool m_shutdown = false;
+  bool m_exited = false;
+  bool m_toldSpaces = false;  // said once that tabs are answered with spaces
+};
+
+}  // namespace lw::lsp
