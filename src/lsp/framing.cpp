@@ -15,6 +15,14 @@ bool StartsWithLength(std::string_view line) {
   return line.size() >= LengthHeader.size() && EqualsIgnoreCase(line.substr(0, LengthHeader.size()), LengthHeader);
 }
 
+// LengthHeaderAt: where a Content-Length header starts in line, or npos.
+std::size_t LengthHeaderAt(std::string_view line) {
+  for (std::size_t at = 0; at + LengthHeader.size() <= line.size(); ++at) {
+    if (StartsWithLength(line.substr(at))) return at;
+  }
+  return std::string_view::npos;
+}
+
 // ParseLength reads the value of a Content-Length header: digits only, with
 // blanks around them; false when it is no number or too large.
 bool ParseLength(std::string_view value, std::size_t& length) {
@@ -99,7 +107,11 @@ Frame MessageReader::Next() {
       return end;
     }
     if (m_resync) {
-      if (!StartsWithLength(m_line)) continue;
+      // A body of unknown length may run into the next header with no line
+      // end between them.
+      const std::size_t at = LengthHeaderAt(m_line);
+      if (at == std::string::npos) continue;
+      m_line.erase(0, at);
       m_resync = false;
     }
     if (!any && m_line.empty() && !tooLong) continue;  // blank lines between messages

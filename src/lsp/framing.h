@@ -7,7 +7,8 @@
 // MessageReader cuts a byte stream into message bodies. It never gives up on
 // bad input: a header block without a usable Content-Length, or a header
 // line over MaxHeaderLine bytes, is reported once and skipped up to the next
-// line that starts a header block ("Content-Length:"); a body over the limit
+// "Content-Length:" header (which may follow the bytes skipped on their
+// line: a body of unknown length runs into the next message); a body over the limit
 // is read past and reported. Only the end of the stream or a read error
 // ends it.
 

@@ -255,8 +255,8 @@ void Session::Notification(const std::string& method, const Json& params) {
 
 Json Session::Initialize(const Json& params) {
   m_initialized = true;
-  if (const Json* general = OptionalMember(OptionalMember(params, "capabilities") ? params["capabilities"] : Json(),
-                                           "general")) {
+  const Json* capabilities = OptionalMember(params, "capabilities");
+  if (const Json* general = capabilities != nullptr ? OptionalMember(*capabilities, "general") : nullptr) {
     if (const Json* encodings = OptionalMember(*general, "positionEncodings"); encodings && encodings->is_array()) {
       for (const Json& encoding : *encodings) {
         if (encoding == "utf-8") m_encoding = PositionEncoding::Utf8;
@@ -265,7 +265,7 @@ Json Session::Initialize(const Json& params) {
   }
   Json triggers = Json::array();
   for (const char c : OnTypeTriggers()) triggers.push_back(std::string(1, c));
-  Json capabilities{
+  Json offered{
       {"positionEncoding", m_encoding == PositionEncoding::Utf8 ? "utf-8" : "utf-16"},
       {"textDocumentSync", {{"openClose", true}, {"change", IncrementalTextDocumentSync}}},
       {"documentFormattingProvider", true},
@@ -274,7 +274,7 @@ Json Session::Initialize(const Json& params) {
       {"documentSymbolProvider", true},
       {"foldingRangeProvider", true},
   };
-  return Json{{"capabilities", std::move(capabilities)},
+  return Json{{"capabilities", std::move(offered)},
               {"serverInfo", {{"name", "linewright"}, {"version", LINEWRIGHT_VERSION}}}};
 }
 
