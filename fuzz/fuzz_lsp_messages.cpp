@@ -10,7 +10,7 @@
 // requests reach the engine without the fuzzer finding initialize first.
 // Aborts when
 //  - a request gets no reply or more than one;
-//  - a reply or notification cannot be serialized;
+//  - a reply or notification is no JSON object;
 //  - an exception leaves the session.
 
 #include <cstddef>
@@ -38,9 +38,9 @@ void Check(bool condition, const char* what) {
 
 class CountingOutput : public lw::lsp::Output {
  public:
-  void Send(const Json& message) override {
-    const std::string text = lw::lsp::Serialized(message);
-    Check(!text.empty(), "a message serialized to nothing");
+  void SendText(std::string text) override {
+    const Json message = Json::parse(text, nullptr, false);
+    Check(message.is_object(), "a message that is no JSON object");
     if (answering && message.contains("id") && !message.contains("method")) ++replies[message["id"].dump()];
   }
   bool answering = false;  // the session is answering a message

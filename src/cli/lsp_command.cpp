@@ -1,5 +1,8 @@
 #include "cli/lsp_command.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "cli/commands.h"
 #include "lsp/server.h"
 
@@ -41,6 +44,7 @@ const char* LspUsage() {
 }
 
 int LspCommand(const std::string& ini, int inFd, std::ostream& out, std::ostream& err) {
+  ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1 << 20);
   lsp::ServerOptions options;
   options.styles = [ini](const std::string& folder, const StyleValues& flags, std::ostream& notes) {
     return CommandStyle(folder, flags, ini, notes);

@@ -5,11 +5,7 @@
 
 #include <cstddef>
 #include <string>
-#include <string_view>
 #include <vector>
-
-#include "common/result.h"
-#include "format/format_style.h"
 
 namespace lw::lsp {
 
@@ -24,8 +20,8 @@ struct NestingProblem {
   std::string message;
 };
 
-// NestingProblems: the nesting errors of text in style, in line order. Text
-// with a NUL byte is not a text file: an error, as format gives.
-Result<std::vector<NestingProblem>> NestingProblems(std::string_view text, const FormatStyle& style);
+// NestingProblems: the problems of the nesting errors a pass found
+// (formatting.h), in line order.
+std::vector<NestingProblem> NestingProblems(const std::vector<std::size_t>& lines);
 
 }  // namespace lw::lsp

@@ -17,12 +17,14 @@ std::size_t BlankRunEnd(std::string_view text, std::size_t at) {
   return at;
 }
 
-// Wanted: which lines of a formatting pass make edits.
+// Wanted: which lines of a formatting pass make edits: those of spans, all
+// when spans is empty, none when none is set.
 class Wanted {
  public:
-  explicit Wanted(const std::vector<LineSpan>& spans) : m_spans(spans) {}
-  bool All() const { return m_spans.empty(); }
+  explicit Wanted(const std::vector<LineSpan>& spans, bool none = false) : m_spans(spans), m_none(none) {}
+  bool All() const { return m_spans.empty() && !m_none; }
   bool Has(std::size_t line) const {
+    if (m_none) return false;
     return All() || std::any_of(m_spans.begin(), m_spans.end(),
                                 [&](const LineSpan& span) { return span.first <= line && line <= span.last; });
   }
@@ -34,20 +36,23 @@ class Wanted {
 
  private:
   const std::vector<LineSpan>& m_spans;
+  bool m_none;
 };
 
-// EditSink turns the lines of a pass into the edits of the wanted lines.
+// EditSink turns the lines of a pass into the edits of the wanted lines, and
+// keeps the lines of the nesting errors.
 class EditSink : public FormattedLineSink {
  public:
-  EditSink(const Wanted& wanted, std::vector<BlankEdit>& edits) : m_wanted(wanted), m_edits(edits) {}
+  EditSink(const Wanted& wanted, PassResult& result) : m_wanted(wanted), m_result(result) {}
   void Line(std::size_t number, std::string_view original, std::string_view, std::string_view formatted) override {
     const std::size_t line = number - 1;
-    if (original != formatted && m_wanted.Has(line)) BlankEdits(line, original, formatted, m_edits);
+    if (original != formatted && m_wanted.Has(line)) BlankEdits(line, original, formatted, m_result.edits);
   }
+  void NestingError(std::size_t number) override { m_result.nestingErrors.push_back(number - 1); }
 
  private:
   const Wanted& m_wanted;
-  std::vector<BlankEdit>& m_edits;
+  PassResult& m_result;
 };
 
 // NulError: the error for text holding a NUL byte, naming its line.
@@ -63,11 +68,11 @@ Error NulError(std::string_view text, const LineIndex& lines) {
 // Pass runs the engine over text as format --stdin does, the edits of the
 // wanted lines going to edits.
 Status Pass(std::string_view text, const LineIndex& lines, const FormatStyle& style, const Wanted& wanted,
-            std::vector<BlankEdit>& edits) {
+            PassResult& result) {
   LineReader reader;
   reader.OpenText(text, "document");
   if (!reader.status()) return NulError(text, lines);
-  EditSink sink(wanted, edits);
+  EditSink sink(wanted, result);
   const PassOutcome outcome = FormatLines(reader, style, sink, nullptr, CrLf);
   if (!outcome.status) return outcome.status;
   return {};
@@ -108,38 +113,39 @@ void BlankEdits(std::size_t line, std::string_view original, std::string_view fo
   }
 }
 
+Result<PassResult> FormattingPass(std::string_view text, const LineIndex& lines, const FormatStyle& style,
+                                  bool edits) {
+  PassResult result;
+  const std::vector<LineSpan> all;
+  if (Status status = Pass(text, lines, style, Wanted(all, !edits), result); !status) return status.error();
+  return result;
+}
+
 Result<std::vector<BlankEdit>> FormattingEdits(std::string_view text, const LineIndex& lines, const FormatStyle& style,
                                                const std::vector<LineSpan>& spans) {
-  std::vector<BlankEdit> edits;
+  PassResult result;
   const Wanted wanted(spans);
   const std::string_view read = wanted.All() ? text : Through(text, lines, wanted.Last());
-  if (Status status = Pass(read, lines, style, wanted, edits); !status) return status.error();
-  return edits;
+  if (Status status = Pass(read, lines, style, wanted, result); !status) return status.error();
+  return std::move(result.edits);
 }
 
 Result<std::vector<BlankEdit>> OnTypeEdits(std::string_view text, const LineIndex& lines, const FormatStyle& style,
                                            std::size_t ended) {
-  std::vector<BlankEdit> edits;
   const std::size_t next = ended + 1;
-  const std::vector<LineSpan> spans{{ended, next}};
-  const Wanted wanted(spans);
-  if (next >= lines.LineCount()) {
-    if (Status status = Pass(Through(text, lines, ended), lines, style, wanted, edits); !status) return status.error();
-    return edits;
-  }
+  if (next >= lines.LineCount()) return FormattingEdits(text, lines, style, {{ended, ended}});
   const std::string_view nextLine = lines.Line(text, next);
-  if (BlankRunEnd(nextLine, 0) < nextLine.size()) {
-    if (Status status = Pass(Through(text, lines, next), lines, style, wanted, edits); !status) return status.error();
-    return edits;
-  }
+  if (BlankRunEnd(nextLine, 0) < nextLine.size()) return FormattingEdits(text, lines, style, {{ended, next}});
   // A blank new line: the engine would leave it empty, so a plain statement
   // stands in for the code to come, and its indentation is the new line's.
   std::string probe(text.substr(0, lines.LineStart(next)));
   probe += 'x';
-  std::vector<BlankEdit> probed;
-  if (Status status = Pass(probe, lines, style, wanted, probed); !status) return status.error();
+  const std::vector<LineSpan> spans{{ended, next}};
+  PassResult probed;
+  if (Status status = Pass(probe, lines, style, Wanted(spans), probed); !status) return status.error();
+  std::vector<BlankEdit> edits;
   std::string indentation;
-  for (BlankEdit& edit : probed) {
+  for (BlankEdit& edit : probed.edits) {
     if (edit.line == next) {
       if (edit.from == 0) indentation = edit.text;
     } else {

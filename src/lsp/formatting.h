@@ -37,10 +37,21 @@ struct LineSpan {
   std::size_t last = 0;
 };
 
+// PassResult: what one pass of the engine over a text found.
+struct PassResult {
+  std::vector<BlankEdit> edits;
+  std::vector<std::size_t> nestingErrors;  // the lines (from 0) format reports nesting errors at
+};
+
+// FormattingPass runs the engine over text in style as format --stdin does,
+// with the edits of every line (none when edits is false). Fails for text
+// with a NUL byte (not a text file), naming the line.
+Result<PassResult> FormattingPass(std::string_view text, const LineIndex& lines, const FormatStyle& style,
+                                  bool edits = true);
+
 // FormattingEdits: the edits that format the lines of spans (all lines when
 // spans is empty) as the whole text formats them in style. Lines after the
-// last span are not read. Fails for text with a NUL byte (not a text file),
-// naming the line.
+// last span are not read. Fails as FormattingPass.
 Result<std::vector<BlankEdit>> FormattingEdits(std::string_view text, const LineIndex& lines, const FormatStyle& style,
                                                const std::vector<LineSpan>& spans = {});
 

@@ -150,10 +150,8 @@ Frame MessageReader::Next() {
   return message;
 }
 
-std::string Framed(std::string_view body) {
-  std::string out = "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
-  out.append(body);
-  return out;
-}
+std::string FrameHeader(std::size_t size) { return "Content-Length: " + std::to_string(size) + "\r\n\r\n"; }
+
+std::string Framed(std::string_view body) { return FrameHeader(body.size()).append(body); }
 
 }  // namespace lw::lsp

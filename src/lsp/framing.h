@@ -65,7 +65,9 @@ class MessageReader {
   std::string m_body;
 };
 
-// Framed: body with its header, as it goes out.
+// FrameHeader: the header of a body of size bytes; Framed: body with its
+// header, as it goes out.
+std::string FrameHeader(std::size_t size);
 std::string Framed(std::string_view body);
 
 }  // namespace lw::lsp

@@ -23,11 +23,12 @@ using Clock = std::chrono::steady_clock;
 class StreamOutput : public Output {
  public:
   explicit StreamOutput(std::ostream& out) : m_out(out) {}
-  void Send(const Json& message) override {
-    const std::string framed = Framed(Serialized(message));
+  void SendText(std::string message) override {
+    const std::string header = FrameHeader(message.size());
     const std::lock_guard<std::mutex> lock(m_mutex);
     if (m_failed) return;
-    m_out.write(framed.data(), static_cast<std::streamsize>(framed.size()));
+    m_out.write(header.data(), static_cast<std::streamsize>(header.size()));
+    m_out.write(message.data(), static_cast<std::streamsize>(message.size()));
     m_out.flush();
     if (!m_out) m_failed = true;
   }
@@ -108,13 +109,16 @@ class ThreadedDiagnostics : public DiagnosticsQueue {
  public:
   ThreadedDiagnostics(Output& output, const StyleSource& styles, Log& log, std::chrono::milliseconds delay)
       : m_output(output), m_styles(styles), m_log(log), m_delay(delay), m_thread([this] { Run(); }) {}
-  ~ThreadedDiagnostics() override {
+  ~ThreadedDiagnostics() override { Stop(); }
+  // Stop ends the thread (what is due is dropped); before the session goes,
+  // whose formatting cache an analysis may be filling.
+  void Stop() {
     {
       const std::lock_guard<std::mutex> lock(m_mutex);
       m_stop = true;
     }
     m_wake.notify_all();
-    m_thread.join();
+    if (m_thread.joinable()) m_thread.join();
   }
   ThreadedDiagnostics(const ThreadedDiagnostics&) = delete;
   ThreadedDiagnostics& operator=(const ThreadedDiagnostics&) = delete;
@@ -281,6 +285,7 @@ int RunServer(int inFd, std::ostream& out, std::ostream& err, const ServerOption
       }
     }
     code = session.ExitCode();
+    diagnostics.Stop();
   }
   reading.Stop();
   // The reader may wait for room in a full queue: empty it.

@@ -1,6 +1,7 @@
 #include "lsp/session.h"
 
 #include <algorithm>
+#include <charconv>
 #include <new>
 #include <sstream>
 
@@ -75,18 +76,48 @@ LineSpan SpanOf(const Range& range) {
 
 std::string UriOf(const Json& params) { return StringMember(Member(params, "textDocument", ""), "uri", "textDocument"); }
 
-Json EditsJson(std::string_view text, const LineIndex& lines, const std::vector<BlankEdit>& edits,
-               PositionEncoding encoding) {
-  Json array = Json::array();
-  array.get_ref<Json::array_t&>().reserve(edits.size());
+void AppendNumber(std::string& out, std::size_t number) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  out.append(digits, end);
+}
+
+}  // namespace
+
+// A formatting reply may hold an edit for nearly every line of a long
+// document: written straight into text, it takes a fraction of the time a
+// tree of JSON values would.
+std::string EditsText(std::string_view text, const LineIndex& lines, const std::vector<BlankEdit>& edits,
+                      PositionEncoding encoding) {
+  std::string out = "[";
+  out.reserve(edits.size() * 96 + 2);
   for (const BlankEdit& edit : edits) {
     const std::string_view line = lines.Line(text, edit.line);
-    array.push_back(Json{{"range", RangeJson(edit.line, ByteToColumn(line, edit.from, encoding), edit.line,
-                                             ByteToColumn(line, edit.to, encoding))},
-                         {"newText", edit.text}});
+    if (out.size() > 1) out += ',';
+    out += R"({"range":{"start":{"line":)";
+    AppendNumber(out, edit.line);
+    out += R"(,"character":)";
+    AppendNumber(out, ByteToColumn(line, edit.from, encoding));
+    out += R"(},"end":{"line":)";
+    AppendNumber(out, edit.line);
+    out += R"(,"character":)";
+    AppendNumber(out, ByteToColumn(line, edit.to, encoding));
+    out += R"(}},"newText":)";
+    if (edit.text.find_first_not_of(' ') == std::string::npos) {
+      // Blanks, as the engine writes them, need no escaping.
+      out += '"';
+      out += edit.text;
+      out += '"';
+    } else {
+      out += Serialized(Json(edit.text));
+    }
+    out += '}';
   }
-  return array;
+  out += ']';
+  return out;
 }
+
+namespace {
 
 int SymbolKind(const Block& block, bool methods) {
   switch (block.kind) {
@@ -120,6 +151,16 @@ int HexValue(char c) {
 }
 
 void Send(Output& output, const Json& message) { output.Send(message); }
+
+// ReplyText: the reply to id with a result serialized already.
+std::string ReplyText(const Json& id, std::string_view result) {
+  std::string reply = R"({"jsonrpc":"2.0","id":)" + Serialized(id) + R"(,"result":)";
+  reply.reserve(reply.size() + result.size() + 1);
+  reply.append(result).append("}");
+  return reply;
+}
+
+std::shared_ptr<const std::string> Shared(std::string text) { return std::make_shared<const std::string>(std::move(text)); }
 
 }  // namespace
 
@@ -157,25 +198,64 @@ Json ClearedDiagnostics(const std::string& uri) {
   return NotificationMessage("textDocument/publishDiagnostics", Json{{"uri", uri}, {"diagnostics", Json::array()}});
 }
 
+Result<FormatStyle> FormattingStyleOf(const StyleSource& styles, const std::string& folder, std::size_t tabSize,
+                                      Log& log) {
+  std::stringstream projectNotes;
+  const Result<StyleInForce> found = styles(folder, {}, projectNotes);
+  if (found && found.value().OriginOf(StyleKey::Indent) == StyleOrigin::ProjectFile) {
+    for (std::string line; std::getline(projectNotes, line);) log.Line(line);
+    return found.value().style;
+  }
+  if (tabSize > static_cast<std::size_t>(MaxIndent)) {
+    return Error{"tabSize " + std::to_string(tabSize) + " is wider than " + std::to_string(MaxIndent) +
+                     ", the widest indent Linewright writes",
+                 "", ""};
+  }
+  StyleValues flags;
+  At(flags, StyleKey::Indent) = static_cast<int>(tabSize);
+  std::stringstream notes;
+  const Result<StyleInForce> style = styles(folder, flags, notes);
+  for (std::string line; std::getline(notes, line);) log.Line(line);
+  if (!style) return style.error();
+  return style.value().style;
+}
+
 Json DiagnosticsMessage(const DiagnosticsJob& job, const StyleSource& styles, Log& log) {
   const std::string_view text = *job.text;
   Json diagnostics = Json::array();
-  std::stringstream notes;
-  const Result<StyleInForce> style = styles(job.folder, {}, notes);
-  for (std::string line; std::getline(notes, line);) log.Line(line);
+  // In the style of the last formatting request, the pass formats the text
+  // ahead as well.
+  Result<FormatStyle> style = DefaultStyle;
+  bool ahead = false;
+  if (job.tabSize && job.cache != nullptr) {
+    style = FormattingStyleOf(styles, job.folder, *job.tabSize, log);
+    ahead = style.ok();
+  }
+  if (!ahead) {
+    std::stringstream notes;
+    const Result<StyleInForce> found = styles(job.folder, {}, notes);
+    for (std::string line; std::getline(notes, line);) log.Line(line);
+    style = found ? Result<FormatStyle>(found.value().style) : Result<FormatStyle>(found.error());
+  }
   const auto whole = [&](std::string message) {
     diagnostics.push_back(Json{{"range", RangeJson(0, 0, 0, 0)},
                                {"severity", ErrorSeverity},
                                {"source", "linewright"},
                                {"message", std::move(message)}});
   };
+  const LineIndex lines(text);
+  std::optional<Result<PassResult>> pass;
+  if (style) pass = FormattingPass(text, lines, style.value(), ahead);
   if (!style) {
     whole("Linewright cannot format this file: " + style.error().Message());
-  } else if (const auto problems = NestingProblems(text, style.value().style); !problems) {
-    whole("Linewright cannot format this file: " + problems.error().Message());
-  } else if (!problems.value().empty()) {
-    const LineIndex lines(text);
-    for (const NestingProblem& problem : problems.value()) {
+  } else if (!pass->ok()) {
+    whole("Linewright cannot format this file: " + pass->error().Message());
+  } else {
+    if (ahead) {
+      job.cache->Put({job.uri, job.version, style.value(), job.encoding},
+                     Shared(EditsText(text, lines, pass->value().edits, job.encoding)));
+    }
+    for (const NestingProblem& problem : NestingProblems(pass->value().nestingErrors)) {
       const std::size_t line = std::min(problem.line, lines.LineCount() - 1);
       const std::string_view content = lines.Line(text, line);
       std::size_t from = 0;
@@ -199,7 +279,9 @@ void Session::Handle(const Incoming& message) {
   const bool request = message.kind == Incoming::Kind::Request;
   try {
     if (request) {
-      Send(m_output, ResultReply(message.id, Request(message.method, message.params)));
+      Answer answer = Request(message.method, message.params);
+      if (answer.text == nullptr) Send(m_output, ResultReply(message.id, std::move(answer.value)));
+      else m_output.SendText(ReplyText(message.id, *answer.text));
     } else {
       Notification(message.method, message.params);
     }
@@ -219,24 +301,24 @@ void Session::Handle(const Incoming& message) {
   }
 }
 
-Json Session::Request(const std::string& method, const Json& params) {
+Session::Answer Session::Request(const std::string& method, const Json& params) {
   if (method == "initialize") {
     if (m_initialized) throw RequestError{ErrorCodes::InvalidRequest, "initialize was sent before"};
-    return Initialize(params);
+    return {Initialize(params), nullptr};
   }
   if (!m_initialized) throw RequestError{ErrorCodes::ServerNotInitialized, "the server has not been initialized"};
   if (m_shutdown) throw RequestError{ErrorCodes::InvalidRequest, "the server has been shut down: only exit is taken"};
   if (method == "shutdown") {
     m_shutdown = true;
-    return nullptr;
+    return {nullptr, nullptr};
   }
   if (method == "textDocument/formatting" || method == "textDocument/rangeFormatting" ||
       method == "textDocument/rangesFormatting") {
-    return Formatting(params, method);
+    return {nullptr, Formatting(params, method)};
   }
-  if (method == "textDocument/onTypeFormatting") return OnTypeFormatting(params);
-  if (method == "textDocument/documentSymbol") return DocumentSymbols(params);
-  if (method == "textDocument/foldingRange") return FoldingRanges(params);
+  if (method == "textDocument/onTypeFormatting") return {nullptr, OnTypeFormatting(params)};
+  if (method == "textDocument/documentSymbol") return {DocumentSymbols(params), nullptr};
+  if (method == "textDocument/foldingRange") return {FoldingRanges(params), nullptr};
   throw RequestError{ErrorCodes::MethodNotFound, "no method " + method};
 }
 
@@ -289,7 +371,8 @@ void Session::LogMessage(int type, const std::string& text) {
 }
 
 void Session::Due(const Document& document) {
-  m_diagnostics.Changed({document.uri(), FolderOfUri(document.uri()), document.Snapshot(), document.version(), m_encoding});
+  m_diagnostics.Changed({document.uri(), FolderOfUri(document.uri()), document.Snapshot(), document.version(), m_encoding,
+                         m_tabSize, &m_formatted});
 }
 
 void Session::DidOpen(const Json& params) {
@@ -337,6 +420,7 @@ void Session::DidChange(const Json& params) {
 void Session::DidClose(const Json& params) {
   const std::string uri = UriOf(params);
   m_documents.Close(uri);
+  m_formatted.Forget(uri);
   m_diagnostics.Closed(uri);
 }
 
@@ -354,26 +438,10 @@ FormatStyle Session::FormattingStyle(const Document& document, const Json& optio
     m_toldSpaces = true;
     LogMessage(InfoMessage, "Linewright indents with spaces: insertSpaces false is answered with spaces");
   }
-  const std::string folder = FolderOfUri(document.uri());
-  // A project style file's Indent wins; else the editor's tab size is the
-  // indent, over the options file's.
-  std::stringstream projectNotes;
-  const Result<StyleInForce> found = m_styles(folder, {}, projectNotes);
-  if (found && found.value().OriginOf(StyleKey::Indent) == StyleOrigin::ProjectFile) {
-    for (std::string line; std::getline(projectNotes, line);) m_log.Line(line);
-    return found.value().style;
-  }
-  if (tabSize > static_cast<std::size_t>(MaxIndent)) {
-    throw RequestError{ErrorCodes::RequestFailed, "tabSize " + std::to_string(tabSize) + " is wider than " +
-                                                      std::to_string(MaxIndent) + ", the widest indent Linewright writes"};
-  }
-  StyleValues flags;
-  At(flags, StyleKey::Indent) = static_cast<int>(tabSize);
-  std::stringstream notes;
-  const Result<StyleInForce> style = m_styles(folder, flags, notes);
-  for (std::string line; std::getline(notes, line);) m_log.Line(line);
+  const Result<FormatStyle> style = FormattingStyleOf(m_styles, FolderOfUri(document.uri()), tabSize, m_log);
   if (!style) throw RequestError{ErrorCodes::RequestFailed, style.error().Message()};
-  return style.value().style;
+  m_tabSize = tabSize;
+  return style.value();
 }
 
 FormatStyle Session::StructureStyle(const Document& document) {
@@ -382,42 +450,48 @@ FormatStyle Session::StructureStyle(const Document& document) {
   return style ? style.value().style : DefaultStyle;
 }
 
-Json Session::Formatting(const Json& params, const std::string& method) {
+std::shared_ptr<const std::string> Session::Formatting(const Json& params, const std::string& method) {
   const Document& document = OpenDocument(params);
   const FormatStyle style = FormattingStyle(document, Member(params, "options", ""));
+  const FormattingKey key{document.uri(), document.version(), style, m_encoding};
+  if (method == "textDocument/formatting") {
+    if (auto ahead = m_formatted.Find(key)) return ahead;
+  }
   std::vector<LineSpan> spans;
   if (method == "textDocument/rangeFormatting") spans.push_back(SpanOf(RangeOf(Member(params, "range", ""), "range")));
   if (method == "textDocument/rangesFormatting") {
     const Json& ranges = Member(params, "ranges", "");
     if (!ranges.is_array()) throw ParamError{"ranges must be an array"};
     for (const Json& range : ranges) spans.push_back(SpanOf(RangeOf(range, "ranges")));
-    if (spans.empty()) return Json::array();
+    if (spans.empty()) return Shared("[]");
   }
   for (LineSpan& span : spans) span.last = std::min(span.last, document.lines().LineCount() - 1);
   const auto edits = FormattingEdits(document.text(), document.lines(), style, spans);
   if (!edits) throw RequestError{ErrorCodes::RequestFailed, edits.error().Message()};
-  return EditsJson(document.text(), document.lines(), edits.value(), m_encoding);
+  auto text = Shared(EditsText(document.text(), document.lines(), edits.value(), m_encoding));
+  if (spans.empty()) m_formatted.Put(key, text);
+  return text;
 }
 
-Json Session::OnTypeFormatting(const Json& params) {
+std::shared_ptr<const std::string> Session::OnTypeFormatting(const Json& params) {
   const Document& document = OpenDocument(params);
   const Position position = PositionMember(params, "position", "");
   const std::string typed = StringMember(params, "ch", "");
   const std::string_view text = document.text();
   const LineIndex& lines = document.lines();
-  if (position.line >= lines.LineCount()) return Json::array();
+  if (position.line >= lines.LineCount()) return Shared("[]");
   Result<std::vector<BlankEdit>> edits = std::vector<BlankEdit>{};
   if (typed == "\n" || typed == "\r\n") {
-    if (position.line == 0) return Json::array();
+    if (position.line == 0) return Shared("[]");
     edits = OnTypeEdits(text, lines, FormattingStyle(document, Member(params, "options", "")), position.line - 1);
   } else {
     const std::string_view line = lines.Line(text, position.line);
-    if (!ClosesBlockTyped(line, ColumnToByte(line, position.character, m_encoding))) return Json::array();
+    if (!ClosesBlockTyped(line, ColumnToByte(line, position.character, m_encoding))) return Shared("[]");
     const std::vector<LineSpan> spans{{position.line, position.line}};
     edits = FormattingEdits(text, lines, FormattingStyle(document, Member(params, "options", "")), spans);
   }
   if (!edits) throw RequestError{ErrorCodes::RequestFailed, edits.error().Message()};
-  return EditsJson(text, lines, edits.value(), m_encoding);
+  return Shared(EditsText(text, lines, edits.value(), m_encoding));
 }
 
 Json Session::DocumentSymbols(const Json& params) {

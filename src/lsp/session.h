@@ -10,12 +10,15 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 
 #include "common/result.h"
 #include "lsp/document.h"
+#include "lsp/formatting.h"
+#include "lsp/formatting_cache.h"
 #include "lsp/positions.h"
 #include "lsp/protocol.h"
 #include "options/style_settings.h"
@@ -30,11 +33,12 @@ using StyleSource =
     std::function<Result<StyleInForce>(const std::string& folder, const StyleValues& flags, std::ostream& notes)>;
 
 // Output: where messages go (in order, whole; may be called from several
-// threads).
+// threads). SendText takes a message serialized already.
 class Output {
  public:
   virtual ~Output() = default;
-  virtual void Send(const Json& message) = 0;
+  void Send(const Json& message) { SendText(Serialized(message)); }
+  virtual void SendText(std::string message) = 0;
 };
 
 // Log: the server's log on standard error, one line at a time from any thread.
@@ -48,6 +52,17 @@ class Log {
   std::ostream& m_err;
 };
 
+// FormattingStyleOf: the style of a formatting request with tabSize for a
+// text in folder: the project style file's Indent wins; else tabSize (at
+// most MaxIndent) is the indent, over the options file's. The notes of the
+// style search go to log.
+Result<FormatStyle> FormattingStyleOf(const StyleSource& styles, const std::string& folder, std::size_t tabSize,
+                                      Log& log);
+
+// EditsText: the serialized list of TextEdits of edits, made on text.
+std::string EditsText(std::string_view text, const LineIndex& lines, const std::vector<BlankEdit>& edits,
+                      PositionEncoding encoding);
+
 // DiagnosticsJob: a text whose diagnostics are due.
 struct DiagnosticsJob {
   std::string uri;
@@ -55,6 +70,10 @@ struct DiagnosticsJob {
   std::shared_ptr<const std::string> text;
   long long version = 0;
   PositionEncoding encoding = PositionEncoding::Utf16;
+  // The tab size of the last formatting request, if one came: the analysis
+  // then formats the text ahead, in its style, into cache.
+  std::optional<std::size_t> tabSize;
+  FormattingCache* cache = nullptr;
 };
 
 class DiagnosticsQueue {
@@ -93,14 +112,20 @@ class Session {
   const DocumentStore& documents() const { return m_documents; }
 
  private:
-  Json Request(const std::string& method, const Json& params);
+  // Answer: a request's result, as a value or (for long lists of edits)
+  // serialized already.
+  struct Answer {
+    Json value;
+    std::shared_ptr<const std::string> text;  // when set, the result's serialized text
+  };
+  Answer Request(const std::string& method, const Json& params);
   void Notification(const std::string& method, const Json& params);
   Json Initialize(const Json& params);
   void DidOpen(const Json& params);
   void DidChange(const Json& params);
   void DidClose(const Json& params);
-  Json Formatting(const Json& params, const std::string& method);
-  Json OnTypeFormatting(const Json& params);
+  std::shared_ptr<const std::string> Formatting(const Json& params, const std::string& method);
+  std::shared_ptr<const std::string> OnTypeFormatting(const Json& params);
   Json DocumentSymbols(const Json& params);
   Json FoldingRanges(const Json& params);
 
@@ -116,6 +141,8 @@ class Session {
   StyleSource m_styles;
   Log& m_log;
   DocumentStore m_documents;
+  FormattingCache m_formatted;
+  std::optional<std::size_t> m_tabSize;  // of the last formatting request
   PositionEncoding m_encoding = PositionEncoding::Utf16;
   bool m_initialized = false;
   bool m_shutdown = false;

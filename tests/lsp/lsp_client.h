@@ -187,6 +187,17 @@ class LspClient {
     return true;
   }
   std::optional<Json> Read(std::chrono::steady_clock::time_point until) {
+    const std::optional<std::string> body = ReadBody(until);
+    if (!body) return std::nullopt;
+    Json message = Json::parse(*body, nullptr, false);
+    if (message.is_discarded()) return std::nullopt;
+    return message;
+  }
+
+ public:
+  // ReadBody: the next message's bytes, unparsed (for a benchmark, which
+  // times the server and not this parser); none at the end or past until.
+  std::optional<std::string> ReadBody(std::chrono::steady_clock::time_point until) {
     std::size_t headerEnd;
     while ((headerEnd = m_buffer.find("\r\n\r\n")) == std::string::npos) {
       if (!Fill(until)) return std::nullopt;
@@ -198,11 +209,12 @@ class LspClient {
     while (m_buffer.size() < headerEnd + 4 + length) {
       if (!Fill(until)) return std::nullopt;
     }
-    Json message = Json::parse(m_buffer.substr(headerEnd + 4, length), nullptr, false);
+    std::string body = m_buffer.substr(headerEnd + 4, length);
     m_buffer.erase(0, headerEnd + 4 + length);
-    if (message.is_discarded()) return std::nullopt;
-    return message;
+    return body;
   }
+
+ private:
 
   pid_t m_pid = -1;
   int m_in = -1;

@@ -255,6 +255,28 @@ TEST_F(LspServerTest, FormattingEqualsTheFilterOnTheExampleProjects) {
   }
 }
 
+// The analysis after a change formats the text ahead in the style of the
+// last formatting request; what a request then gets is the formatting of
+// the text as it is now, in the style it asks for.
+TEST_F(LspServerTest, FormattingMadeAheadIsThatOfTheTextAsItIsNow) {
+  auto client = Start();
+  const std::string path = Path("a.bas");
+  const std::string uri = Uri(path);
+  client->Open(uri, Messy, 1);
+  client->Request("textDocument/formatting", FormattingParams(uri, 4));  // the tab size to format ahead in
+  const Json change{{"textDocument", {{"uri", uri}, {"version", 2}}},
+                    {"contentChanges", Json::array({Json{{"range", Range(2, 0, 2, 0)}, {"text", "For i = 1 To 2\r\n"}},
+                                                    Json{{"range", Range(4, 0, 4, 0)}, {"text", "Next\r\n"}}})}};
+  client->Notify("textDocument/didChange", change);
+  client->Diagnostics(uri, 2);
+  const std::string changed = "Sub A()\r\nIf x Then ' why\r\nFor i = 1 To 2\r\ny = 1\r\nNext\r\nEnd If\r\nEnd Sub\r\n";
+  for (const int tabSize : {4, 3, 4}) {
+    SCOPED_TRACE(tabSize);
+    const Json reply = client->Request("textDocument/formatting", FormattingParams(uri, tabSize));
+    EXPECT_EQ(ApplyEdits(changed, reply["result"]), Filtered(changed, path, "--indent " + std::to_string(tabSize)));
+  }
+}
+
 TEST_F(LspServerTest, AProjectStyleFileWinsOverTheTabSize) {
   WriteBytes(m_dir / ".linewright.ini", "[Style]\r\nIndent=3\r\nIndentCase=1\r\n");
   auto client = Start();
