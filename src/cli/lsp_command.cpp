@@ -44,6 +44,8 @@ const char* LspUsage() {
 }
 
 int LspCommand(const std::string& ini, int inFd, std::ostream& out, std::ostream& err) {
+  // A formatting reply of a long document is megabytes: a wider pipe (where
+  // the output is one) takes it in fewer turns with the editor.
   ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1 << 20);
   lsp::ServerOptions options;
   options.styles = [ini](const std::string& folder, const StyleValues& flags, std::ostream& notes) {
