@@ -18,13 +18,12 @@ std::size_t BlankRunEnd(std::string_view text, std::size_t at) {
 }
 
 // Wanted: which lines of a formatting pass make edits: those of spans, all
-// when spans is empty, none when none is set.
+// when spans is empty.
 class Wanted {
  public:
-  explicit Wanted(const std::vector<LineSpan>& spans, bool none = false) : m_spans(spans), m_none(none) {}
-  bool All() const { return m_spans.empty() && !m_none; }
+  explicit Wanted(const std::vector<LineSpan>& spans) : m_spans(spans) {}
+  bool All() const { return m_spans.empty(); }
   bool Has(std::size_t line) const {
-    if (m_none) return false;
     return All() || std::any_of(m_spans.begin(), m_spans.end(),
                                 [&](const LineSpan& span) { return span.first <= line && line <= span.last; });
   }
@@ -36,23 +35,37 @@ class Wanted {
 
  private:
   const std::vector<LineSpan>& m_spans;
-  bool m_none;
 };
 
-// EditSink turns the lines of a pass into the edits of the wanted lines, and
-// keeps the lines of the nesting errors.
+// EditSink turns the lines of a pass into the edits of the wanted lines, for
+// receiver, and keeps the lines of the nesting errors.
 class EditSink : public FormattedLineSink {
  public:
-  EditSink(const Wanted& wanted, PassResult& result) : m_wanted(wanted), m_result(result) {}
+  EditSink(const Wanted& wanted, EditReceiver* receiver, std::vector<std::size_t>& nestingErrors)
+      : m_wanted(wanted), m_receiver(receiver), m_nestingErrors(nestingErrors) {}
   void Line(std::size_t number, std::string_view original, std::string_view, std::string_view formatted) override {
     const std::size_t line = number - 1;
-    if (original != formatted && m_wanted.Has(line)) BlankEdits(line, original, formatted, m_result.edits);
+    if (m_receiver == nullptr || original == formatted || !m_wanted.Has(line)) return;
+    m_edits.clear();
+    BlankEdits(line, original, formatted, m_edits);
+    m_receiver->Edits(original, m_edits);
   }
-  void NestingError(std::size_t number) override { m_result.nestingErrors.push_back(number - 1); }
+  void NestingError(std::size_t number) override { m_nestingErrors.push_back(number - 1); }
 
  private:
   const Wanted& m_wanted;
-  PassResult& m_result;
+  EditReceiver* m_receiver;
+  std::vector<std::size_t>& m_nestingErrors;
+  std::vector<BlankEdit> m_edits;  // one line's, reused
+};
+
+// Collected keeps every edit a pass makes.
+class Collected : public EditReceiver {
+ public:
+  void Edits(std::string_view, const std::vector<BlankEdit>& edits) override {
+    all.insert(all.end(), edits.begin(), edits.end());
+  }
+  std::vector<BlankEdit> all;
 };
 
 // NulError: the error for text holding a NUL byte, naming its line.
@@ -68,11 +81,11 @@ Error NulError(std::string_view text, const LineIndex& lines) {
 // Pass runs the engine over text as format --stdin does, the edits of the
 // wanted lines going to edits.
 Status Pass(std::string_view text, const LineIndex& lines, const FormatStyle& style, const Wanted& wanted,
-            PassResult& result) {
+            EditReceiver* receiver, std::vector<std::size_t>& nestingErrors) {
   LineReader reader;
   reader.OpenText(text, "document");
   if (!reader.status()) return NulError(text, lines);
-  EditSink sink(wanted, result);
+  EditSink sink(wanted, receiver, nestingErrors);
   const PassOutcome outcome = FormatLines(reader, style, sink, nullptr, CrLf);
   if (!outcome.status) return outcome.status;
   return {};
@@ -113,21 +126,22 @@ void BlankEdits(std::size_t line, std::string_view original, std::string_view fo
   }
 }
 
-Result<PassResult> FormattingPass(std::string_view text, const LineIndex& lines, const FormatStyle& style,
-                                  bool edits) {
-  PassResult result;
+Result<std::vector<std::size_t>> FormattingPass(std::string_view text, const LineIndex& lines, const FormatStyle& style,
+                                                EditReceiver* receiver) {
+  std::vector<std::size_t> nestingErrors;
   const std::vector<LineSpan> all;
-  if (Status status = Pass(text, lines, style, Wanted(all, !edits), result); !status) return status.error();
-  return result;
+  if (Status status = Pass(text, lines, style, Wanted(all), receiver, nestingErrors); !status) return status.error();
+  return nestingErrors;
 }
 
 Result<std::vector<BlankEdit>> FormattingEdits(std::string_view text, const LineIndex& lines, const FormatStyle& style,
                                                const std::vector<LineSpan>& spans) {
-  PassResult result;
+  Collected edits;
+  std::vector<std::size_t> nestingErrors;
   const Wanted wanted(spans);
   const std::string_view read = wanted.All() ? text : Through(text, lines, wanted.Last());
-  if (Status status = Pass(read, lines, style, wanted, result); !status) return status.error();
-  return std::move(result.edits);
+  if (Status status = Pass(read, lines, style, wanted, &edits, nestingErrors); !status) return status.error();
+  return std::move(edits.all);
 }
 
 Result<std::vector<BlankEdit>> OnTypeEdits(std::string_view text, const LineIndex& lines, const FormatStyle& style,
@@ -141,11 +155,12 @@ Result<std::vector<BlankEdit>> OnTypeEdits(std::string_view text, const LineInde
   std::string probe(text.substr(0, lines.LineStart(next)));
   probe += 'x';
   const std::vector<LineSpan> spans{{ended, next}};
-  PassResult probed;
-  if (Status status = Pass(probe, lines, style, Wanted(spans), probed); !status) return status.error();
+  Collected probed;
+  std::vector<std::size_t> nestingErrors;
+  if (Status status = Pass(probe, lines, style, Wanted(spans), &probed, nestingErrors); !status) return status.error();
   std::vector<BlankEdit> edits;
   std::string indentation;
-  for (BlankEdit& edit : probed.edits) {
+  for (BlankEdit& edit : probed.all) {
     if (edit.line == next) {
       if (edit.from == 0) indentation = edit.text;
     } else {

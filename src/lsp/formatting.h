@@ -37,17 +37,20 @@ struct LineSpan {
   std::size_t last = 0;
 };
 
-// PassResult: what one pass of the engine over a text found.
-struct PassResult {
-  std::vector<BlankEdit> edits;
-  std::vector<std::size_t> nestingErrors;  // the lines (from 0) format reports nesting errors at
+// EditReceiver takes the edits of a pass as they are made, one line's at a
+// time; line is that line's text, in which their offsets count.
+class EditReceiver {
+ public:
+  virtual ~EditReceiver() = default;
+  virtual void Edits(std::string_view line, const std::vector<BlankEdit>& edits) = 0;
 };
 
-// FormattingPass runs the engine over text in style as format --stdin does,
-// with the edits of every line (none when edits is false). Fails for text
-// with a NUL byte (not a text file), naming the line.
-Result<PassResult> FormattingPass(std::string_view text, const LineIndex& lines, const FormatStyle& style,
-                                  bool edits = true);
+// FormattingPass runs the engine over the whole of text in style as format
+// --stdin does; the edits of every line go to receiver (none when it is
+// null). Returns the lines (from 0) format reports nesting errors at. Fails
+// for text with a NUL byte (not a text file), naming the line.
+Result<std::vector<std::size_t>> FormattingPass(std::string_view text, const LineIndex& lines, const FormatStyle& style,
+                                                EditReceiver* receiver);
 
 // FormattingEdits: the edits that format the lines of spans (all lines when
 // spans is empty) as the whole text formats them in style. Lines after the

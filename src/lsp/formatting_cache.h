@@ -5,8 +5,9 @@
 // anyway; in the style the last formatting request asked for, the same pass
 // gives the edits, which wait here serialized. A formatting request of a
 // version analysed already then costs no pass. It holds the few documents
-// analysed last (MaxEntries), each reply only up to MaxBytes, and forgets a
-// document when it closes. Used from the session's thread and the analysis
+// analysed last (MaxEntries), each reply only up to MaxBytes, and only for
+// documents up to MaxTextBytes (larger ones are formatted when asked, not
+// ahead); it forgets a document when it closes. Used from the session's thread and the analysis
 // thread.
 
 #include <cstddef>
@@ -32,6 +33,7 @@ class FormattingCache {
  public:
   static constexpr std::size_t MaxEntries = 8;
   static constexpr std::size_t MaxBytes = std::size_t{64} << 20;
+  static constexpr std::size_t MaxTextBytes = std::size_t{16} << 20;
 
   // Put keeps the serialized edits of key, in place of what the document had.
   void Put(FormattingKey key, std::shared_ptr<const std::string> edits);

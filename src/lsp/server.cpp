@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
@@ -28,7 +29,13 @@ class StreamOutput : public Output {
     const std::lock_guard<std::mutex> lock(m_mutex);
     if (m_failed) return;
     m_out.write(header.data(), static_cast<std::streamsize>(header.size()));
-    m_out.write(message.data(), static_cast<std::streamsize>(message.size()));
+    // In pieces, each flushed: the stream's buffer then holds one piece at
+    // most, not another copy of a reply of megabytes.
+    constexpr std::size_t Piece = std::size_t{1} << 20;
+    for (std::size_t at = 0; at < message.size() && m_out; at += Piece) {
+      m_out.write(message.data() + at, static_cast<std::streamsize>(std::min(Piece, message.size() - at)));
+      m_out.flush();
+    }
     m_out.flush();
     if (!m_out) m_failed = true;
   }

@@ -84,37 +84,44 @@ void AppendNumber(std::string& out, std::size_t number) {
 
 }  // namespace
 
-// A formatting reply may hold an edit for nearly every line of a long
-// document: written straight into text, it takes a fraction of the time a
-// tree of JSON values would.
-std::string EditsText(std::string_view text, const LineIndex& lines, const std::vector<BlankEdit>& edits,
-                      PositionEncoding encoding) {
-  std::string out = "[";
-  out.reserve(edits.size() * 96 + 2);
+void EditsWriter::Edits(std::string_view line, const std::vector<BlankEdit>& edits) {
   for (const BlankEdit& edit : edits) {
-    const std::string_view line = lines.Line(text, edit.line);
-    if (out.size() > 1) out += ',';
-    out += R"({"range":{"start":{"line":)";
-    AppendNumber(out, edit.line);
-    out += R"(,"character":)";
-    AppendNumber(out, ByteToColumn(line, edit.from, encoding));
-    out += R"(},"end":{"line":)";
-    AppendNumber(out, edit.line);
-    out += R"(,"character":)";
-    AppendNumber(out, ByteToColumn(line, edit.to, encoding));
-    out += R"(}},"newText":)";
+    if (m_text.size() > 1) m_text += ',';
+    m_text += R"({"range":{"start":{"line":)";
+    AppendNumber(m_text, edit.line);
+    m_text += R"(,"character":)";
+    AppendNumber(m_text, ByteToColumn(line, edit.from, m_encoding));
+    m_text += R"(},"end":{"line":)";
+    AppendNumber(m_text, edit.line);
+    m_text += R"(,"character":)";
+    AppendNumber(m_text, ByteToColumn(line, edit.to, m_encoding));
+    m_text += R"(}},"newText":)";
     if (edit.text.find_first_not_of(' ') == std::string::npos) {
       // Blanks, as the engine writes them, need no escaping.
-      out += '"';
-      out += edit.text;
-      out += '"';
+      m_text += '"';
+      m_text += edit.text;
+      m_text += '"';
     } else {
-      out += Serialized(Json(edit.text));
+      m_text += Serialized(Json(edit.text));
     }
-    out += '}';
+    m_text += '}';
   }
-  out += ']';
-  return out;
+}
+
+std::string EditsWriter::Text() {
+  m_text += ']';
+  return std::move(m_text);
+}
+
+std::string EditsText(std::string_view text, const LineIndex& lines, const std::vector<BlankEdit>& edits,
+                      PositionEncoding encoding) {
+  EditsWriter writer(encoding);
+  std::vector<BlankEdit> one(1);
+  for (const BlankEdit& edit : edits) {
+    one[0] = edit;
+    writer.Edits(lines.Line(text, edit.line), one);
+  }
+  return writer.Text();
 }
 
 namespace {
@@ -152,15 +159,13 @@ int HexValue(char c) {
 
 void Send(Output& output, const Json& message) { output.Send(message); }
 
-// ReplyText: the reply to id with a result serialized already.
-std::string ReplyText(const Json& id, std::string_view result) {
-  std::string reply = R"({"jsonrpc":"2.0","id":)" + Serialized(id) + R"(,"result":)";
-  reply.reserve(reply.size() + result.size() + 1);
-  reply.append(result).append("}");
-  return reply;
-}
+// ReplyHead: the start of the reply to id whose result follows, serialized
+// already, and a "}" closes.
+std::string ReplyHead(const Json& id) { return R"({"jsonrpc":"2.0","id":)" + Serialized(id) + R"(,"result":)"; }
 
-std::shared_ptr<const std::string> Shared(std::string text) { return std::make_shared<const std::string>(std::move(text)); }
+std::shared_ptr<const std::string> Shared(std::string text) {
+  return std::make_shared<const std::string>(std::move(text));
+}
 
 }  // namespace
 
@@ -227,7 +232,7 @@ Json DiagnosticsMessage(const DiagnosticsJob& job, const StyleSource& styles, Lo
   // ahead as well.
   Result<FormatStyle> style = DefaultStyle;
   bool ahead = false;
-  if (job.tabSize && job.cache != nullptr) {
+  if (job.tabSize && job.cache != nullptr && text.size() <= FormattingCache::MaxTextBytes) {
     style = FormattingStyleOf(styles, job.folder, *job.tabSize, log);
     ahead = style.ok();
   }
@@ -244,18 +249,16 @@ Json DiagnosticsMessage(const DiagnosticsJob& job, const StyleSource& styles, Lo
                                {"message", std::move(message)}});
   };
   const LineIndex lines(text);
-  std::optional<Result<PassResult>> pass;
-  if (style) pass = FormattingPass(text, lines, style.value(), ahead);
+  std::optional<Result<std::vector<std::size_t>>> pass;
+  EditsWriter edits(job.encoding);
+  if (style) pass = FormattingPass(text, lines, style.value(), ahead ? &edits : nullptr);
   if (!style) {
     whole("Linewright cannot format this file: " + style.error().Message());
   } else if (!pass->ok()) {
     whole("Linewright cannot format this file: " + pass->error().Message());
   } else {
-    if (ahead) {
-      job.cache->Put({job.uri, job.version, style.value(), job.encoding},
-                     Shared(EditsText(text, lines, pass->value().edits, job.encoding)));
-    }
-    for (const NestingProblem& problem : NestingProblems(pass->value().nestingErrors)) {
+    if (ahead) job.cache->Put({job.uri, job.version, style.value(), job.encoding}, Shared(edits.Text()));
+    for (const NestingProblem& problem : NestingProblems(pass->value())) {
       const std::size_t line = std::min(problem.line, lines.LineCount() - 1);
       const std::string_view content = lines.Line(text, line);
       std::size_t from = 0;
@@ -280,8 +283,15 @@ void Session::Handle(const Incoming& message) {
   try {
     if (request) {
       Answer answer = Request(message.method, message.params);
-      if (answer.text == nullptr) Send(m_output, ResultReply(message.id, std::move(answer.value)));
-      else m_output.SendText(ReplyText(message.id, *answer.text));
+      if (answer.shared != nullptr) {
+        m_output.SendText(ReplyHead(message.id) + *answer.shared + "}");
+      } else if (!answer.text.empty()) {
+        // In place: a reply of many edits is not copied again.
+        answer.text.insert(0, ReplyHead(message.id)).append("}");
+        m_output.SendText(std::move(answer.text));
+      } else {
+        Send(m_output, ResultReply(message.id, std::move(answer.value)));
+      }
     } else {
       Notification(message.method, message.params);
     }
@@ -304,21 +314,21 @@ void Session::Handle(const Incoming& message) {
 Session::Answer Session::Request(const std::string& method, const Json& params) {
   if (method == "initialize") {
     if (m_initialized) throw RequestError{ErrorCodes::InvalidRequest, "initialize was sent before"};
-    return {Initialize(params), nullptr};
+    return {Initialize(params), nullptr, {}};
   }
   if (!m_initialized) throw RequestError{ErrorCodes::ServerNotInitialized, "the server has not been initialized"};
   if (m_shutdown) throw RequestError{ErrorCodes::InvalidRequest, "the server has been shut down: only exit is taken"};
   if (method == "shutdown") {
     m_shutdown = true;
-    return {nullptr, nullptr};
+    return {nullptr, nullptr, {}};
   }
   if (method == "textDocument/formatting" || method == "textDocument/rangeFormatting" ||
       method == "textDocument/rangesFormatting") {
-    return {nullptr, Formatting(params, method)};
+    return Formatting(params, method);
   }
-  if (method == "textDocument/onTypeFormatting") return {nullptr, OnTypeFormatting(params)};
-  if (method == "textDocument/documentSymbol") return {DocumentSymbols(params), nullptr};
-  if (method == "textDocument/foldingRange") return {FoldingRanges(params), nullptr};
+  if (method == "textDocument/onTypeFormatting") return OnTypeFormatting(params);
+  if (method == "textDocument/documentSymbol") return {DocumentSymbols(params), nullptr, {}};
+  if (method == "textDocument/foldingRange") return {FoldingRanges(params), nullptr, {}};
   throw RequestError{ErrorCodes::MethodNotFound, "no method " + method};
 }
 
@@ -450,12 +460,12 @@ FormatStyle Session::StructureStyle(const Document& document) {
   return style ? style.value().style : DefaultStyle;
 }
 
-std::shared_ptr<const std::string> Session::Formatting(const Json& params, const std::string& method) {
+Session::Answer Session::Formatting(const Json& params, const std::string& method) {
   const Document& document = OpenDocument(params);
   const FormatStyle style = FormattingStyle(document, Member(params, "options", ""));
   const FormattingKey key{document.uri(), document.version(), style, m_encoding};
   if (method == "textDocument/formatting") {
-    if (auto ahead = m_formatted.Find(key)) return ahead;
+    if (auto ahead = m_formatted.Find(key)) return {nullptr, std::move(ahead), {}};
   }
   std::vector<LineSpan> spans;
   if (method == "textDocument/rangeFormatting") spans.push_back(SpanOf(RangeOf(Member(params, "range", ""), "range")));
@@ -463,35 +473,45 @@ std::shared_ptr<const std::string> Session::Formatting(const Json& params, const
     const Json& ranges = Member(params, "ranges", "");
     if (!ranges.is_array()) throw ParamError{"ranges must be an array"};
     for (const Json& range : ranges) spans.push_back(SpanOf(RangeOf(range, "ranges")));
-    if (spans.empty()) return Shared("[]");
+    if (spans.empty()) return {nullptr, nullptr, "[]"};
   }
   for (LineSpan& span : spans) span.last = std::min(span.last, document.lines().LineCount() - 1);
-  const auto edits = FormattingEdits(document.text(), document.lines(), style, spans);
-  if (!edits) throw RequestError{ErrorCodes::RequestFailed, edits.error().Message()};
-  auto text = Shared(EditsText(document.text(), document.lines(), edits.value(), m_encoding));
-  if (spans.empty()) m_formatted.Put(key, text);
-  return text;
+  std::string text;
+  if (spans.empty()) {
+    EditsWriter edits(m_encoding);
+    const auto pass = FormattingPass(document.text(), document.lines(), style, &edits);
+    if (!pass) throw RequestError{ErrorCodes::RequestFailed, pass.error().Message()};
+    text = edits.Text();
+  } else {
+    const auto edits = FormattingEdits(document.text(), document.lines(), style, spans);
+    if (!edits) throw RequestError{ErrorCodes::RequestFailed, edits.error().Message()};
+    text = EditsText(document.text(), document.lines(), edits.value(), m_encoding);
+  }
+  if (!spans.empty() || text.size() > FormattingCache::MaxBytes) return {nullptr, nullptr, std::move(text)};
+  auto shared = Shared(std::move(text));
+  m_formatted.Put(key, shared);
+  return {nullptr, std::move(shared), {}};
 }
 
-std::shared_ptr<const std::string> Session::OnTypeFormatting(const Json& params) {
+Session::Answer Session::OnTypeFormatting(const Json& params) {
   const Document& document = OpenDocument(params);
   const Position position = PositionMember(params, "position", "");
   const std::string typed = StringMember(params, "ch", "");
   const std::string_view text = document.text();
   const LineIndex& lines = document.lines();
-  if (position.line >= lines.LineCount()) return Shared("[]");
+  if (position.line >= lines.LineCount()) return {nullptr, nullptr, "[]"};
   Result<std::vector<BlankEdit>> edits = std::vector<BlankEdit>{};
   if (typed == "\n" || typed == "\r\n") {
-    if (position.line == 0) return Shared("[]");
+    if (position.line == 0) return {nullptr, nullptr, "[]"};
     edits = OnTypeEdits(text, lines, FormattingStyle(document, Member(params, "options", "")), position.line - 1);
   } else {
     const std::string_view line = lines.Line(text, position.line);
-    if (!ClosesBlockTyped(line, ColumnToByte(line, position.character, m_encoding))) return Shared("[]");
+    if (!ClosesBlockTyped(line, ColumnToByte(line, position.character, m_encoding))) return {nullptr, nullptr, "[]"};
     const std::vector<LineSpan> spans{{position.line, position.line}};
     edits = FormattingEdits(text, lines, FormattingStyle(document, Member(params, "options", "")), spans);
   }
   if (!edits) throw RequestError{ErrorCodes::RequestFailed, edits.error().Message()};
-  return Shared(EditsText(text, lines, edits.value(), m_encoding));
+  return {nullptr, nullptr, EditsText(text, lines, edits.value(), m_encoding)};
 }
 
 Json Session::DocumentSymbols(const Json& params) {

@@ -59,6 +59,22 @@ class Log {
 Result<FormatStyle> FormattingStyleOf(const StyleSource& styles, const std::string& folder, std::size_t tabSize,
                                       Log& log);
 
+// EditsWriter serializes the TextEdits of a pass as they come, into a JSON
+// array: a formatting reply may hold an edit for nearly every line of a long
+// document, and written straight into text it takes a fraction of the time
+// (and memory) a tree of JSON values, or a list of the edits, would.
+class EditsWriter : public EditReceiver {
+ public:
+  explicit EditsWriter(PositionEncoding encoding) : m_encoding(encoding) { m_text = "["; }
+  void Edits(std::string_view line, const std::vector<BlankEdit>& edits) override;
+  // Text: the array, complete; the writer is left empty.
+  std::string Text();
+
+ private:
+  PositionEncoding m_encoding;
+  std::string m_text;
+};
+
 // EditsText: the serialized list of TextEdits of edits, made on text.
 std::string EditsText(std::string_view text, const LineIndex& lines, const std::vector<BlankEdit>& edits,
                       PositionEncoding encoding);
@@ -116,7 +132,8 @@ class Session {
   // serialized already.
   struct Answer {
     Json value;
-    std::shared_ptr<const std::string> text;  // when set, the result's serialized text
+    std::shared_ptr<const std::string> shared;  // when set, the result's serialized text (kept elsewhere too)
+    std::string text;                           // else, when not empty, the result's serialized text
   };
   Answer Request(const std::string& method, const Json& params);
   void Notification(const std::string& method, const Json& params);
@@ -124,8 +141,8 @@ class Session {
   void DidOpen(const Json& params);
   void DidChange(const Json& params);
   void DidClose(const Json& params);
-  std::shared_ptr<const std::string> Formatting(const Json& params, const std::string& method);
-  std::shared_ptr<const std::string> OnTypeFormatting(const Json& params);
+  Answer Formatting(const Json& params, const std::string& method);
+  Answer OnTypeFormatting(const Json& params);
   Json DocumentSymbols(const Json& params);
   Json FoldingRanges(const Json& params);
 
