@@ -140,14 +140,17 @@ std::vector<Block> Outline(std::string_view text, const LineIndex& lines, const 
     }
     if (awaitingName >= 0 && !split.code.empty()) {
       const std::vector<Word> words = Words(split.code, line);
-      const Word name = NameOf(words.front());
-      if (!name.text.empty()) Name(blocks[static_cast<std::size_t>(awaitingName)], name, number);
+      if (!words.empty()) {
+        const Word name = NameOf(words.front());
+        if (!name.text.empty()) Name(blocks[static_cast<std::size_t>(awaitingName)], name, number);
+      }
       awaitingName = -1;
     }
-    const bool starts = !place.continues && !split.code.empty();
+    const std::vector<Word> firstWords = Words(split.first, line);
+    const bool starts = !place.continues && !firstWords.empty();
     Heading heading;
     if (starts && split.keyword.front() != '#') heading = HeadingOf(split.first, line);
-    else if (starts) heading.detail = std::string(Words(split.first, line).front().text);
+    else if (starts) heading.detail = std::string(firstWords.front().text);
 
     // A member of the Type or Enum around the line.
     const int around = innermost();
@@ -159,7 +162,7 @@ std::vector<Block> Outline(std::string_view text, const LineIndex& lines, const 
       member.start = member.end = number;
       member.closed = true;
       member.parent = around;
-      Name(member, NameOf(Words(split.first, line).front()), number);
+      Name(member, NameOf(firstWords.front()), number);
       if (!member.name.empty()) blocks.push_back(std::move(member));
       level = after;
       continue;

@@ -27,7 +27,7 @@ constexpr int ErrorMessage = 1;
 constexpr int WarningMessage = 2;
 constexpr int InfoMessage = 3;
 
-// Symbol kinds, folding kinds and diagnostic severities of the protocol.
+// Symbol kinds, diagnostic severities and the text sync kind of the protocol.
 constexpr int MethodKind = 6;
 constexpr int FieldKind = 8;
 constexpr int EnumKind = 10;
