@@ -165,8 +165,9 @@ class ThreadedDiagnostics : public DiagnosticsQueue {
       for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
         if (it->second.due < next->second.due) next = it;
       }
-      if (next->second.due > Clock::now()) {
-        m_wake.wait_until(lock, next->second.due);
+      if (const Clock::time_point due = next->second.due; due > Clock::now()) {
+        // A copy: the entry may go (its document closed) while this waits.
+        m_wake.wait_until(lock, due);
         continue;
       }
       DiagnosticsJob job = std::move(next->second.job);
