@@ -58,7 +58,8 @@ Status DocumentStore::Open(const std::string& uri, std::string text, long long v
     return Error{std::to_string(m_limits.documents) + " documents are open already: this one is not kept", uri, ""};
   }
   m_totalBytes += text.size();
-  m_documents.insert_or_assign(uri, Document(uri, std::move(text), version));
+  const auto placed = m_documents.insert_or_assign(uri, Document(uri, std::move(text), version));
+  placed.first->second.SetSerial(++m_serials);
   return {};
 }
 
@@ -72,6 +73,7 @@ Status DocumentStore::Change(const std::string& uri, const std::vector<TextChang
     const std::size_t room = m_limits.totalBytes - (m_totalBytes - before);
     const Status applied = document.Apply(change, encoding, std::min(m_limits.documentBytes, room));
     m_totalBytes = m_totalBytes - before + document.text().size();
+    document.SetSerial(++m_serials);
     if (!applied) return applied;
   }
   document.SetVersion(version);

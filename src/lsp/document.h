@@ -6,6 +6,7 @@
 // that memory stays bounded whatever a client sends.
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -50,18 +51,23 @@ class Document {
   // analysis of diagnostics); later changes do not touch it.
   std::shared_ptr<const std::string> Snapshot() const { return m_text; }
   const LineIndex& lines() const { return m_lines; }
+  // Serial: tells this text from every other the store has held, under any
+  // URI and version (a document reopened starts its versions again).
+  std::uint64_t serial() const { return m_serial; }
 
   // Apply makes change, its positions counted in encoding; sizeLimit is the
   // most bytes the text may then hold (else nothing changes and the error
   // says why).
   Status Apply(const TextChange& change, PositionEncoding encoding, std::size_t sizeLimit);
   void SetVersion(long long version) { m_version = version; }
+  void SetSerial(std::uint64_t serial) { m_serial = serial; }
 
  private:
   std::string m_uri;
   std::shared_ptr<std::string> m_text;  // changed in place while no snapshot shares it
   LineIndex m_lines;
   long long m_version = 0;
+  std::uint64_t m_serial = 0;
 };
 
 class DocumentStore {
@@ -85,6 +91,7 @@ class DocumentStore {
   DocumentLimits m_limits;
   std::map<std::string, Document, std::less<>> m_documents;
   std::size_t m_totalBytes = 0;
+  std::uint64_t m_serials = 0;  // the last serial given
 };
 
 }  // namespace lw::lsp

@@ -11,6 +11,7 @@
 // thread.
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -23,7 +24,7 @@ namespace lw::lsp {
 
 struct FormattingKey {
   std::string uri;
-  long long version = 0;
+  std::uint64_t serial = 0;  // the text's (Document::serial)
   FormatStyle style;
   PositionEncoding encoding = PositionEncoding::Utf16;
   bool operator==(const FormattingKey&) const = default;

@@ -257,7 +257,7 @@ Json DiagnosticsMessage(const DiagnosticsJob& job, const StyleSource& styles, Lo
   } else if (!pass->ok()) {
     whole("Linewright cannot format this file: " + pass->error().Message());
   } else {
-    if (ahead) job.cache->Put({job.uri, job.version, style.value(), job.encoding}, Shared(edits.Text()));
+    if (ahead) job.cache->Put({job.uri, job.serial, style.value(), job.encoding}, Shared(edits.Text()));
     for (const NestingProblem& problem : NestingProblems(pass->value())) {
       const std::size_t line = std::min(problem.line, lines.LineCount() - 1);
       const std::string_view content = lines.Line(text, line);
@@ -381,8 +381,8 @@ void Session::LogMessage(int type, const std::string& text) {
 }
 
 void Session::Due(const Document& document) {
-  m_diagnostics.Changed({document.uri(), FolderOfUri(document.uri()), document.Snapshot(), document.version(), m_encoding,
-                         m_tabSize, &m_formatted});
+  m_diagnostics.Changed({document.uri(), FolderOfUri(document.uri()), document.Snapshot(), document.version(),
+                         document.serial(), m_encoding, m_tabSize, &m_formatted});
 }
 
 void Session::DidOpen(const Json& params) {
@@ -463,7 +463,7 @@ FormatStyle Session::StructureStyle(const Document& document) {
 Session::Answer Session::Formatting(const Json& params, const std::string& method) {
   const Document& document = OpenDocument(params);
   const FormatStyle style = FormattingStyle(document, Member(params, "options", ""));
-  const FormattingKey key{document.uri(), document.version(), style, m_encoding};
+  const FormattingKey key{document.uri(), document.serial(), style, m_encoding};
   if (method == "textDocument/formatting") {
     if (auto ahead = m_formatted.Find(key)) return {nullptr, std::move(ahead), {}};
   }

@@ -85,6 +85,7 @@ struct DiagnosticsJob {
   std::string folder;  // where its style is found (see StyleSource)
   std::shared_ptr<const std::string> text;
   long long version = 0;
+  std::uint64_t serial = 0;  // the text's (Document::serial)
   PositionEncoding encoding = PositionEncoding::Utf16;
   // The tab size of the last formatting request, if one came: the analysis
   // then formats the text ahead, in its style, into cache.

@@ -275,6 +275,13 @@ TEST_F(LspServerTest, FormattingMadeAheadIsThatOfTheTextAsItIsNow) {
     const Json reply = client->Request("textDocument/formatting", FormattingParams(uri, tabSize));
     EXPECT_EQ(ApplyEdits(changed, reply["result"]), Filtered(changed, path, "--indent " + std::to_string(tabSize)));
   }
+  // Closed and opened again at the same version with another text.
+  client->Notify("textDocument/didClose", Json{{"textDocument", {{"uri", uri}}}});
+  const std::string other = "Function F()\r\nDo\r\nLoop\r\nEnd Function\r\n";
+  client->Open(uri, other, 2);
+  client->Diagnostics(uri, 2);
+  const Json reply = client->Request("textDocument/formatting", FormattingParams(uri, 4));
+  EXPECT_EQ(ApplyEdits(other, reply["result"]), Filtered(other, path, "--indent 4"));
 }
 
 TEST_F(LspServerTest, AProjectStyleFileWinsOverTheTabSize) {

@@ -69,6 +69,12 @@ TEST(DocumentTest, ChangesApplyInOrderAndKeepSnapshots) {
   ASSERT_TRUE(store.Change("u", {{std::nullopt, "all new"}}, 3, PositionEncoding::Utf16));
   EXPECT_EQ(store.Find("u")->text(), "all new");
   EXPECT_FALSE(store.Change("other", changes, 2, PositionEncoding::Utf16));
+  // Every text has a serial of its own, a document reopened at its old
+  // version too: what was made of the old text never passes for the new.
+  const std::uint64_t changed = store.Find("u")->serial();
+  store.Close("u");
+  ASSERT_TRUE(store.Open("u", "Sub A()\r\nEnd Sub\r\n", 1));
+  EXPECT_GT(store.Find("u")->serial(), changed);
 }
 
 TEST(DocumentTest, TheLimitsRefuseWhatWouldGoOverThem) {
