@@ -4,7 +4,9 @@
 // the life cycle, the open documents, and the requests on them. It runs on
 // one thread; replies and notifications go to an Output, the texts whose
 // diagnostics are due to a DiagnosticsQueue (server.h runs them on a thread
-// of their own; tests and the fuzz target run them at once).
+// of their own; tests and the fuzz target run them at once). A formatting
+// request of a text whose analysis has run in its style is answered from
+// what that analysis made (formatting_cache.h).
 
 #include <cstddef>
 #include <functional>
@@ -105,7 +107,9 @@ class DiagnosticsQueue {
 
 // DiagnosticsMessage: the publishDiagnostics notification of job: one
 // Warning per nesting error, or one Error for a style file that cannot be
-// used or a text that holds a NUL byte.
+// used or a text that holds a NUL byte. With a tab size in the job (and a
+// text of at most FormattingCache::MaxTextBytes), the same pass puts the
+// text's formatting in that style into job.cache.
 Json DiagnosticsMessage(const DiagnosticsJob& job, const StyleSource& styles, Log& log);
 
 // ClearedDiagnostics: the notification that clears uri's diagnostics.
