@@ -1,17 +1,24 @@
 #!/usr/bin/env bash
-# nvim_lsp_test.sh PROGRAM EXAMPLES: a real editor on the language server.
-# Neovim (0.7, headless) opens each source of the example projects with
-# `linewright lsp` as its language server, takes its diagnostics and formats
-# the buffer; the file written must be what `format --stdin --eol keep`
-# gives, and the diagnostics must sit on the lines format reports nesting
-# errors at. One file is range-formatted: its lines in the range must be
-# those of the whole formatting, the others as they were. Exits 77 (skipped)
-# when nvim is not installed.
+# editor_lsp_test.sh EDITOR PROGRAM EXAMPLES: a real editor on the language
+# server. EDITOR (nvim: Neovim 0.7 headless; eglot: Emacs 28 with eglot, in
+# batch mode) opens each source of the example projects with `linewright
+# lsp` as its language server, takes its diagnostics and formats the buffer;
+# the file written must be what `format --stdin --eol keep` gives, and the
+# diagnostics must sit on the lines format reports nesting errors at. One
+# file is range-formatted: its lines in the range must be those of the whole
+# formatting, the others as they were. Exits 77 (skipped) when the editor is
+# not installed.
 set -euo pipefail
-program="$(realpath "$1")"
-examples="$(realpath "$2")"
+editor="$1"
+program="$(realpath "$2")"
+examples="$(realpath "$3")"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-command -v nvim >/dev/null || { echo "nvim is not installed"; exit 77; }
+case "$editor" in
+  nvim) command -v nvim >/dev/null || { echo "nvim is not installed"; exit 77; } ;;
+  eglot) { command -v emacs >/dev/null && compgen -G "/usr/share/emacs/site-lisp/elpa/eglot-*" >/dev/null; } ||
+           { echo "emacs with eglot is not installed"; exit 77; } ;;
+  *) echo "editor_lsp_test.sh: EDITOR is nvim or eglot" >&2; exit 2 ;;
+esac
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/lw_nvim.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
@@ -26,16 +33,17 @@ edit() {
   copy="$work/$(basename "$source")"
   cp "$source" "$copy"
   rm -f "$work/out" "$LW_DIAGNOSTICS"
-  (cd "$work" && LW_OUT="$work/out" LW_RANGE="${2:-}" timeout 120 nvim --headless -u NONE -i NONE -n \
-    "+set ff=dos sw=2 ts=8 et" "+luafile $here/nvim/lsp_session.lua" "$copy" </dev/null >"$work/nvim.log" 2>&1) || {
-    echo "FAIL $source: nvim failed"; cat "$work/nvim.log"; failed=1; return 1; }
+  local run=(nvim --headless -u NONE -i NONE -n "+set ff=dos sw=2 ts=8 et" "+luafile $here/nvim/lsp_session.lua" "$copy")
+  if [ "$editor" = eglot ]; then run=(emacs --batch -Q -l "$here/emacs/eglot_session.el" "$copy"); fi
+  (cd "$work" && LW_OUT="$work/out" LW_RANGE="${2:-}" timeout 120 "${run[@]}" </dev/null >"$work/editor.log" 2>&1) || {
+    echo "FAIL $source: $editor failed"; cat "$work/editor.log"; failed=1; return 1; }
 }
 
 while IFS= read -r -d '' source; do
   edit "$source" || continue
   "$program" format --stdin --eol keep --assume-filename "$copy" --indent 2 <"$source" >"$work/expected" 2>"$work/filter.err"
   if ! cmp -s "$work/out" "$work/expected"; then
-    echo "FAIL $source: the buffer formatted by nvim differs from format --stdin"
+    echo "FAIL $source: the buffer formatted by $editor differs from format --stdin"
     diff "$work/expected" "$work/out" | head -20 || true
     failed=1
   fi
