@@ -13,7 +13,7 @@ cd "$(dirname "$0")"
 fuzz_seconds="${LINEWRIGHT_FUZZ_SECONDS:-10}"
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev qt6-svg-dev libqt6svg6
   fonts-liberation fonts-dejavu-core poppler-utils cups cups-bsd cups-client printer-driver-cups-pdf
-  xvfb xauth xdotool fonts-ipafont-gothic fonts-droid-fallback fonts-wqy-microhei fonts-nanum vim git dosfstools fusefat e2fsprogs pkgconf libqpdf-dev qpdf libicu-dev nlohmann-json3-dev)
+  xvfb xauth xdotool neovim emacs-nox elpa-eglot fonts-ipafont-gothic fonts-droid-fallback fonts-wqy-microhei fonts-nanum vim git dosfstools fusefat e2fsprogs pkgconf libqpdf-dev qpdf libicu-dev nlohmann-json3-dev)
 if [ "$fuzz_seconds" != 0 ]; then
   packages+=(clang-14 libclang-rt-14-dev)
 fi

@@ -16,7 +16,7 @@ fi
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/.." && pwd)"
 build="${BUILD_DIR:-$root/build-fuzz}"
-targets=(fuzz_engine fuzz_project_reader fuzz_ini fuzz_word_splitter fuzz_print_layout fuzz_code_page fuzz_pdf_update)
+targets=(fuzz_engine fuzz_project_reader fuzz_ini fuzz_word_splitter fuzz_print_layout fuzz_code_page fuzz_pdf_update fuzz_lsp_messages)
 
 for tool in clang-14 clang++-14 cmake; do
   if ! command -v "$tool" >/dev/null; then

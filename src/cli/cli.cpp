@@ -12,6 +12,7 @@
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/exit_codes.h"
+#include "cli/lsp_command.h"
 #include "cli/print_command.h"
 #include "cli/stdin_filter.h"
 #include "common/text.h"
@@ -35,6 +36,7 @@ const std::string Usage = std::string(
     "  linewright format --print-style [STYLE] [--ini FILE] PROJECT\n"
     "  linewright print [-o OUT] [--printer NAME] [--jobs N] [options] PROJECT [FILE...]\n"
     "  linewright clean [--codepage CP] [--ini FILE] PROJECT [FILE...]\n"
+    "  linewright lsp [--ini FILE]\n"
     "  linewright --help | --version\n"
     "\n"
     "Re-indents the forms (.frm), modules (.bas), classes (.cls), user controls\n"
@@ -62,6 +64,8 @@ const std::string Usage = std::string(
     "                        member, or of the FILEs given, wherever each lives\n"
     "                        (after putting back a source an interrupted run\n"
     "                        left missing), and print how many were deleted\n"
+    "  lsp                   serve editors as a language server on standard input\n"
+    "                        and output (see linewright lsp --help)\n"
     "\n"
     "Options of format (STYLE is any of the first five):\n"
     "  --indent N            spaces per block level, 0 to 20 (default 2)\n"
@@ -593,6 +597,26 @@ int RunFormat(const std::vector<std::string_view>& args, int inFd, std::ostream&
   return filter ? RunFilter(parsed.arguments, input, out, err) : RunFormatFiles(parsed.arguments, out, err);
 }
 
+// RunLsp: the lsp command; its --help tells what the server offers.
+int RunLsp(const std::vector<std::string_view>& args, int inFd, std::ostream& out, std::ostream& err) {
+  std::string ini;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    std::string_view value;
+    bool missing = false;
+    if (IsHelp(args[i])) {
+      out << LspUsage();
+      return ExitOk;
+    }
+    if (!OptionValue(args, i, "--ini", value, missing)) {
+      return UsageError(err, args[i].starts_with("-") ? "lsp: unknown option " + Excerpt(args[i])
+                                                       : "lsp reads its documents from the editor: give no PROJECT");
+    }
+    if (const std::string problem = IniProblem(value, missing); !problem.empty()) return UsageError(err, problem);
+    ini = std::string(value);
+  }
+  return LspCommand(ini, inFd, out, err);
+}
+
 int RunPrint(const std::vector<std::string_view>& args, PrintRunner print, std::ostream& out, std::ostream& err) {
   PrintRequest request;
   std::vector<std::string_view> positional;
@@ -681,7 +705,9 @@ bool StartsDesktop(int argc, char** argv) {
   if (argc > 2) return false;
   const std::string_view arg = argv[1];
   if (arg.empty() || arg[0] == '-') return false;
-  if (arg == "list" || arg == "format" || arg == "print" || arg == "clean" || arg == "help") return false;
+  if (arg == "list" || arg == "format" || arg == "print" || arg == "clean" || arg == "lsp" || arg == "help") {
+    return false;
+  }
   // A path: one that exists, or one that names a folder or a project file. A
   // lone unknown word is a mistyped command, for the usage message.
   struct stat info {};
@@ -710,6 +736,7 @@ int RunCli(int argc, char** argv, std::ostream& out, std::ostream& err, PrintRun
   if (command == "format") return RunFormat(args, inFd, out, err);
   if (command == "print") return RunPrint(args, print, out, err);
   if (command == "clean") return RunClean(args, out, err);
+  if (command == "lsp") return RunLsp(args, inFd, out, err);
   if (command.size() > 1 && command[0] == '-') return UsageError(err, "unknown option " + Excerpt(command));
   return UsageError(err, "unknown command " + Excerpt(command));
 }
