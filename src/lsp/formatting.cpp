@@ -38,10 +38,10 @@ class Wanted {
 };
 
 // EditSink turns the lines of a pass into the edits of the wanted lines, for
-// receiver, and keeps the lines of the nesting errors.
+// receiver, and keeps the nesting errors.
 class EditSink : public FormattedLineSink {
  public:
-  EditSink(const Wanted& wanted, EditReceiver* receiver, std::vector<std::size_t>& nestingErrors)
+  EditSink(const Wanted& wanted, EditReceiver* receiver, std::vector<NestingProblem>& nestingErrors)
       : m_wanted(wanted), m_receiver(receiver), m_nestingErrors(nestingErrors) {}
   void Line(std::size_t number, std::string_view original, std::string_view, std::string_view formatted) override {
     const std::size_t line = number - 1;
@@ -50,12 +50,14 @@ class EditSink : public FormattedLineSink {
     BlankEdits(line, original, formatted, m_edits);
     m_receiver->Edits(original, m_edits);
   }
-  void NestingError(std::size_t number) override { m_nestingErrors.push_back(number - 1); }
+  void NestingErrorFound(const NestingFault& fault) override {
+    m_nestingErrors.push_back({fault.line - 1, fault.message});
+  }
 
  private:
   const Wanted& m_wanted;
   EditReceiver* m_receiver;
-  std::vector<std::size_t>& m_nestingErrors;
+  std::vector<NestingProblem>& m_nestingErrors;
   std::vector<BlankEdit> m_edits;  // one line's, reused
 };
 
@@ -81,7 +83,7 @@ Error NulError(std::string_view text, const LineIndex& lines) {
 // Pass runs the engine over text as format --stdin does, the edits of the
 // wanted lines going to edits.
 Status Pass(std::string_view text, const LineIndex& lines, const FormatStyle& style, const Wanted& wanted,
-            EditReceiver* receiver, std::vector<std::size_t>& nestingErrors) {
+            EditReceiver* receiver, std::vector<NestingProblem>& nestingErrors) {
   LineReader reader;
   reader.OpenText(text, "document");
   if (!reader.status()) return NulError(text, lines);
@@ -126,9 +128,9 @@ void BlankEdits(std::size_t line, std::string_view original, std::string_view fo
   }
 }
 
-Result<std::vector<std::size_t>> FormattingPass(std::string_view text, const LineIndex& lines, const FormatStyle& style,
-                                                EditReceiver* receiver) {
-  std::vector<std::size_t> nestingErrors;
+Result<std::vector<NestingProblem>> FormattingPass(std::string_view text, const LineIndex& lines,
+                                                   const FormatStyle& style, EditReceiver* receiver) {
+  std::vector<NestingProblem> nestingErrors;
   const std::vector<LineSpan> all;
   if (Status status = Pass(text, lines, style, Wanted(all), receiver, nestingErrors); !status) return status.error();
   return nestingErrors;
@@ -137,7 +139,7 @@ Result<std::vector<std::size_t>> FormattingPass(std::string_view text, const Lin
 Result<std::vector<BlankEdit>> FormattingEdits(std::string_view text, const LineIndex& lines, const FormatStyle& style,
                                                const std::vector<LineSpan>& spans) {
   Collected edits;
-  std::vector<std::size_t> nestingErrors;
+  std::vector<NestingProblem> nestingErrors;
   const Wanted wanted(spans);
   const std::string_view read = wanted.All() ? text : Through(text, lines, wanted.Last());
   if (Status status = Pass(read, lines, style, wanted, &edits, nestingErrors); !status) return status.error();
@@ -156,7 +158,7 @@ Result<std::vector<BlankEdit>> OnTypeEdits(std::string_view text, const LineInde
   probe += 'x';
   const std::vector<LineSpan> spans{{ended, next}};
   Collected probed;
-  std::vector<std::size_t> nestingErrors;
+  std::vector<NestingProblem> nestingErrors;
   if (Status status = Pass(probe, lines, style, Wanted(spans), &probed, nestingErrors); !status) return status.error();
   std::vector<BlankEdit> edits;
   std::string indentation;

@@ -45,12 +45,19 @@ class EditReceiver {
   virtual void Edits(std::string_view line, const std::vector<BlankEdit>& edits) = 0;
 };
 
+// NestingProblem: one nesting error of a pass, on the line (from 0) format
+// reports it at, with the engine's words for what does not balance.
+struct NestingProblem {
+  std::size_t line = 0;
+  std::string message;
+};
+
 // FormattingPass runs the engine over the whole of text in style as format
 // --stdin does; the edits of every line go to receiver (none when it is
-// null). Returns the lines (from 0) format reports nesting errors at. Fails
-// for text with a NUL byte (not a text file), naming the line.
-Result<std::vector<std::size_t>> FormattingPass(std::string_view text, const LineIndex& lines, const FormatStyle& style,
-                                                EditReceiver* receiver);
+// null). Returns the nesting errors, in line order. Fails for text with a
+// NUL byte (not a text file), naming the line.
+Result<std::vector<NestingProblem>> FormattingPass(std::string_view text, const LineIndex& lines,
+                                                   const FormatStyle& style, EditReceiver* receiver);
 
 // FormattingEdits: the edits that format the lines of spans (all lines when
 // spans is empty) as the whole text formats them in style. Lines after the

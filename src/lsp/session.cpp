@@ -6,7 +6,6 @@
 #include <sstream>
 
 #include "common/text.h"
-#include "lsp/diagnostics.h"
 #include "lsp/formatting.h"
 #include "lsp/outline.h"
 #include "platform/file_system.h"
@@ -249,7 +248,7 @@ Json DiagnosticsMessage(const DiagnosticsJob& job, const StyleSource& styles, Lo
                                {"message", std::move(message)}});
   };
   const LineIndex lines(text);
-  std::optional<Result<std::vector<std::size_t>>> pass;
+  std::optional<Result<std::vector<NestingProblem>>> pass;
   EditsWriter edits(job.encoding);
   if (style) pass = FormattingPass(text, lines, style.value(), ahead ? &edits : nullptr);
   if (!style) {
@@ -258,7 +257,7 @@ Json DiagnosticsMessage(const DiagnosticsJob& job, const StyleSource& styles, Lo
     whole("Linewright cannot format this file: " + pass->error().Message());
   } else {
     if (ahead) job.cache->Put({job.uri, job.serial, style.value(), job.encoding}, Shared(edits.Text()));
-    for (const NestingProblem& problem : NestingProblems(pass->value())) {
+    for (const NestingProblem& problem : pass->value()) {
       const std::size_t line = std::min(problem.line, lines.LineCount() - 1);
       const std::string_view content = lines.Line(text, line);
       std::size_t from = 0;

@@ -407,8 +407,9 @@ TEST_F(LspServerTest, DiagnosticsAreTheNestingErrorsOfFormatAndClearWhenTheTextB
     EXPECT_EQ(list[i]["range"]["start"]["line"], expected[i]);
     EXPECT_EQ(list[i]["severity"], 2);
     EXPECT_EQ(list[i]["source"], "linewright");
-    EXPECT_NE(list[i]["message"].get<std::string>().find("Nesting error"), std::string::npos);
   }
+  // The engine's words, as the reports of format have them.
+  EXPECT_EQ(list[0]["message"], "`Sub` on line 7 has no `End Sub`; `Next` on line 12 closed `If` on line 10") << first;
   // The missing End If, typed in two incremental changes of one message.
   const std::size_t line = 11;  // "  Next i"
   ASSERT_EQ(Lines(text)[line].find("Next i") != std::string::npos, true);
