@@ -43,6 +43,12 @@ class EditReceiver {
  public:
   virtual ~EditReceiver() = default;
   virtual void Edits(std::string_view line, const std::vector<BlankEdit>& edits) = 0;
+  // Indentation: the one edit of a line (number, from 0) whose indentation
+  // alone changes, most lines' edit: its first to bytes, all blanks, become
+  // blanks. Passed on to Edits unless a receiver takes it faster.
+  virtual void Indentation(std::string_view line, std::size_t number, std::size_t to, std::string_view blanks) {
+    Edits(line, {BlankEdit{number, 0, to, std::string(blanks)}});
+  }
 };
 
 // NestingProblem: one nesting error of a pass, on the line (from 0) format

@@ -1,5 +1,8 @@
 #include "lsp/server.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -274,6 +277,13 @@ int RunServer(int inFd, std::ostream& out, std::ostream& err, const ServerOption
   // A client that goes away makes writes fail, which ends the server, rather
   // than a signal.
   ::signal(SIGPIPE, SIG_IGN);
+#if defined(__GLIBC__)
+  // Replies and texts of megabytes are made again and again: from the heap
+  // they reuse memory, where each of glibc's own mappings of them would be
+  // faulted in page by page anew.
+  ::mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  ::mallopt(M_TRIM_THRESHOLD, 128 << 20);
+#endif
   Log log(err);
   StreamOutput output(out);
   InputQueue queue;

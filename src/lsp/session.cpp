@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <new>
 #include <sstream>
 
@@ -75,34 +76,48 @@ LineSpan SpanOf(const Range& range) {
 
 std::string UriOf(const Json& params) { return StringMember(Member(params, "textDocument", ""), "uri", "textDocument"); }
 
-void AppendNumber(std::string& out, std::size_t number) {
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-  out.append(digits, end);
-}
 
 }  // namespace
 
 void EditsWriter::Edits(std::string_view line, const std::vector<BlankEdit>& edits) {
   for (const BlankEdit& edit : edits) {
-    if (m_text.size() > 1) m_text += ',';
-    m_text += R"({"range":{"start":{"line":)";
-    AppendNumber(m_text, edit.line);
-    m_text += R"(,"character":)";
-    AppendNumber(m_text, ByteToColumn(line, edit.from, m_encoding));
-    m_text += R"(},"end":{"line":)";
-    AppendNumber(m_text, edit.line);
-    m_text += R"(,"character":)";
-    AppendNumber(m_text, ByteToColumn(line, edit.to, m_encoding));
-    m_text += R"(}},"newText":)";
-    if (edit.text.find_first_not_of(' ') == std::string::npos) {
-      // Blanks, as the engine writes them, need no escaping.
-      m_text += '"';
-      m_text += edit.text;
-      m_text += '"';
-    } else {
-      m_text += Serialized(Json(edit.text));
-    }
+    Append(edit.line, ByteToColumn(line, edit.from, m_encoding), ByteToColumn(line, edit.to, m_encoding), edit.text);
+  }
+}
+
+void EditsWriter::Indentation(std::string_view, std::size_t number, std::size_t to, std::string_view blanks) {
+  // Blanks are one byte and one UTF-16 unit each: the columns are the offsets.
+  Append(number, 0, to, blanks);
+}
+
+void EditsWriter::Append(std::size_t line, std::size_t from, std::size_t to, std::string_view text) {
+  // A reply may hold tens of thousands of edits: each is put together in a
+  // buffer of its own and appended at once.
+  char buffer[256];
+  char* out = buffer;
+  const auto put = [&out](std::string_view part) {
+    std::memcpy(out, part.data(), part.size());
+    out += part.size();
+  };
+  const auto number = [&out](std::size_t value) { out = std::to_chars(out, out + 24, value).ptr; };
+  if (m_text.size() > 1) *out++ = ',';
+  put(R"({"range":{"start":{"line":)");
+  number(line);
+  put(R"(,"character":)");
+  number(from);
+  put(R"(},"end":{"line":)");
+  number(line);
+  put(R"(,"character":)");
+  number(to);
+  put(R"(}},"newText":)");
+  m_text.append(buffer, out);
+  if (text.find_first_not_of(' ') == std::string_view::npos) {
+    // Blanks, as the engine writes them, need no escaping.
+    m_text += '"';
+    m_text += text;
+    m_text += "\"}";
+  } else {
+    m_text += Serialized(Json(std::string(text)));
     m_text += '}';
   }
 }

@@ -69,10 +69,14 @@ class EditsWriter : public EditReceiver {
  public:
   explicit EditsWriter(PositionEncoding encoding) : m_encoding(encoding) { m_text = "["; }
   void Edits(std::string_view line, const std::vector<BlankEdit>& edits) override;
+  void Indentation(std::string_view line, std::size_t number, std::size_t to, std::string_view blanks) override;
   // Text: the array, complete; the writer is left empty.
   std::string Text();
 
  private:
+  // Append: one TextEdit of a line, its columns counted already.
+  void Append(std::size_t line, std::size_t from, std::size_t to, std::string_view text);
+
   PositionEncoding m_encoding;
   std::string m_text;
 };
