@@ -137,34 +137,62 @@ void SyncAwaiting(const AwaitingSync& awaiting) {
   }
 }
 
-// LinkBackups makes the old text of every file of the batch its backup.
-void LinkBackups(const std::vector<PendingFile*>& batch) {
-  for (PendingFile* file : batch) {
-    if (!file->pending) continue;
-    RacePoint("written");
-    if (Status kept = LinkBackup(file->files, file->writer, *file->log, "Renaming " + file->name, file->step); !kept) {
-      FailPending(*file, kept.error());
-    }
+// LinkOne makes the old text of a file its backup.
+void LinkOne(PendingFile& file) {
+  if (!file.pending) return;
+  RacePoint("written");
+  if (Status kept = LinkBackup(file.files, file.writer, *file.log, "Renaming " + file.name, file.step); !kept) {
+    FailPending(file, kept.error());
   }
 }
 
-// PlaceTexts renames every new text of the batch over its source; written
-// gets the backups made.
-void PlaceTexts(const std::vector<PendingFile*>& batch, CommandBackups& written) {
-  for (PendingFile* file : batch) {
-    if (!file->pending) continue;
-    RacePoint("linked");
-    if (Status done = PlaceNewText(file->files, file->writer, *file->log, "Renaming " + file->temporaryShown, file->step);
-        !done) {
-      FailPending(*file, done.error());
-      continue;
-    }
-    file->pending = false;
-    file->outcome.formatted = true;
-    // The backup made is the file that was read, linked or renamed.
-    if (file->step != BackupStep::Kept) written.Add(file->files.source);
-    if (!file->sameOwner) file->log->Append(OwnerChangedLine(file->name, file->sourceStat, file->files));
+// PlaceOne renames a file's new text over its source; written gets the
+// backup made.
+void PlaceOne(PendingFile& file, CommandBackups& written) {
+  if (!file.pending) return;
+  RacePoint("linked");
+  if (Status done = PlaceNewText(file.files, file.writer, *file.log, "Renaming " + file.temporaryShown, file.step);
+      !done) {
+    FailPending(file, done.error());
+    return;
   }
+  file.pending = false;
+  file.outcome.formatted = true;
+  // The backup made is the file that was read, linked or renamed.
+  if (file.step != BackupStep::Kept) written.Add(file.files.source);
+  if (!file.sameOwner) file.log->Append(OwnerChangedLine(file.name, file.sourceStat, file.files));
+}
+
+// FolderSteps: the steps between two syncs, the renames of one batch and
+// the links of the next, taken folder by folder on threads of their own.
+// Each step locks its folder, so that steps in one folder wait for each
+// other; those in other folders need not. Each file's steps stay in order.
+void FolderSteps(const std::vector<PendingFile*>& placed, const std::vector<PendingFile*>& linked,
+                 CommandBackups& written) {
+  struct Steps {
+    std::vector<PendingFile*> place;
+    std::vector<PendingFile*> link;
+  };
+  std::map<FileId, Steps> folders;
+  for (PendingFile* file : placed) {
+    if (file->pending) folders[file->files.folder->id()].place.push_back(file);
+  }
+  for (PendingFile* file : linked) {
+    if (file->pending) folders[file->files.folder->id()].link.push_back(file);
+  }
+  std::vector<Steps*> work;
+  for (auto& [id, steps] : folders) work.push_back(&steps);
+  std::atomic<std::size_t> next{0};
+  const auto take = [&] {
+    for (std::size_t i = next++; i < work.size(); i = next++) {
+      for (PendingFile* file : work[i]->place) PlaceOne(*file, written);
+      for (PendingFile* file : work[i]->link) LinkOne(*file);
+    }
+  };
+  constexpr std::size_t StepThreads = 8;
+  std::vector<std::jthread> helpers;
+  for (std::size_t t = 1; t < std::min(StepThreads, work.size()); ++t) helpers.emplace_back(take);
+  take();
 }
 
 FileOutcome Skip(FileOutcome outcome, std::string_view name, Error error, ProgressSink& sink) {
@@ -206,9 +234,8 @@ std::optional<std::size_t> CommitPipeline::Advance(std::optional<Stage> written)
   // The backups are on the disk before any rename that needs them, the new
   // texts before any backup is linked.
   m_placed = std::move(m_linked);
-  if (m_placed) PlaceTexts(m_placed->files, m_written);
   m_linked = std::move(written);
-  if (m_linked) LinkBackups(m_linked->files);
+  FolderSteps(m_placed ? m_placed->files : none, m_linked ? m_linked->files : none, m_written);
   return done;
 }
 

@@ -350,9 +350,10 @@ class BatchWorkers {
 
   // Start queues the files of batch b for the workers.
   void Start(std::size_t b) {
+    const std::vector<std::size_t> order = AcrossFolders(b);
     {
       const std::lock_guard lock(m_mutex);
-      for (std::size_t i = m_batches[b].begin; i < m_batches[b].end; ++i) {
+      for (const std::size_t i : order) {
         m_slots[i] = std::make_unique<Slot>();
         m_slots[i]->file.log = &m_slots[i]->log;
         m_slots[i]->batch = b;
@@ -388,6 +389,24 @@ class BatchWorkers {
     PendingFile file;
     std::size_t batch = 0;
   };
+
+  // AcrossFolders: the files of batch b in the order the workers take them:
+  // one of each folder in turn. Workers on files of one folder wait for each
+  // other, as each new file and each look for a name locks the folder.
+  std::vector<std::size_t> AcrossFolders(std::size_t b) const {
+    std::map<FileId, std::vector<std::size_t>> byFolder;
+    for (std::size_t i = m_batches[b].begin; i < m_batches[b].end; ++i) {
+      byFolder[m_work[i].names ? m_work[i].names->folder->id() : FileId{}].push_back(i);
+    }
+    std::vector<std::size_t> order;
+    order.reserve(m_batches[b].end - m_batches[b].begin);
+    for (std::size_t round = 0; order.size() < order.capacity(); ++round) {
+      for (const auto& [folder, files] : byFolder) {
+        if (round < files.size()) order.push_back(files[round]);
+      }
+    }
+    return order;
+  }
 
   // Work: a worker's loop, one queued file after the other until stopped.
   void Work() {
@@ -599,6 +618,29 @@ struct ProjectFiles {
   std::vector<SelectedFile> files;
 };
 
+// ResolveRuns: the files of each run that formatting does not refuse, found
+// on up to jobs threads (a group's projects are found apart; names is
+// shared and locks itself); null for a refused run.
+std::vector<std::unique_ptr<ProjectFiles>> ResolveRuns(const std::vector<ProjectRun>& runs, int jobs,
+                                                       FolderNames& names) {
+  std::vector<std::unique_ptr<ProjectFiles>> resolved(runs.size());
+  std::atomic<std::size_t> next{0};
+  const auto resolve = [&] {
+    for (std::size_t k = next++; k < runs.size(); k = next++) {
+      const ProjectRun& run = runs[k];
+      if (!FormatRefusal(*run.entries, *run.selected).empty()) continue;
+      auto files = std::make_unique<ProjectFiles>(run.dir, names);
+      files->files = SelectedFiles(files->folders, *run.entries, *run.selected);
+      resolved[k] = std::move(files);
+    }
+  };
+  const std::size_t threads = std::min<std::size_t>(static_cast<std::size_t>(std::max(jobs, 1)), runs.size());
+  std::vector<std::jthread> helpers;
+  for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(resolve);
+  resolve();
+  return resolved;
+}
+
 }  // namespace
 
 RunSummary FormatSelected(const std::string& dir, const std::vector<ProjectEntry>& entries,
@@ -665,7 +707,9 @@ void FormatProjects(std::vector<ProjectRun>& runs, int jobs, FolderNames& names,
     }
   };
   // Drain: the open runs formatted together, through one pipeline of batches.
+  bool drained = false;  // files have been formatted since ResolveRuns found them
   const auto drain = [&](std::size_t upTo) {
+    drained = true;
     FormatInBatches(work, static_cast<std::size_t>(std::max(jobs, 1)), limits, written,
                     [&](std::size_t i, const RecordingSink& log, const FileOutcome& outcome) {
                       ProjectRun& run = runs[work[i].run];
@@ -680,6 +724,7 @@ void FormatProjects(std::vector<ProjectRun>& runs, int jobs, FolderNames& names,
     ids.clear();
   };
 
+  std::vector<std::unique_ptr<ProjectFiles>> resolved = ResolveRuns(runs, jobs, names);
   for (std::size_t k = 0; k < runs.size(); ++k) {
     ProjectRun& run = runs[k];
     run.summary = RunSummary{};
@@ -692,8 +737,9 @@ void FormatProjects(std::vector<ProjectRun>& runs, int jobs, FolderNames& names,
     // group's projects share modules) starts after they are done, as it would
     // one after the other: it finds that file as their formatting left it and
     // keeps the backup they made.
-    auto files = std::make_unique<ProjectFiles>(run.dir, names);
-    files->files = SelectedFiles(files->folders, *run.entries, *run.selected);
+    std::unique_ptr<ProjectFiles> files = std::move(resolved[k]);
+    // Found before any formatting: found again once some has been done.
+    if (drained) files->files = SelectedFiles(files->folders, *run.entries, *run.selected);
     const bool shares = std::any_of(files->files.begin(), files->files.end(), [&ids](const SelectedFile& file) {
       return file.file && ids.count(file.file.value().Id()) != 0;
     });

@@ -9,6 +9,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <mutex>
@@ -292,6 +293,19 @@ TEST(FormatSelected, TheNewFileKeepsOwnerGroupAndMode) {
 std::mutex stepsMutex;
 std::vector<std::string> steps;
 
+// BetweenSyncs: steps with the links and renames between two syncs in one
+// order: those of different folders are taken side by side, in any order.
+std::vector<std::string> BetweenSyncs(std::vector<std::string> steps) {
+  auto from = steps.begin();
+  for (auto at = steps.begin();; ++at) {
+    if (at == steps.end() || *at == FaultStep::SyncFile || *at == FaultStep::SyncFolder) {
+      std::sort(from, at);
+      if (at == steps.end()) return steps;
+      from = at + 1;
+    }
+  }
+}
+
 void RecordStep(const char* step) {
   const std::string_view kind = step;
   if (kind != FaultStep::SyncFile && kind != FaultStep::Link && kind != FaultStep::SyncFolder &&
@@ -328,6 +342,7 @@ TEST(DurableSteps, EachFolderIsSyncedBetweenTheLinksAndTheRenames) {
       {"one batch, the file system at once", 3, true, {sync, link, link, link, folder, rename, rename, rename, folder}},
       // One sync serves three batches: the new text of the one just written,
       // the backup of the one before and the new name of the one before that.
+      // The links and renames between two syncs go in any order.
       {"batches of one",
        3,
        false,
@@ -361,7 +376,7 @@ TEST(DurableSteps, EachFolderIsSyncedBetweenTheLinksAndTheRenames) {
     SetStepRecorder(nullptr);
     RefuseWholeFileSystemSyncs(false);
     EXPECT_EQ(summary.formatted, 3) << ::testing::PrintToString(log.lines);
-    EXPECT_EQ(steps, c.expected);
+    EXPECT_EQ(BetweenSyncs(steps), BetweenSyncs(c.expected));
     for (const char* name : {"a.bas", "b.bas", "sub/c.bas"}) EXPECT_EQ(dir.Read(name), New) << name;
   }
 }
