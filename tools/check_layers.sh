@@ -4,8 +4,12 @@
 # sources include are exactly the ones its "May use" column names (besides
 # outside libraries, which the column names too). Run by the tests.
 set -euo pipefail
-root="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
+root="$(cd "${1:-$(dirname "$0")/..}" && pwd)"
 doc="$root/docs/architecture.md"
+if [ ! -f "$doc" ] || [ ! -d "$root/src" ]; then
+  echo "tools/check_layers.sh: $root holds no docs/architecture.md and src/" >&2
+  exit 2
+fi
 cd "$root/src"
 folders=$(for d in */; do [ -f "$d/CMakeLists.txt" ] && echo "${d%/}"; done)
 is_folder() { grep -qx "$1" <<<"$folders"; }
@@ -20,9 +24,11 @@ for f in $folders; do
 done
 
 status=0
+rows=0
 while IFS='|' read -r _ folder _ may _; do
   f=$(sed -nE 's/.*`src\/([a-z]+)\/`.*/\1/p' <<<"$folder")
   [ -n "$f" ] || continue
+  rows=$((rows + 1))
   if ! is_folder "$f"; then
     echo "architecture.md names src/$f/, which has no CMakeLists.txt"; status=1; continue
   fi
@@ -47,5 +53,8 @@ while IFS='|' read -r _ folder _ may _; do
   done
   for g in $stale; do echo "src/$f/: its row names $g, which it neither links nor includes"; status=1; done
 done < <(sed -n '/^| Folder | Holds | May use |/,/^$/p' "$doc")
+if [ "$rows" = 0 ]; then
+  echo "docs/architecture.md has no layer table (a \"| Folder | Holds | May use |\" header and rows)"; status=1
+fi
 [ "$status" = 0 ] && echo "The layer table matches the link lines and the includes."
 exit "$status"
