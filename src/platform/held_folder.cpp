@@ -272,17 +272,28 @@ Status RemoveAt(const HeldFolder& folder, const std::string& name) {
   return {};
 }
 
-Status SyncFolder(const HeldFolder& folder) {
-  FaultPoint(FaultStep::SyncFolder);
+namespace {
+
+// SyncedErrno: sync on a descriptor of folder ("." opened for the purpose
+// where folder is the current folder), as an errno value, 0 when it worked.
+int SyncedErrno(const HeldFolder& folder, int (*sync)(int)) {
   int fd = folder.fd();
   bool own = false;
   if (fd == AT_FDCWD) {
     fd = ::open(".", FolderFlags);
-    if (fd < 0) return SystemError("cannot sync", folder.path());
+    if (fd < 0) return errno;
     own = true;
   }
-  int err = ::fsync(fd) == 0 ? 0 : errno;
+  const int err = sync(fd) == 0 ? 0 : errno;
   if (own) ::close(fd);
+  return err;
+}
+
+}  // namespace
+
+Status SyncFolder(const HeldFolder& folder) {
+  FaultPoint(FaultStep::SyncFolder);
+  int err = SyncedErrno(folder, ::fsync);
   if (err == EINVAL || err == EROFS || err == EBADF) err = 0;  // no sync for folders here (or held by O_PATH)
   if (err != 0) return SystemError("cannot sync", folder.path(), err);
   return {};
@@ -304,15 +315,7 @@ bool SyncsWholeFileSystem(const HeldFolder& folder) {
 
 Status SyncFileSystemOf(const HeldFolder& folder, const char* step) {
   FaultPoint(step);
-  int fd = folder.fd();
-  bool own = false;
-  if (fd == AT_FDCWD) {
-    fd = ::open(".", FolderFlags);
-    if (fd < 0) return SystemError("cannot sync", folder.path());
-    own = true;
-  }
-  const int err = ::syncfs(fd) == 0 ? 0 : errno;
-  if (own) ::close(fd);
+  const int err = SyncedErrno(folder, ::syncfs);
   if (err != 0) return SystemError("cannot sync", folder.path(), err);
   return {};
 }
