@@ -132,14 +132,21 @@ std::string Fingerprint(std::string_view kind, std::string_view path, std::strin
   key += '\0';
   key += path;
   key += '\0';
-  // Line numbers move when lines above come or go; the finding stays.
-  for (char c : message) key += (c >= '0' && c <= '9') ? '#' : c;
+  key += WithoutNumbers(message);
   key += '\0';
   key += std::to_string(ordinal);
   std::string hex;
   AppendHex(hex, Fnv1a(key, 0xcbf29ce484222325ULL));
   AppendHex(hex, Fnv1a(key, 0x84222325cbf29ce4ULL));
   return hex;
+}
+
+std::string WithoutNumbers(std::string_view message) {
+  std::string masked(message);
+  for (char& c : masked) {
+    if (c >= '0' && c <= '9') c = '#';
+  }
+  return masked;
 }
 
 std::string UriPathEscaped(std::string_view path) {

@@ -81,6 +81,9 @@ std::string GithubEscaped(std::string_view text, bool property);
 // findings of the same kind and message: the same in the next run while the
 // finding stays, even when lines above it come or go.
 std::string Fingerprint(std::string_view kind, std::string_view path, std::string_view message, std::size_t ordinal);
+// WithoutNumbers: message with each digit a '#': the finding it names,
+// wherever lines above it come or go.
+std::string WithoutNumbers(std::string_view message);
 
 // UriPathEscaped: a relative path as a URI reference: every byte but
 // letters, digits, "-._~" and "/" percent-encoded.

@@ -44,9 +44,7 @@ std::vector<Finding> Findings(const RunReport& report) {
     }
     std::map<std::string, std::size_t> seen;  // how often each message came in this file
     for (const NestingFault& fault : file.nesting) {
-      std::string key;
-      for (char c : fault.message) key += (c >= '0' && c <= '9') ? '#' : c;
-      const std::size_t ordinal = seen[key]++;
+      const std::size_t ordinal = seen[WithoutNumbers(fault.message)]++;
       findings.push_back(
           Finding{NestingRule, &file, fault.line, fault.message, Fingerprint(NestingRule, file.path, fault.message, ordinal)});
     }
