@@ -251,11 +251,13 @@ Status PlaceNewText(const Replacement& names, LineWriter& writer, ProgressSink& 
 }
 
 std::set<FileId> RestoreMissingSources(ProjectFolders& folders, const std::vector<ProjectEntry>& entries,
-                                       ProgressSink& sink) {
+                                       ProgressSink& sink, const std::vector<bool>* found) {
   FolderNames& names = folders.names();
   std::set<FileId> keep;
   std::set<std::string> seen;
-  for (const ProjectEntry& entry : entries) {
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (found != nullptr && i < found->size() && (*found)[i]) continue;
+    const ProjectEntry& entry = entries[i];
     auto listed = ListedFileName(entry);
     if (!listed) continue;
     const std::string relative = EntryRelativePath(listed.value(), names.codePage());

@@ -120,9 +120,11 @@ Status PlaceNewText(const Replacement& names, LineWriter& writer, ProgressSink& 
 // was complete before the first rename), else from the backup. Each is
 // logged ("Restored NAME from LEFTOVER"). A temporary file without a backup
 // may be incomplete: it is kept, and logged. Returns the leftovers that must
-// not be deleted (kept, or still needed after a failed restore).
+// not be deleted (kept, or still needed after a failed restore). found,
+// where given, says of each entry (by its index) that its file was found a
+// moment ago: such an entry has nothing to restore and is not looked at.
 std::set<FileId> RestoreMissingSources(ProjectFolders& folders, const std::vector<ProjectEntry>& entries,
-                                       ProgressSink& sink);
+                                       ProgressSink& sink, const std::vector<bool>* found = nullptr);
 
 // LeftoverShown: how the log names leftover, TemporaryName or BackupName
 // (temporary says which) of file, the file found for an entry the log shows

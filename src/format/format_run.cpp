@@ -747,7 +747,10 @@ void FormatProjects(std::vector<ProjectRun>& runs, int jobs, FolderNames& names,
     run.summary.ran = true;
     run.sink->Open(FormatProgressCaption);
     CountingSink restored(*run.sink);
-    RestoreMissingSources(files->folders, *run.entries, restored);
+    // An entry whose file was found has nothing to restore.
+    std::vector<bool> present(run.entries->size(), false);
+    for (const SelectedFile& file : files->files) present[file.index] = file.file.ok();
+    RestoreMissingSources(files->folders, *run.entries, restored, &present);
     // Found again where the files may have changed since.
     if (shares || restored.events != 0) files->files = SelectedFiles(files->folders, *run.entries, *run.selected);
     for (const SelectedFile& file : files->files) {

@@ -420,6 +420,7 @@ TEST(FormatProjects, GroupRunTogetherReadsAsOneProjectAfterTheOther) {
     dir.Write("p1/a.frm", "Begin VB.Form F\r\nCaption = 1\r\nEnd\r\n" + Balanced);
     dir.Write("p2/c.bas", Balanced + "If x Then\r\n");
     dir.Write("p2/bin.bas", std::string("Sub\0", 4));
+    dir.Write("p2/r.ba!", Balanced);  // a stopped run left r.bas missing: restored first
     dir.Write("shared/s.bas", Balanced);
   };
   struct Project {
@@ -429,7 +430,7 @@ TEST(FormatProjects, GroupRunTogetherReadsAsOneProjectAfterTheOther) {
   };
   const std::vector<Project> projects = {
       {"p1", {"a.bas", "module=s; ..\\shared\\s.bas", "b.bas"}, 2},
-      {"p2", {"c.bas", "bin.bas", "..\\shared\\s.bas", "gone.bas"}, 4},
+      {"p2", {"c.bas", "bin.bas", "..\\shared\\s.bas", "gone.bas", "r.bas"}, 4},
       {"p1", {"form=a.frm", "b.bas"}, 3},
       {"p2", {}, 2},
   };
@@ -470,6 +471,7 @@ TEST(FormatProjects, GroupRunTogetherReadsAsOneProjectAfterTheOther) {
   EXPECT_EQ(one.Read("shared/s.ba!"), Balanced);
   EXPECT_EQ(one.Read("shared/s.bas"), "Sub A()\r\n    x = 1\r\nEnd Sub\r\n");
   EXPECT_EQ(sequential.summaries[1].failed, 2);  // bin.bas and gone.bas
+  EXPECT_EQ(sequential.sinks[1].lines.front(), "Restored r.bas from r.ba!");
 
   for (const Jobs& jobs : {Jobs{"one batch", 4, {}}, Jobs{"batches of two", 3, {2, 1u << 20}}}) {
     SCOPED_TRACE(jobs.name);
