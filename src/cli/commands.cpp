@@ -235,11 +235,9 @@ std::optional<int> CommandCodePage(std::optional<int> requested, const std::stri
 std::string ListLine(const ProjectEntry& entry, const Result<EntryFile>& file, FolderNames& names) {
   if (file) return ShownAsOnDisk(entry, file.value(), names.codePage());
   const std::string spelled = names.Spelled(entry);
-  auto listed = ListedFileName(entry);
+  const std::size_t name = FileNameStart(entry, names.codePage());
   // Lower-casing keeps every byte's place, so the name ends both lines alike.
-  if (!listed || spelled.size() != entry.size()) return names.Shown(entry);
-  const std::size_t slash = EntryRelativePath(listed.value(), names.codePage()).find_last_of('/');
-  const std::size_t name = entry.size() - listed.value().size() + (slash == std::string::npos ? 0 : slash + 1);
+  if (name == std::string_view::npos || spelled.size() != entry.size()) return names.Shown(entry);
   return names.Shown(std::string_view(entry).substr(0, name)) + names.Shown(std::string_view(spelled).substr(name));
 }
 

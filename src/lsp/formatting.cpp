@@ -46,6 +46,7 @@ class EditSink : public FormattedLineSink {
   void Line(std::size_t number, std::string_view original, std::string_view, std::string_view formatted) override {
     const std::size_t line = number - 1;
     if (m_receiver == nullptr || original == formatted || !m_wanted.Has(line)) return;
+    // Most lines change their indentation alone: one edit, found at once.
     const std::size_t indent = BlankRunEnd(original, 0);
     const std::size_t wanted = BlankRunEnd(formatted, 0);
     if (original.substr(indent) == formatted.substr(wanted)) {
@@ -111,15 +112,8 @@ std::string_view Through(std::string_view text, const LineIndex& lines, std::siz
 void BlankEdits(std::size_t line, std::string_view original, std::string_view formatted, std::vector<BlankEdit>& edits) {
   const std::size_t n = original.size();
   const std::size_t m = formatted.size();
-  std::size_t i = BlankRunEnd(original, 0);
-  std::size_t j = BlankRunEnd(formatted, 0);
-  // Most lines change their indentation alone: one edit, found at once.
-  if (original.substr(i) == formatted.substr(j)) {
-    if (original.substr(0, i) != formatted.substr(0, j)) edits.push_back({line, 0, i, std::string(formatted.substr(0, j))});
-    return;
-  }
-  i = 0;
-  j = 0;
+  std::size_t i = 0;
+  std::size_t j = 0;
   // Not blanks alone differ: the rest of the line is one edit.
   const auto rest = [&] { edits.push_back({line, i, n, std::string(formatted.substr(j))}); };
   while (true) {

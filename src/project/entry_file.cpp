@@ -162,15 +162,19 @@ Result<EntryFile> FindEntryFile(ProjectFolders& folders, std::string_view entry)
   return file;
 }
 
-std::string ShownAsOnDisk(std::string_view entry, const EntryFile& file, int codePage, bool listedOnly) {
+std::size_t FileNameStart(std::string_view entry, int codePage) {
   // The listed name ends the entry; its file name follows its last
-  // separator, found with every "\\" a "/" (the same length), never in the
-  // second byte of a two-byte character.
+  // separator (the relative path has the listed name's length).
   auto listed = ListedFileName(entry);
-  if (!listed) return DecodedText(entry, codePage);
-  const std::size_t from = listedOnly ? entry.size() - listed.value().size() : 0;
+  if (!listed) return std::string_view::npos;
   const std::size_t slash = EntryRelativePath(listed.value(), codePage).find_last_of('/');
-  const std::size_t name = entry.size() - listed.value().size() + (slash == std::string::npos ? 0 : slash + 1);
+  return entry.size() - listed.value().size() + (slash == std::string::npos ? 0 : slash + 1);
+}
+
+std::string ShownAsOnDisk(std::string_view entry, const EntryFile& file, int codePage, bool listedOnly) {
+  const std::size_t name = FileNameStart(entry, codePage);
+  if (name == std::string_view::npos) return DecodedText(entry, codePage);
+  const std::size_t from = listedOnly ? entry.size() - ListedFileName(entry).value().size() : 0;
   const std::string spelled = FileNameOf(file.path);
   return DecodedText(entry.substr(from, name - from), codePage) +
          (IsValidUtf8(spelled) ? spelled : DecodedText(spelled, codePage));

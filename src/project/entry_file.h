@@ -98,6 +98,12 @@ Result<std::string> FindName(const HeldFolder& folder, const std::string& name, 
 // errors are decoded from the code page of folders.names().
 Result<EntryFile> FindEntryFile(ProjectFolders& folders, std::string_view entry);
 
+// FileNameStart: where in entry (a project line's entry) the file name of
+// the name it lists starts, past its folders; npos when it lists no name.
+// Found with every "\\" a "/", never in the second byte of a two-byte
+// character of codePage.
+std::size_t FileNameStart(std::string_view entry, int codePage);
+
 // ShownAsOnDisk: entry as UTF-8, with the name of the file it lists spelled
 // as file's name in its folder (the link's own name where the entry names a
 // link): entries are lower-cased when read, the name on disk is the user's
