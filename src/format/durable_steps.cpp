@@ -4,7 +4,6 @@
 #include <atomic>
 #include <iterator>
 #include <map>
-#include <set>
 #include <thread>
 #include <utility>
 
@@ -44,15 +43,13 @@ std::vector<PendingFile*> Those(const std::vector<PendingFile*>& files, Test tes
 }
 
 // SyncWholeFileSystems syncs once, as a step of kind step, each file system
-// of files that one sync makes wholly durable and that synced does not hold
-// yet; synced gets the outcome by device.
+// of files that one sync makes wholly durable (wholeSync) and that synced
+// does not hold yet; synced gets the outcome by device.
 void SyncWholeFileSystems(const std::vector<PendingFile*>& files, const char* step, std::map<dev_t, Status>& synced) {
-  std::set<dev_t> seen;
   for (PendingFile* file : files) {
     const HeldFolder& folder = *file->files.folder;
-    const dev_t device = folder.id().device;
-    if (!synced.contains(device) && seen.insert(device).second && SyncsWholeFileSystem(folder)) {
-      synced.emplace(device, SyncFileSystemOf(folder, step));
+    if (file->wholeSync && !synced.contains(folder.id().device)) {
+      synced.emplace(folder.id().device, SyncFileSystemOf(folder, step));
     }
   }
 }

@@ -44,6 +44,7 @@ struct PendingFile {
   LineWriter writer;
   BackupStep step = BackupStep::Linked;
   bool pending = false;  // written, and neither failed nor placed yet
+  bool wholeSync = false;  // its file system is synced as a whole (SyncsWholeFileSystem)
 };
 
 // FailPending: the file skipped with its reason, in its log ("Skipped NAME:

@@ -9,7 +9,6 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -199,8 +198,8 @@ void PrepareFile(const WorkItem& item, const CommandBackups* written, PendingFil
   }
   // Where the file system is synced as a whole, its sync writes the batch's
   // files in one sweep; a start of each would send each to the disk alone.
-  const bool whole = SyncsWholeFileSystem(*files.folder);
-  if (Status flushed = whole ? file.writer.Finish() : file.writer.StartSync(); !flushed) {
+  file.wholeSync = SyncsWholeFileSystem(*files.folder);
+  if (Status flushed = file.wholeSync ? file.writer.Finish() : file.writer.StartSync(); !flushed) {
     file.writer.Abandon();
     return FailPending(file, flushed.error());
   }
